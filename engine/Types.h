@@ -1,0 +1,40 @@
+// The engine's enumerations. They are stored as 32-bit integers and not validated: front ends
+// and file readers pass only the listed values, and only those have defined drawing.
+#pragma once
+
+#include <cstdint>
+
+enum EnumFormat : std::int32_t {
+    Separated = 0,
+    HorizontallyCombined = 1,
+    HorizontallyCombinedAndCompressed = 2,
+    VerticallyCombined = 3,
+    VerticallyCombinedAndCompressed = 4,
+};
+
+enum EnumStereoType : std::int32_t {
+    LeftOnly = 0,
+    RightOnly = 1,
+    Anagryph = 2,
+    HorizontallySplitted = 3,
+    VerticallySplitted = 4,
+    HorizontallyInterLeaved = 5,
+    VerticallyInterLeaved = 6,
+    Sharp3D = 7,
+    QuadBuffer = 8,
+};
+
+enum EnumPlayControl : std::int32_t {
+    Hide = 0,
+    Auto = 1,
+    Show = 2,
+};
+
+constexpr int kFormatCount = 5;
+constexpr int kStereoTypeCount = 9;
+constexpr int kPlayControlCount = 3;
+
+// Fixed buffer sizes shared by every part of the system.
+constexpr int kMaxPath = 260;        // 259 characters and the terminating zero
+constexpr int kMaxFaceName = 256;    // statistics font face
+constexpr int kMaxTextLine = 1024;   // one formatted text line

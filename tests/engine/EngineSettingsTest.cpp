@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "engine/StereoEngine.h"
+
+namespace {
+
+TEST(EngineDefaults, NewEngineHasTheDocumentedSettings) {
+    StereoEngine engine;
+    EXPECT_EQ(engine.GetFormat(), Separated);
+    EXPECT_EQ(engine.GetStereoType(), LeftOnly);
+    EXPECT_FLOAT_EQ(engine.GetZoom(), 1.0f);
+    EXPECT_DOUBLE_EQ(engine.GetSpeed(), 1.0);
+    EXPECT_TRUE(engine.GetLoop());
+    EXPECT_TRUE(engine.GetForceSync());
+    EXPECT_TRUE(engine.GetPlayOnLoad());
+    EXPECT_TRUE(engine.GetKeepAspectRatio());
+    EXPECT_FALSE(engine.GetStatistics());
+    EXPECT_FALSE(engine.GetSwap());
+    EXPECT_FALSE(engine.GetTransition());
+    EXPECT_EQ(engine.GetPlayControl(), Auto);
+    EXPECT_EQ(engine.GetVolume(), 0);
+    EXPECT_EQ(engine.GetViewportWidth(), 640);
+    EXPECT_EQ(engine.GetViewportHeight(), 480);
+    EXPECT_STREQ(engine.GetStatisticsFontName(), "Courier");
+    EXPECT_EQ(engine.GetStatisticsFontHeight(), 16);
+    EXPECT_STREQ(engine.GetFileName(0), "none");
+    EXPECT_STREQ(engine.GetFileName(1), "none");
+    EXPECT_STREQ(engine.BaseDirectory, "");
+    EXPECT_FLOAT_EQ(engine.GetFramesPerSecond(), 60.0f);
+    EXPECT_EQ(engine.GetKnobPosition(), -1000);
+    EXPECT_FALSE(engine.IsGLInitialised());
+    float r, g, b;
+    engine.GetEyeColor(0, r, g, b);
+    EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{1.0f, 0.0f, 0.0f}));
+    engine.GetEyeColor(1, r, g, b);
+    EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{0.0f, 0.0f, 1.0f}));
+    engine.GetBaseColor(r, g, b);
+    EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{0.0f, 0.0f, 0.0f}));
+    engine.GetStatisticsColor(r, g, b);
+    EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{1.0f, 1.0f, 1.0f}));
+}
+
+TEST(EngineCycles, FormatCycleVisitsEveryLayoutAndReturns) {
+    StereoEngine engine;
+    const std::int32_t expected[] = {HorizontallyCombined, HorizontallyCombinedAndCompressed,
+                                     VerticallyCombined, VerticallyCombinedAndCompressed,
+                                     Separated};
+    for (std::int32_t next : expected) {
+        engine.CycleFormat();
+        EXPECT_EQ(engine.GetFormat(), next);
+    }
+    EXPECT_FALSE(engine.IsPatternDirty()) << "a format change must not rebuild the stencil";
+    engine.SetFormat(17);
+    engine.CycleFormat();
+    EXPECT_EQ(engine.GetFormat(), 17) << "values outside the enumeration are left alone";
+}
+
+TEST(EngineCycles, StereoTypeCycleReachesQuadBufferOnlyWhenAvailable) {
+    for (bool quad : {false, true}) {
+        StereoEngine engine;
+        engine.SetQuadBufferAvailable(quad);
+        std::vector<std::int32_t> seen;
+        for (int i = 0; i < 9; ++i) {
+            engine.CycleStereoType();
+            seen.push_back(engine.GetStereoType());
+        }
+        std::vector<std::int32_t> expected = {RightOnly, Anagryph, HorizontallySplitted,
+                                              VerticallySplitted, HorizontallyInterLeaved,
+                                              VerticallyInterLeaved, Sharp3D};
+        if (quad) {
+            expected.push_back(QuadBuffer);
+            expected.push_back(LeftOnly);
+        } else {
+            expected.push_back(LeftOnly);
+            expected.push_back(RightOnly);
+        }
+        EXPECT_EQ(seen, expected) << "quad buffer available: " << quad;
+    }
+    StereoEngine engine;
+    engine.SetStereoType(-3);
+    engine.CycleStereoType();
+    EXPECT_EQ(engine.GetStereoType(), -3);
+}
+
+TEST(EngineCycles, StencilTypesAndResizeMarkThePatternDirty) {
+    struct Case {
+        std::int32_t type;
+        bool dirty;
+    };
+    const Case cases[] = {{LeftOnly, false},           {RightOnly, false},
+                          {Anagryph, false},           {HorizontallySplitted, false},
+                          {VerticallySplitted, false}, {HorizontallyInterLeaved, true},
+                          {VerticallyInterLeaved, true}, {Sharp3D, true},
+                          {QuadBuffer, false}};
+    for (const Case& c : cases) {
+        StereoEngine setType;
+        setType.SetStereoType(c.type);
+        EXPECT_EQ(setType.IsPatternDirty(), c.dirty) << "SetStereoType " << c.type;
+
+        // Resize marks it for the same types, whatever marked it before.
+        StereoEngine resized;
+        resized.SetStereoType(c.type);
+        resized.Resize(800, 600);
+        EXPECT_EQ(resized.IsPatternDirty(), c.dirty) << "Resize with type " << c.type;
+        EXPECT_EQ(resized.GetViewportWidth(), 800);
+        EXPECT_EQ(resized.GetViewportHeight(), 600);
+    }
+}
+
+TEST(EngineSettings, IndexTwoOrMoreNamesNoSlot) {
+    StereoEngine engine;
+    engine.SetEyeColor(2, 0.5f, 0.5f, 0.5f);
+    float r = 9, g = 9, b = 9;
+    engine.GetEyeColor(2, r, g, b);
+    EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{0.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(engine.OpenSource(2, "a.png", true));
+    EXPECT_EQ(engine.GetSourceWidth(2), 0u);
+    EXPECT_EQ(engine.GetSourceHeight(7), 0u);
+    EXPECT_EQ(engine.GetSourceDuration(2), 0.0);
+    EXPECT_FALSE(engine.IsPlaying(2));
+    EXPECT_STREQ(engine.GetFileName(0), "none");
+    EXPECT_STREQ(engine.GetFileName(1), "none");
+}
+
+TEST(EngineSettings, SettersStoreWithoutClampingAndStatisticsResetsTheFrameRate) {
+    StereoEngine engine;
+    engine.SetZoom(-3.5f);
+    engine.SetOffset(12.0f);
+    engine.SetSpeed(-2.0);
+    engine.SetVolume(5);
+    EXPECT_FLOAT_EQ(engine.GetZoom(), -3.5f);
+    EXPECT_FLOAT_EQ(engine.GetOffset(), 12.0f);
+    EXPECT_DOUBLE_EQ(engine.GetSpeed(), -2.0);
+    EXPECT_EQ(engine.GetVolume(), 5);
+    engine.Mute();
+    EXPECT_EQ(engine.GetVolume(), -10000);
+    engine.SetVolume(0);
+    EXPECT_EQ(engine.GetVolume(), 0);
+    engine.SetStatistics(true);
+    EXPECT_FLOAT_EQ(engine.GetFramesPerSecond(), 0.0f);
+    // Without a context the font is only stored.
+    engine.SetStatisticsFont("DejaVu Sans Mono", 24);
+    EXPECT_STREQ(engine.GetStatisticsFontName(), "DejaVu Sans Mono");
+    EXPECT_EQ(engine.GetStatisticsFontHeight(), 24);
+    EXPECT_EQ(engine.GetPosition(), 0.0);
+    EXPECT_FALSE(engine.IsPlaying(0));
+}
+
+TEST(EngineSettings, NextPowerOfTwoIsCappedAt4096) {
+    const std::pair<unsigned, unsigned> cases[] = {
+        {0, 64},      {1, 64},       {64, 64},     {65, 128},   {480, 512},
+        {720, 1024},  {1024, 1024},  {1025, 2048}, {2048, 2048}, {2049, 4096},
+        {4096, 4096}, {5000, 4096},  {100000, 4096}};
+    for (auto [n, expected] : cases) EXPECT_EQ(StereoEngine::NextPowerOfTwo(n), expected) << n;
+}
+
+TEST(EngineSources, OpenSourceBeforeInitGLKeepsTheNameAndFails) {
+    StereoEngine engine;
+    EXPECT_FALSE(engine.OpenSource(0, "left.png", false));
+    EXPECT_STREQ(engine.GetFileName(0), "left.png");
+    EXPECT_FALSE(engine.GetLoadAudio(0));
+    std::string longName(300, 'a');
+    EXPECT_FALSE(engine.OpenSource(1, longName.c_str(), true));
+    EXPECT_EQ(std::string(engine.GetFileName(1)), longName.substr(0, 259));
+    EXPECT_FALSE(engine.OpenSource(1, nullptr, true));
+    EXPECT_STREQ(engine.GetFileName(1), "none");
+}
+
+}  // namespace

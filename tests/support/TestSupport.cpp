@@ -1,0 +1,71 @@
+#include "tests/support/TestSupport.h"
+
+#include <IL/il.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "duovue-test-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) path_ = made;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+void Picture::Fill(int x0, int y0, int w, int h, Rgb colour) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) at(x, y) = colour;
+}
+
+bool SavePicture(const Picture& picture, const std::string& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { ilInit(); });
+    // DevIL's own row order is bottom first; give it the rows that way.
+    std::vector<std::uint8_t> data(std::size_t(picture.width) * picture.height * 3);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const Rgb& c = picture.at(x, picture.height - 1 - y);
+            std::size_t i = (std::size_t(y) * picture.width + x) * 3;
+            data[i] = c.r;
+            data[i + 1] = c.g;
+            data[i + 2] = c.b;
+        }
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    bool ok = ilTexImage(picture.width, picture.height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, data.data());
+    if (ok) {
+        ilSetInteger(IL_ORIGIN_MODE, IL_ORIGIN_LOWER_LEFT);
+        ilEnable(IL_FILE_OVERWRITE);
+        ok = ilSaveImage(path.c_str()) == IL_TRUE;
+    }
+    ilDeleteImages(1, &image);
+    return ok;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ToString(Rgb c) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d,%d,%d)", c.r, c.g, c.b);
+    return text;
+}
+
+}  // namespace testsupport
