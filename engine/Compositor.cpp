@@ -17,6 +17,8 @@ void StereoEngine::DrawFrame() {
 
     for (SourceSlot& slot : slots)
         if (slot.movie) slot.movie->PollEvents();
+    UpdateTiming();
+    DrawOverlay();
 }
 
 void StereoEngine::BuildStencilPattern() { PatternDirty = false; }
