@@ -9,7 +9,7 @@
 using FrameCallbackFunction = void (*)(void* context, const unsigned char* pixels, int slot);
 
 class MovieSource {
-public:
+  public:
     MovieSource();
     ~MovieSource();
     MovieSource(const MovieSource&) = delete;
@@ -36,6 +36,6 @@ public:
     HRESULT Mute();
     bool PollEvents();
 
-private:
+  private:
     bool running_ = false;
 };
