@@ -2,14 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "engine/FixedString.h"
 
-void CopyName(char (&target)[kMaxPath], const char* source) {
-    std::strncpy(target, source, kMaxPath - 1);
-    target[kMaxPath - 1] = '\0';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ConsoleOptions ParseArguments(int argc, const char* const* argv) {
     ConsoleOptions options;
@@ -20,9 +15,9 @@ ConsoleOptions ParseArguments(int argc, const char* const* argv) {
         } else if (std::strcmp(argument, "-f") == 0) {
             options.fullScreen = true;
         } else if (std::strcmp(options.leftName, "none") == 0) {
-            CopyName(options.leftName, argument);
+            CopyFixed(options.leftName, argument);
         } else if (std::strcmp(options.rightName, "none") == 0) {
-            CopyName(options.rightName, argument);
+            CopyFixed(options.rightName, argument);
         }
     }
     return options;

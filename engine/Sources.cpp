@@ -1,6 +1,4 @@
 #include <GL/gl.h>
-#include <IL/il.h>
-#include <IL/ilu.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +6,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "engine/ImageCheck.h"
+#include "engine/FixedString.h"
+#include "engine/ImageDecoder.h"
 #include "engine/ImageTypes.h"
 #include "engine/StereoEngine.h"
 #include "platform/WorkingDirectory.h"
@@ -25,13 +25,18 @@ namespace {
 constexpr unsigned kLargestTexture = 4096;
 constexpr unsigned kUploadWaitMs = 16;
 
-bool IsNone(const char* name) {
-    return name == nullptr || std::strcmp(name, "none") == 0;
+// Each component times 255, truncated toward zero, as the bytes R, G, B, A in memory.
+std::uint32_t PackRgba(const Color& c) {
+    const unsigned char bytes[4] = {static_cast<unsigned char>(c.r * 255.0f),
+                                    static_cast<unsigned char>(c.g * 255.0f),
+                                    static_cast<unsigned char>(c.b * 255.0f), 255};
+    std::uint32_t packed;
+    std::memcpy(&packed, bytes, 4);
+    return packed;
 }
 
-void CopyName(char (&target)[kMaxPath], const char* source) {
-    std::strncpy(target, source, kMaxPath - 1);
-    target[kMaxPath - 1] = '\0';
+bool IsNone(const char* name) {
+    return name == nullptr || std::strcmp(name, "none") == 0;
 }
 
 // The largest texture side this context accepts, never above the engine's 4096 ceiling.
@@ -112,7 +117,7 @@ void StereoEngine::CloseSlot(unsigned index) {
 bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAudio) {
     if (index >= 2) return false;
     SourceSlot& slot = slots[index];
-    CopyName(slot.fileName, IsNone(fileName) ? "none" : fileName);
+    CopyFixed(slot.fileName, IsNone(fileName) ? "none" : fileName);
     slot.loadAudio = loadAudio;
     if (!GLInitialised) return false;
 
@@ -123,10 +128,10 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
 
         // From here on the slot's stored (possibly cut) name is the one that is opened.
         char name[kMaxPath];
-        CopyName(name, slot.fileName);
+        CopyFixed(name, slot.fileName);
         if (LoadImageSource(index, name)) return true;
         if (!OpenMovie(index, name)) {
-            CopyName(slot.fileName, "none");
+            CopyFixed(slot.fileName, "none");
             return false;
         }
     }
@@ -161,7 +166,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
 bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     SourceSlot& slot = slots[index];
     char lower[kMaxPath];
-    CopyName(lower, fileName);
+    CopyFixed(lower, fileName);
     for (char* c = lower; *c; ++c)
         *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
 
@@ -169,81 +174,64 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     if (type == nullptr) return false;
     if (type->stereoPair) Format = HorizontallyCombined;
 
-    // Read the file once ourselves: what is not a regular file, or cannot be a complete image,
-    // goes on to the movie path without reaching the decoders.
+    // Read the file once ourselves: what is not a regular file goes on to the movie path
+    // without reaching the decoders.
     std::vector<unsigned char> bytes;
-    if (!ReadImageFile(fileName, bytes) ||
-        !ImageBytesLookComplete(type->ilType, bytes.data(), bytes.size()))
+    DecodedImage decoded;
+    if (!ReadImageFile(fileName, bytes) || !DecodeImage(type->ilType, type->flip, bytes.data(),
+                                                        bytes.size(), LargestTexture(), decoded))
         return false;
 
-    ILuint image = ilGenImage();
-    ilBindImage(image);
-    bool loaded =
-        ilLoadL(type->ilType, bytes.data(), static_cast<ILuint>(bytes.size())) == IL_TRUE &&
-        ilGetInteger(IL_IMAGE_WIDTH) > 0 && ilGetInteger(IL_IMAGE_HEIGHT) > 0;
-    if (loaded) {
-        // The library is set to deliver the bottom row first; flip only what still comes
-        // top row first, so that texture row 0 is the picture's bottom row for every type.
-        ILint origin = ilGetInteger(IL_IMAGE_ORIGIN);
-        bool flip =
-            origin == IL_ORIGIN_UPPER_LEFT || (origin != IL_ORIGIN_LOWER_LEFT && type->flip);
-        if (flip) iluFlipImage();
-        loaded = ilConvertImage(IL_BGR, IL_UNSIGNED_BYTE) == IL_TRUE;
-    }
-    if (!loaded) {
-        ilDeleteImages(1, &image);
-        return false;
-    }
-
-    slot.sourceWidth = static_cast<unsigned>(ilGetInteger(IL_IMAGE_WIDTH));
-    slot.sourceHeight = static_cast<unsigned>(ilGetInteger(IL_IMAGE_HEIGHT));
+    slot.sourceWidth = decoded.width;
+    slot.sourceHeight = decoded.height;
+    slot.usedWidth = decoded.usedWidth;
+    slot.usedHeight = decoded.usedHeight;
     slot.duration = 0.0;
-
-    // A picture larger than the largest texture would be refused by GL and show only the
-    // fill colour: scale it down to fit, keeping its proportions.
-    unsigned largest = LargestTexture();
-    slot.usedWidth = slot.sourceWidth;
-    slot.usedHeight = slot.sourceHeight;
-    if (slot.usedWidth > largest || slot.usedHeight > largest) {
-        double scale =
-            std::min(double(largest) / slot.usedWidth, double(largest) / slot.usedHeight);
-        slot.usedWidth = std::clamp<unsigned>(unsigned(slot.usedWidth * scale), 1, largest);
-        slot.usedHeight = std::clamp<unsigned>(unsigned(slot.usedHeight * scale), 1, largest);
-        iluImageParameter(ILU_FILTER, ILU_BILINEAR);
-        if (iluScale(slot.usedWidth, slot.usedHeight, 1) != IL_TRUE) {
-            ilDeleteImages(1, &image);
-            return false;
-        }
-    }
     slot.textureWidth = NextPowerOfTwo(slot.usedWidth);
     slot.textureHeight = NextPowerOfTwo(slot.usedHeight);
 
-    CreateSourceTexture(index);
+    CreateSourceTexture(index, slot.usedWidth, slot.usedHeight);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_RGBA,
+                    GL_UNSIGNED_BYTE, decoded.Pixels());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_BGR,
-                    GL_UNSIGNED_BYTE, ilGetData());
-    ilDeleteImages(1, &image);
     TransitionLevel = 1.0f;
     return true;
 }
 
-void StereoEngine::CreateSourceTexture(unsigned index) {
+void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
+                                       unsigned coveredHeight) {
     SourceSlot& slot = slots[index];
-    const unsigned char fill[3] = {static_cast<unsigned char>(BaseColor.b * 255.0f),
-                                   static_cast<unsigned char>(BaseColor.g * 255.0f),
-                                   static_cast<unsigned char>(BaseColor.r * 255.0f)};
-    std::vector<unsigned char> buffer(std::size_t(slot.textureWidth) * slot.textureHeight * 3);
-    for (std::size_t i = 0; i < buffer.size(); i += 3) std::memcpy(&buffer[i], fill, 3);
-
     if (slot.texture != 0 && glIsTexture(slot.texture)) glDeleteTextures(1, &slot.texture);
     glGenTextures(1, &slot.texture);
     glBindTexture(GL_TEXTURE_2D, slot.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Stored with an opaque alpha: the software renderer moves four-byte texels many times
+    // faster than three, and the modulate environment shows them exactly as RGB.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, slot.textureWidth, slot.textureHeight, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+
+    // Fill with the base colour what the caller's picture will not cover: the strip to its
+    // right and everything above it.
+    coveredWidth = std::min(coveredWidth, slot.textureWidth);
+    coveredHeight = std::min(coveredHeight, slot.textureHeight);
+    if (coveredWidth == 0 || coveredHeight == 0) coveredWidth = coveredHeight = 0;
+    const std::uint32_t fill = PackRgba(BaseColor);
+    const unsigned rightWidth = slot.textureWidth - coveredWidth;
+    const unsigned topHeight = slot.textureHeight - coveredHeight;
+    std::vector<std::uint32_t> buffer(std::max(std::size_t(rightWidth) * coveredHeight,
+                                               std::size_t(slot.textureWidth) * topHeight),
+                                      fill);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (rightWidth > 0 && coveredHeight > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, coveredWidth, 0, rightWidth, coveredHeight, GL_RGBA,
+                        GL_UNSIGNED_BYTE, buffer.data());
+    if (topHeight > 0)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, coveredHeight, slot.textureWidth, topHeight, GL_RGBA,
+                        GL_UNSIGNED_BYTE, buffer.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, slot.textureWidth, slot.textureHeight, 0, GL_BGR,
-                 GL_UNSIGNED_BYTE, buffer.data());
 }
 
 // Streaming thread.

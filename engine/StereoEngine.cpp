@@ -1,38 +1,17 @@
 #include "engine/StereoEngine.h"
 
 #include <GL/gl.h>
-#include <IL/il.h>
-#include <IL/ilu.h>
-#include <IL/ilut.h>
 
 #include <cstring>
-#include <mutex>
 
+#include "engine/FixedString.h"
+#include "engine/ImageDecoder.h"
 #include "platform/GLFont.h"
 
 namespace {
 
 constexpr unsigned kStatisticsListBase = 1000;
 constexpr unsigned kPlayControlListBase = 1500;
-
-void InitialiseImageLibrary() {
-    // DevIL keeps process-wide state; initialising it once serves every engine.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ilInit();
-        iluInit();
-        ilutInit();
-        ilutRenderer(ILUT_OPENGL);
-        // Every decoder then delivers the bottom row first, whatever the file's own order.
-        ilEnable(IL_ORIGIN_SET);
-        ilOriginFunc(IL_ORIGIN_LOWER_LEFT);
-    });
-}
-
-void CopyName(char (&target)[kMaxPath], const char* source) {
-    std::strncpy(target, source, kMaxPath - 1);
-    target[kMaxPath - 1] = '\0';
-}
 
 }  // namespace
 
@@ -54,7 +33,7 @@ StereoEngine::~StereoEngine() {
 }
 
 void StereoEngine::SetBaseDirectory(const char* path) {
-    CopyName(BaseDirectory, path ? path : "");
+    CopyFixed(BaseDirectory, path ? path : "");
 }
 
 void StereoEngine::InitGL() {
@@ -77,7 +56,7 @@ void StereoEngine::InitGL() {
     // OpenSource overwrites the slot's name, so reopen from copies.
     for (unsigned i = 0; i < 2; ++i) {
         char name[kMaxPath];
-        CopyName(name, slots[i].fileName);
+        CopyFixed(name, slots[i].fileName);
         OpenSource(i, name, true);
     }
 

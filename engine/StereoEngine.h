@@ -142,7 +142,9 @@ class StereoEngine {
     // Sources.cpp
     bool LoadImageSource(unsigned slot, const char* fileName);
     bool OpenMovie(unsigned slot, const char* fileName);
-    void CreateSourceTexture(unsigned slot);
+    // Makes the slot's texture; coveredWidth x coveredHeight texels from the corner are left for
+    // the caller's picture, everything else takes the base colour.
+    void CreateSourceTexture(unsigned slot, unsigned coveredWidth = 0, unsigned coveredHeight = 0);
     void CloseSlot(unsigned slot);
     void ReleaseFrameWaits();
     void UploadFrames();

@@ -7,8 +7,10 @@ namespace platform {
 
 ScopedWorkingDirectory::ScopedWorkingDirectory(const char* directory) {
     if (directory == nullptr || directory[0] == '\0') return;
-    saved_ = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (::chdir(directory) != 0) entered_ = false;
+    // O_PATH needs no read permission on the current folder, so the way back is always kept;
+    // without one, the directory is not changed at all.
+    saved_ = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (saved_ < 0 || ::chdir(directory) != 0) entered_ = false;
 }
 
 ScopedWorkingDirectory::~ScopedWorkingDirectory() {

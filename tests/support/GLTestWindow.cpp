@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,11 +71,23 @@ bool StartXvfb() {
     return true;
 }
 
+// Mesa unloads its driver when the last display closes; leak reports from it then name an
+// "unknown module" that no suppression can match. Keeping it loaded keeps the reports readable.
+void PinGLDriver() {
+    glob_t found{};
+    if (glob("/usr/lib/*/dri/swrast_dri.so", 0, nullptr, &found) == 0) {
+        for (std::size_t i = 0; i < found.gl_pathc; ++i)
+            dlopen(found.gl_pathv[i], RTLD_LAZY | RTLD_NODELETE);
+    }
+    globfree(&found);
+}
+
 }  // namespace
 
 bool EnsureDisplay() {
     static int state = -1;
     if (state < 0) {
+        PinGLDriver();
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         state = (DisplayWorks() || StartXvfb()) ? 1 : 0;
     }
@@ -89,7 +103,10 @@ struct GLTestWindow::Impl {
 GLTestWindow::GLTestWindow(int width, int height, bool stereo)
     : impl_(std::make_unique<Impl>()), width_(width), height_(height) {
     if (!EnsureDisplay()) return;
-    impl_->display = XOpenDisplay(nullptr);
+    // One connection for the whole process: closing it would make Mesa tear its driver down
+    // and set it up again for every window.
+    static Display* shared = XOpenDisplay(nullptr);
+    impl_->display = shared;
     if (!impl_->display) return;
     std::vector<int> attributes = {GLX_RGBA,         GLX_DOUBLEBUFFER,
                                    GLX_RED_SIZE,     8,
@@ -120,7 +137,7 @@ GLTestWindow::~GLTestWindow() {
     glXMakeCurrent(impl_->display, None, nullptr);
     if (impl_->context) glXDestroyContext(impl_->display, impl_->context);
     if (impl_->window) XDestroyWindow(impl_->display, impl_->window);
-    XCloseDisplay(impl_->display);
+    XSync(impl_->display, False);
 }
 
 void GLTestWindow::Resize(int width, int height) {
