@@ -1,0 +1,89 @@
+#include "platform/FontMatch.h"
+
+#include <fontconfig/fontconfig.h>
+
+namespace platform {
+namespace {
+
+// fontconfig reports fixed pitch as mono or, for some bitmap fonts, as character cell.
+bool IsFixedPitch(FcPattern* font) {
+    int spacing = FC_PROPORTIONAL;
+    if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) != FcResultMatch) return false;
+    return spacing == FC_MONO || spacing == FC_CHARCELL;
+}
+
+// The match for family (nullptr: the default face), optionally with fixed pitch required.
+// The caller destroys the result.
+FcPattern* Match(const char* family, bool requireFixedPitch) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return nullptr;
+    if (family != nullptr && family[0] != '\0')
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    if (requireFixedPitch) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    return font;
+}
+
+bool Describe(FcPattern* font, FontFile& out) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr)
+        return false;
+    out.path = reinterpret_cast<const char*>(file);
+    out.index = 0;
+    FcPatternGetInteger(font, FC_INDEX, 0, &out.index);
+    FcChar8* family = nullptr;
+    out.family.clear();
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch && family != nullptr)
+        out.family = reinterpret_cast<const char*>(family);
+    return true;
+}
+
+}  // namespace
+
+bool MatchFixedPitchFont(const char* face, FontFile& out) {
+    if (!FcInit()) return false;
+    struct Attempt {
+        const char* family;
+        bool requireFixedPitch;
+    };
+    const Attempt attempts[] = {{face, false}, {face, true}, {"monospace", true}};
+    FontFile fallback;
+    bool haveFallback = false;
+    for (const Attempt& attempt : attempts) {
+        FcPattern* font = Match(attempt.family, attempt.requireFixedPitch);
+        if (font == nullptr) continue;
+        bool fixed = IsFixedPitch(font);
+        FontFile candidate;
+        bool described = Describe(font, candidate);
+        FcPatternDestroy(font);
+        if (!described) continue;
+        if (fixed) {
+            out = candidate;
+            return true;
+        }
+        if (!haveFallback) {
+            fallback = candidate;
+            haveFallback = true;
+        }
+    }
+    // No fixed-pitch face is installed at all: a proportional one still shows the text.
+    if (haveFallback) out = fallback;
+    return haveFallback;
+}
+
+unsigned AnsiToUnicode(unsigned char code) {
+    // Windows-1252 in 128-159; 0 marks the five codes it leaves unassigned.
+    static constexpr unsigned short windows1252[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (code >= 128 && code < 160) return windows1252[code - 128];
+    return code;
+}
+
+}  // namespace platform
