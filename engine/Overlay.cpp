@@ -218,7 +218,7 @@ void StereoEngine::PrintLine(int x, int y, int line, const char* format, ...) {
     char text[kMaxTextLine];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    overlay::FormatTextLineV(text, format, args);
     va_end(args);
     glRasterPos2i(x + 4, y + line * StatisticsFontHeight);
     glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);

@@ -84,10 +84,14 @@ const char* StereoKeywordLine(std::int32_t stereoType) {
     return stereoType >= 0 && stereoType < kStereoTypeCount ? kStereoLines[stereoType] : nullptr;
 }
 
+void FormatTextLineV(char (&text)[kMaxTextLine], const char* format, va_list args) {
+    std::vsnprintf(text, sizeof text, format, args);
+}
+
 void FormatTextLine(char (&text)[kMaxTextLine], const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    FormatTextLineV(text, format, args);
     va_end(args);
 }
 

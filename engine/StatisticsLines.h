@@ -2,6 +2,7 @@
 // snapshot of what the panel describes; plain text formatting without GL.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "engine/Types.h"
@@ -34,7 +35,9 @@ bool FormatStatisticsLine(int index, const StatisticsSnapshot& snapshot,
 const char* FormatKeywordLine(std::int32_t format);
 const char* StereoKeywordLine(std::int32_t stereoType);
 
-// printf into a text line: at most kMaxTextLine - 1 characters, always terminated.
+// printf into a text line: at most kMaxTextLine - 1 characters, always terminated; longer
+// output is cut.
+void FormatTextLineV(char (&text)[kMaxTextLine], const char* format, va_list args);
 void FormatTextLine(char (&text)[kMaxTextLine], const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 

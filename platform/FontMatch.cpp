@@ -5,28 +5,13 @@
 namespace platform {
 namespace {
 
-// fontconfig reports fixed pitch as mono or, for some bitmap fonts, as character cell.
+// fontconfig reports fixed pitch as mono or, for some bitmap fonts, as character cell. This
+// must be asked of the font set's own pattern: a match result also carries the properties of
+// the request, so a proportional face would report the spacing that was asked for.
 bool IsFixedPitch(FcPattern* font) {
     int spacing = FC_PROPORTIONAL;
     if (FcPatternGetInteger(font, FC_SPACING, 0, &spacing) != FcResultMatch) return false;
     return spacing == FC_MONO || spacing == FC_CHARCELL;
-}
-
-// The match for family (nullptr: the default face), optionally with fixed pitch required.
-// The caller destroys the result.
-FcPattern* Match(const char* family, bool requireFixedPitch) {
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return nullptr;
-    if (family != nullptr && family[0] != '\0')
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    if (requireFixedPitch) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* font = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    return font;
 }
 
 bool Describe(FcPattern* font, FontFile& out) {
@@ -43,37 +28,33 @@ bool Describe(FcPattern* font, FontFile& out) {
     return true;
 }
 
+// Walks the installed fonts from the best match for family down and takes the first fixed-pitch
+// one; without any, the best match of all.
+bool BestFixedPitch(const char* family, FontFile& out) {
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr) return false;
+    if (family != nullptr && family[0] != '\0')
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+    FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pattern);
+    if (sorted == nullptr) return false;
+    bool found = false;
+    for (int i = 0; i < sorted->nfont && !found; ++i)
+        found = IsFixedPitch(sorted->fonts[i]) && Describe(sorted->fonts[i], out);
+    for (int i = 0; i < sorted->nfont && !found; ++i) found = Describe(sorted->fonts[i], out);
+    FcFontSetDestroy(sorted);
+    return found;
+}
+
 }  // namespace
 
 bool MatchFixedPitchFont(const char* face, FontFile& out) {
     if (!FcInit()) return false;
-    struct Attempt {
-        const char* family;
-        bool requireFixedPitch;
-    };
-    const Attempt attempts[] = {{face, false}, {face, true}, {"monospace", true}};
-    FontFile fallback;
-    bool haveFallback = false;
-    for (const Attempt& attempt : attempts) {
-        FcPattern* font = Match(attempt.family, attempt.requireFixedPitch);
-        if (font == nullptr) continue;
-        bool fixed = IsFixedPitch(font);
-        FontFile candidate;
-        bool described = Describe(font, candidate);
-        FcPatternDestroy(font);
-        if (!described) continue;
-        if (fixed) {
-            out = candidate;
-            return true;
-        }
-        if (!haveFallback) {
-            fallback = candidate;
-            haveFallback = true;
-        }
-    }
-    // No fixed-pitch face is installed at all: a proportional one still shows the text.
-    if (haveFallback) out = fallback;
-    return haveFallback;
+    return BestFixedPitch(face, out);
 }
 
 unsigned AnsiToUnicode(unsigned char code) {

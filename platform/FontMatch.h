@@ -13,9 +13,9 @@ struct FontFile {
     std::string family;  // the family fontconfig chose
 };
 
-// The best fixed-pitch match for face: the plain match when it is fixed pitch, otherwise the
-// match for the same name with fixed pitch required, otherwise the default monospace face.
-// Returns false when fontconfig finds no font file at all.
+// The installed fixed-pitch font that matches face best (after fontconfig's substitutions);
+// only when no fixed-pitch font is installed at all, the best match of any pitch. Returns false
+// when fontconfig finds no font file at all.
 bool MatchFixedPitchFont(const char* face, FontFile& font);
 
 // The Unicode code point that a single-byte character code stands for: 128-159 as Windows-1252,

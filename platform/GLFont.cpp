@@ -46,8 +46,10 @@ float CellAdvance(FT_Face face) {
 }
 
 void CompileEmptyGlyph(unsigned list, float advance) {
+    // Mesa compiles a bitmap without data as nothing at all, advance included.
+    static const GLubyte nothing[1] = {0};
     glNewList(list, GL_COMPILE);
-    glBitmap(0, 0, 0.0f, 0.0f, advance, 0.0f, nullptr);
+    glBitmap(0, 0, 0.0f, 0.0f, advance, 0.0f, nothing);
     glEndList();
 }
 
