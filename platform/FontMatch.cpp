@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -29,13 +31,13 @@ bool Describe(FcPattern* font, FontFile& out) {
 }
 
 // Walks the installed fonts from the best match for family down and takes the first fixed-pitch
-// one; without any, the best match of all.
-bool BestFixedPitch(const char* family, FontFile& out) {
+// one (only the very best when firstOnly); without any, the best match of all.
+bool BestFixedPitch(const char* family, bool askForFixedPitch, bool firstOnly, FontFile& out) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return false;
     if (family != nullptr && family[0] != '\0')
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
+    if (askForFixedPitch) FcPatternAddInteger(pattern, FC_SPACING, FC_MONO);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -43,9 +45,11 @@ bool BestFixedPitch(const char* family, FontFile& out) {
     FcPatternDestroy(pattern);
     if (sorted == nullptr) return false;
     bool found = false;
-    for (int i = 0; i < sorted->nfont && !found; ++i)
+    const int candidates = firstOnly ? std::min(sorted->nfont, 1) : sorted->nfont;
+    for (int i = 0; i < candidates && !found; ++i)
         found = IsFixedPitch(sorted->fonts[i]) && Describe(sorted->fonts[i], out);
-    for (int i = 0; i < sorted->nfont && !found; ++i) found = Describe(sorted->fonts[i], out);
+    for (int i = 0; i < sorted->nfont && !found && !firstOnly; ++i)
+        found = Describe(sorted->fonts[i], out);
     FcFontSetDestroy(sorted);
     return found;
 }
@@ -54,7 +58,10 @@ bool BestFixedPitch(const char* family, FontFile& out) {
 
 bool MatchFixedPitchFont(const char* face, FontFile& out) {
     if (!FcInit()) return false;
-    return BestFixedPitch(face, out);
+    // The plain match keeps fontconfig's own substitute when that is fixed pitch ("Courier" is
+    // usually Liberation Mono, made to its measure); asking for fixed pitch from the start
+    // would let the substitution rules put the default monospace face first.
+    return BestFixedPitch(face, false, true, out) || BestFixedPitch(face, true, false, out);
 }
 
 unsigned AnsiToUnicode(unsigned char code) {
