@@ -1,19 +1,50 @@
+// The statistics panel and the play control drawn over each eye's picture, the timing that
+// feeds them, and the mouse on the control. The arithmetic lives in OverlayLayout,
+// OverlayTiming and StatisticsLines; this file turns it into GL.
 #include <GL/gl.h>
 #include <IL/il.h>
+#include <IL/ilu.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "engine/OverlayLayout.h"
+#include "engine/OverlayTiming.h"
+#include "engine/StatisticsLines.h"
 #include "engine/StereoEngine.h"
+#include "platform/Clock.h"
 #include "platform/GLFont.h"
 #include "platform/WorkingDirectory.h"
+
+namespace {
+
+constexpr unsigned kStatisticsListBase = 1000;
+constexpr unsigned kPlayControlListBase = 1500;
+
+// Corners top-left, bottom-left, bottom-right, top-right: counter-clockwise on screen with
+// y downwards, so back-face culling keeps the quad.
+void EmitQuad(int x0, int x1, int top, int bottom, const overlay::CellCoords& cell) {
+    glTexCoord2f(cell.s0, cell.t0);
+    glVertex2i(x0, top);
+    glTexCoord2f(cell.s0, cell.t1);
+    glVertex2i(x0, bottom);
+    glTexCoord2f(cell.s1, cell.t1);
+    glVertex2i(x1, bottom);
+    glTexCoord2f(cell.s1, cell.t0);
+    glVertex2i(x1, top);
+}
+
+}  // namespace
 
 void StereoEngine::LoadArtwork() {
     platform::ScopedWorkingDirectory directory(BaseDirectory);
     ILuint image = ilGenImage();
     ilBindImage(image);
     if (ilLoadImage("gui.png") == IL_TRUE && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE) {
+        // The cells are addressed from the image's top-left corner, so the top row goes up
+        // first; a file stored bottom row first is turned round.
+        if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) iluFlipImage();
         if (ArtworkTexture != 0 && glIsTexture(ArtworkTexture))
             glDeleteTextures(1, &ArtworkTexture);
         glGenTextures(1, &ArtworkTexture);
@@ -21,6 +52,7 @@ void StereoEngine::LoadArtwork() {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ilGetInteger(IL_IMAGE_WIDTH),
                      ilGetInteger(IL_IMAGE_HEIGHT), 0, GL_RGBA, GL_UNSIGNED_BYTE, ilGetData());
     }
@@ -32,24 +64,193 @@ void StereoEngine::SetStatisticsFont(const char* face, int height) {
     StatisticsFontFace[kMaxFaceName - 1] = '\0';
     StatisticsFontHeight = height;
     if (!GLInitialised) return;
-    platform::DeleteFontLists(1000);
-    platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, 1000);
+    platform::DeleteFontLists(kStatisticsListBase);
+    platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, kStatisticsListBase);
 }
 
-void StereoEngine::UpdateTiming() {}
-void StereoEngine::DrawOverlay() {}
-void StereoEngine::DrawStatistics(int, int, unsigned) {}
-void StereoEngine::DrawPlayControl(int, int, int, int) {}
+void StereoEngine::UpdateTiming() {
+    const std::uint32_t now = platform::MilliSeconds();
+    const double elapsed = (now - LastFrameTime) * 0.001;
+    if (LastFrameTime != 0)
+        PlayControlAlpha = overlay::FadePlayControl(PlayControlAlpha, PointerOverControl, elapsed);
+    LastFrameTime = now;
+    overlay::FrameRateWindow{FrameRateWindowStart, FrameCount, FramesPerSecond}.Count(
+        now, FrameRateInterval);
+}
+
+void StereoEngine::DrawOverlay() {
+    if (!Statistics && PlayControl == Hide) return;
+    const int W = ViewportWidth, H = ViewportHeight;
+    const bool stencilled = StereoType == HorizontallyInterLeaved ||
+                            StereoType == VerticallyInterLeaved || StereoType == Sharp3D;
+
+    // Whatever the eye passes left behind (Sharp3D ends with only green writable, the quad
+    // buffer on the right buffer) is put back after the overlay.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_STENCIL_BUFFER_BIT |
+                 GL_TEXTURE_BIT | GL_LIST_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+    // The overlay is meant to be read: it writes every channel, also in Sharp3D.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, W, H, 0.0, 0.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(0, 0, W, H);
+    glBindTexture(GL_TEXTURE_2D, ArtworkTexture);
+    if (stencilled) glEnable(GL_STENCIL_TEST);
+
+    const unsigned rightSlot = Format == Separated ? 1 : 0;
+    const float eyeAlpha = Transition ? 1.0f - TransitionLevel : 1.0f;
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        const overlay::EyePlacement place = overlay::PlaceEye(StereoType, eye, W, H);
+        if (!place.drawn) continue;
+        if (StereoType == Anagryph)
+            glColor4f(EyeColors[eye].r, EyeColors[eye].g, EyeColors[eye].b, eyeAlpha);
+        else if (stencilled)
+            glStencilFunc(eye == 0 ? GL_EQUAL : GL_NOTEQUAL, 1, 1);
+        else if (StereoType == QuadBuffer)
+            glDrawBuffer(eye == 0 ? GL_BACK_LEFT : GL_BACK_RIGHT);
+        DrawStatistics(place.panelX, place.panelY, eye == 0 ? 0 : rightSlot);
+        DrawPlayControl(place.controlX, place.controlY, place.controlWidth, place.controlHeight);
+    }
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
+    if (!Statistics || slot >= 2) return;
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
+    // Bitmaps take the texture's colour while texturing is on.
+    glDisable(GL_TEXTURE_2D);
+    if (StereoType == Anagryph) {
+        // The caller set the eye colour; the two eyes' panels add up where they overlap.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+    } else {
+        glColor4f(StatisticsColor.r, StatisticsColor.g, StatisticsColor.b, 1.0f);
+    }
+    glListBase(kStatisticsListBase);
+
+    const SourceSlot& source = slots[slot];
+    overlay::StatisticsSnapshot snapshot;
+    snapshot.fileName = source.fileName;
+    snapshot.framesPerSecond = FramesPerSecond;
+    snapshot.width = source.sourceWidth;
+    snapshot.height = source.sourceHeight;
+    snapshot.zoom = Zoom;
+    snapshot.panX = PanX;
+    snapshot.panY = PanY;
+    // The panel asks the slot's own movie, without releasing the renderers first.
+    if (source.movie) {
+        double position = 0.0;
+        if (SUCCEEDED(source.movie->GetPosition(&position))) snapshot.position = position;
+    }
+    snapshot.duration = GetSourceDuration(slot);
+    snapshot.speed = Speed;
+    snapshot.playing = IsPlaying(0);
+    snapshot.loop = Loop;
+    snapshot.forceSync = ForceSync;
+    snapshot.loadAudio = source.loadAudio;
+    snapshot.volume = Volume;
+    snapshot.format = Format;
+    snapshot.stereoType = StereoType;
+    snapshot.swap = Swap;
+    snapshot.offset = Offset;
+
+    // A left-out line moves the ones after it up.
+    char text[kMaxTextLine];
+    int line = 0;
+    for (int index = 0; index < overlay::kStatisticsLineCount; ++index)
+        if (overlay::FormatStatisticsLine(index, snapshot, text))
+            PrintLine(x, y, ++line, "%s", text);
+    glPopAttrib();
+}
+
+void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
+    if (PlayControl == Hide || (!HasMovie(0) && !HasMovie(1))) return;
+    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+
+    const float alpha = overlay::DrawnControlAlpha(PlayControl, PlayControlAlpha);
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+
+    const bool playing = IsPlaying(0);
+    const double duration = GetSourceDuration(0);
+    const double position = GetPosition();
+    const int top = h - overlay::kBandHeight;
+    glBegin(GL_QUADS);
+    for (const overlay::ControlQuad& quad : overlay::kControlQuads) {
+        float hover = quad.hover == overlay::NoHover ? 0.0f : HoverOffsets[quad.hover];
+        EmitQuad(quad.left.At(w), quad.right.At(w), top, h,
+                 overlay::CellTexCoords(quad, playing, hover));
+    }
+    KnobPosition = overlay::KnobPosition(position, duration, w);
+    if (KnobPosition != overlay::kNoKnob) {
+        const overlay::ControlQuad& knob = overlay::kKnobQuad;
+        EmitQuad(KnobPosition + knob.left.At(w), KnobPosition + knob.right.At(w), top, h,
+                 overlay::CellTexCoords(knob, playing, HoverOffsets[knob.hover]));
+    }
+    glEnd();
+
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    char text[overlay::kTimeTextSize];
+    overlay::FormatPlayTime(text, position, duration);
+    glListBase(kPlayControlListBase);
+    PrintLine(w - 90, h - 11, 0, "%s", text);
+
+    glPopMatrix();
+    glPopAttrib();
+}
 
 void StereoEngine::PrintLine(int x, int y, int line, const char* format, ...) {
     char text[kMaxTextLine];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    overlay::FormatTextLineV(text, format, args);
     va_end(args);
     glRasterPos2i(x + 4, y + line * StatisticsFontHeight);
     glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
 }
 
-void StereoEngine::MouseMove(int, int, bool) {}
-void StereoEngine::MouseUp(int, int) {}
+void StereoEngine::MouseMove(int x, int y, bool leftButtonDown) {
+    const overlay::EyeArea area =
+        overlay::MapToEyeArea(StereoType, ViewportWidth, ViewportHeight, x, y);
+    const overlay::PointerEffect effect =
+        overlay::PointAt(area.x, area.y, area.width, area.height, KnobPosition, leftButtonDown);
+    for (int i = 0; i < 3; ++i) HoverOffsets[i] = effect.hover[i];
+    if (effect.seeks) {
+        const double duration = GetSourceDuration(0);
+        if (duration > 0.0) SetPosition(duration * effect.seekFraction);
+    }
+    PointerOverControl = effect.overControl;
+}
+
+void StereoEngine::MouseUp(int x, int y) {
+    const overlay::EyeArea area =
+        overlay::MapToEyeArea(StereoType, ViewportWidth, ViewportHeight, x, y);
+    switch (overlay::ReleaseAt(area.x, area.y, area.width, area.height)) {
+        case overlay::Button::PlayPause:
+            if (IsPlaying(0))
+                Pause();
+            else
+                Play();
+            break;
+        case overlay::Button::Stop:
+            Stop();
+            break;
+        case overlay::Button::None:
+            break;
+    }
+}

@@ -1,0 +1,106 @@
+#include "engine/OverlayLayout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/Types.h"
+
+namespace overlay {
+namespace {
+
+constexpr int kButtonWidth = 32;
+constexpr int kSeekStart = 54;       // the knob's left edge at position 0
+constexpr int kSeekEndMargin = 70;   // the seek zone ends this far from the right edge
+constexpr int kKnobCentre = 16;      // the knob is 32 wide: its centre follows the pointer
+constexpr int kSliderMargins = 172;  // w - 172: the knob's travel in pixels
+
+bool InBand(int y, int h) {
+    return y >= h - kBandHeight && y <= h;
+}
+
+}  // namespace
+
+const ControlQuad kControlQuads[6] = {
+    // left edge       right edge     column  playing  row  columns  hover
+    {{0, 0}, {32, 0}, 0, 1, 0, 1, PlayHover},    // play / pause
+    {{32, 0}, {64, 0}, 2, 2, 0, 1, StopHover},   // stop
+    {{64, 0}, {96, 0}, 4, 4, 0, 1, NoHover},     // slider left end
+    {{96, 0}, {-128, 1}, 5, 5, 0, 1, NoHover},   // track, stretched
+    {{-128, 1}, {-96, 1}, 6, 6, 0, 1, NoHover},  // slider right end
+    {{-96, 1}, {0, 1}, 4, 4, 1, 3, NoHover},     // time background
+};
+const ControlQuad kKnobQuad = {{0, 0}, {32, 0}, 3, 3, 0, 1, KnobHover};
+
+EyeArea MapToEyeArea(std::int32_t stereoType, int windowWidth, int windowHeight, int x, int y) {
+    EyeArea area{x, y, windowWidth, windowHeight};
+    if (stereoType == HorizontallySplitted) {
+        if (x > windowWidth / 2) area.x -= windowWidth / 2;
+        area.width = windowWidth / 2;
+    } else if (stereoType == VerticallySplitted) {
+        if (y > windowHeight / 2) area.y -= windowHeight / 2;
+        area.height = windowHeight / 2;
+    }
+    return area;
+}
+
+PointerEffect PointAt(int x, int y, int w, int h, int knobPosition, bool buttonDown) {
+    PointerEffect effect;
+    if (!InBand(y, h)) return effect;
+    if (x >= 0 && x < kButtonWidth)
+        effect.hover[PlayHover] = buttonDown ? kPressed : kHover;
+    else if (x >= kButtonWidth && x < 2 * kButtonWidth)
+        effect.hover[StopHover] = buttonDown ? kPressed : kHover;
+    else if (x >= knobPosition && x < knobPosition + kButtonWidth)
+        effect.hover[KnobHover] = kHover;
+    if (buttonDown && x >= kSeekStart && x < w - kSeekEndMargin) {
+        effect.seeks = true;
+        double fraction = double(x - (kSeekStart + kKnobCentre)) / double(w - kSliderMargins);
+        effect.seekFraction = std::clamp(fraction, 0.0, 1.0);
+    }
+    effect.overControl = true;
+    return effect;
+}
+
+Button ReleaseAt(int x, int y, int, int h) {
+    if (!InBand(y, h)) return Button::None;
+    if (x >= 0 && x < kButtonWidth) return Button::PlayPause;
+    if (x >= kButtonWidth && x < 2 * kButtonWidth) return Button::Stop;
+    return Button::None;
+}
+
+int KnobPosition(double position, double duration, int w) {
+    if (!(duration > 0.0)) return kNoKnob;
+    return static_cast<int>(position * (w - kSliderMargins) / duration) + kSeekStart;
+}
+
+void FormatPlayTime(char (&text)[kTimeTextSize], double position, double duration) {
+    int p = static_cast<int>(position), d = static_cast<int>(duration);
+    std::snprintf(text, sizeof text, "%02i:%02i/%02i:%02i", p / 60, p % 60, d / 60, d % 60);
+}
+
+CellCoords CellTexCoords(const ControlQuad& quad, bool playing, float hoverOffset) {
+    constexpr float kColumn = 1.0f / 8.0f, kRow = 1.0f / 4.0f;
+    int column = playing ? quad.columnWhilePlaying : quad.column;
+    float top = quad.row * kRow + hoverOffset;
+    return {column * kColumn, top, (column + quad.columns) * kColumn, top + kRow};
+}
+
+EyePlacement PlaceEye(std::int32_t stereoType, unsigned eye, int windowWidth, int windowHeight) {
+    EyePlacement place;
+    if (eye > 1) return place;
+    if ((stereoType == LeftOnly && eye == 1) || (stereoType == RightOnly && eye == 0)) return place;
+    if (stereoType < 0 || stereoType >= kStereoTypeCount) return place;
+    place.drawn = true;
+    place.controlWidth = windowWidth;
+    place.controlHeight = windowHeight;
+    if (stereoType == HorizontallySplitted) {
+        place.controlWidth = windowWidth / 2;
+        place.panelX = place.controlX = eye == 1 ? windowWidth / 2 : 0;
+    } else if (stereoType == VerticallySplitted) {
+        place.controlHeight = windowHeight / 2;
+        place.panelY = place.controlY = eye == 1 ? windowHeight / 2 : 0;
+    }
+    return place;
+}
+
+}  // namespace overlay

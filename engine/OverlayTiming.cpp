@@ -1,0 +1,28 @@
+#include "engine/OverlayTiming.h"
+
+#include <algorithm>
+
+#include "engine/Types.h"
+
+namespace overlay {
+
+float FadePlayControl(float alpha, bool pointerOverControl, double elapsedSeconds) {
+    double next = pointerOverControl ? alpha + 5.0 * elapsedSeconds : alpha - elapsedSeconds;
+    return static_cast<float>(std::clamp(next, 0.0, 1.0));
+}
+
+float DrawnControlAlpha(std::int32_t playControl, float fadeAlpha) {
+    return playControl == Show ? 1.0f : fadeAlpha;
+}
+
+void FrameRateWindow::Count(std::uint32_t now, float intervalSeconds) {
+    ++frames;
+    std::uint32_t length = now - start;  // unsigned: right across the clock's wrap
+    if (length > intervalSeconds * 1000.0f) {
+        framesPerSecond = static_cast<float>(frames / double(length) * 1000.0);
+        start = now;
+        frames = 0;
+    }
+}
+
+}  // namespace overlay

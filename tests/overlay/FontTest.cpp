@@ -1,0 +1,132 @@
+// The bitmap-font layer: face matching with fontconfig and the glyph lists it builds.
+#include <GL/gl.h>
+#include <ft2build.h>
+#include <gtest/gtest.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/FontMatch.h"
+#include "platform/GLFont.h"
+#include "tests/overlay/OverlayScene.h"
+
+namespace {
+
+bool IsFixedWidthFile(const platform::FontFile& font) {
+    FT_Library library;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face;
+    bool fixed = false;
+    if (FT_New_Face(library, font.path.c_str(), font.index, &face) == 0) {
+        fixed = FT_IS_FIXED_WIDTH(face);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return fixed;
+}
+
+TEST(FontMatch, EveryNameResolvesToAFixedPitchFace) {
+    for (const char* name :
+         {"Courier", "System", "DejaVu Sans", "Times New Roman", "", "no such"}) {
+        platform::FontFile font;
+        ASSERT_TRUE(platform::MatchFixedPitchFont(name, font)) << name;
+        EXPECT_TRUE(IsFixedWidthFile(font)) << name << " gave " << font.path;
+    }
+}
+
+TEST(FontMatch, PinnedFontSetGivesDejaVuSansMono) {
+    if (std::getenv("FONTCONFIG_FILE") == nullptr) GTEST_SKIP() << "font set not pinned";
+    for (const char* name : {"Courier", "System", "DejaVu Sans"}) {
+        platform::FontFile font;
+        ASSERT_TRUE(platform::MatchFixedPitchFont(name, font));
+        EXPECT_EQ(font.family, "DejaVu Sans Mono") << name;
+    }
+}
+
+TEST(FontMatch, SingleByteCodesAsWindows1252AndLatin1) {
+    const std::pair<unsigned char, unsigned> cases[] = {
+        {65, 65},      {127, 127},    {128, 0x20AC}, {129, 0},    {150, 0x2013},
+        {156, 0x0153}, {159, 0x0178}, {160, 160},    {233, 0xE9}, {254, 0xFE}};
+    for (auto [code, unicode] : cases) EXPECT_EQ(platform::AnsiToUnicode(code), unicode) << +code;
+}
+
+// Draws text at a baseline and returns the raster position's x afterwards.
+int DrawText(unsigned listBase, const char* text, int x, int baseline) {
+    glListBase(listBase);
+    glRasterPos2i(x, baseline);
+    glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+    GLint position[4];
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION, position);
+    return position[0];
+}
+
+struct Box {
+    int left = 1 << 30, right = -1, bottom = 1 << 30, top = -1;  // window pixels, y upwards
+};
+
+Box LitBox(int width, int height) {
+    testsupport::Picture frame = overlaytest::ReadBackBuffer(width, height);
+    Box box;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (overlaytest::IsLit(frame.at(x, y))) {
+                int up = height - 1 - y;
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.bottom = std::min(box.bottom, up);
+                box.top = std::max(box.top, up);
+            }
+    return box;
+}
+
+TEST(FontLists, FixedPitchGlyphsSizedToTheCell) {
+    const int W = 160, H = 80, baseline = 30;
+    testsupport::GLTestWindow window(W, H);
+    ASSERT_TRUE(window.ok());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, W, 0, H, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, W, H);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    const unsigned base = 2000;
+    for (int height : {14, 16, 24}) {
+        SCOPED_TRACE(height);
+        ASSERT_TRUE(platform::BuildFontLists("Courier", height, base));
+        EXPECT_TRUE(glIsList(base) && glIsList(base + 254));
+
+        // One advance for every code, blanks and missing glyphs included.
+        const int advance = DrawText(base, "M", 10, baseline) - 10;
+        EXPECT_GT(advance, height / 3);
+        EXPECT_LT(advance, height);
+        for (const char* text : {"i", " ", "\x01", "\x81", "\xE9", "\x80"})
+            EXPECT_EQ(DrawText(base, text, 10, baseline) - 10, advance) << int(text[0] & 0xFF);
+        EXPECT_EQ(DrawText(base, "0123456789", 10, baseline) - 10, 10 * advance);
+
+        // A capital stands on the baseline and fills most of the cell above it.
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawText(base, "H", 10, baseline);
+        Box capital = LitBox(W, H);
+        EXPECT_EQ(capital.bottom, baseline);
+        EXPECT_GE(capital.top - capital.bottom + 1, height * 55 / 100);
+        EXPECT_LE(capital.top - capital.bottom + 1, height * 85 / 100);
+        EXPECT_GE(capital.left, 10);
+
+        // A descender goes below it; the euro sign of Windows-1252 has a glyph.
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawText(base, "g", 10, baseline);
+        EXPECT_LT(LitBox(W, H).bottom, baseline);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawText(base, "\x80", 10, baseline);
+        EXPECT_GE(LitBox(W, H).right, 10);
+
+        platform::DeleteFontLists(base);
+        EXPECT_FALSE(glIsList(base));
+    }
+}
+
+}  // namespace

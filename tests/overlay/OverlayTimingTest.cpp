@@ -1,0 +1,90 @@
+// The play control's fade and the frame-rate measurement, driven by the test clock.
+#include <gtest/gtest.h>
+
+#include "engine/OverlayTiming.h"
+#include "platform/Clock.h"
+#include "tests/overlay/OverlayScene.h"
+
+namespace {
+
+TEST(PlayControlFade, StepsAndLimits) {
+    struct Case {
+        float alpha;
+        bool over;
+        double elapsed;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.0f, true, 0.1, 0.5f},  {0.5f, true, 0.1, 1.0f},  {0.9f, true, 0.1, 1.0f},
+        {1.0f, false, 0.5, 0.5f}, {0.2f, false, 0.5, 0.0f}, {0.0f, false, 0.0, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(overlay::FadePlayControl(c.alpha, c.over, c.elapsed), c.expected)
+            << c.alpha << (c.over ? " over " : " away ") << c.elapsed;
+    EXPECT_FLOAT_EQ(overlay::DrawnControlAlpha(Show, 0.0f), 1.0f) << "Show is opaque";
+    EXPECT_FLOAT_EQ(overlay::DrawnControlAlpha(Auto, 0.25f), 0.25f);
+}
+
+TEST(PlayControlFade, EngineFadesInWithinAFifthAndOutWithinASecond) {
+    overlaytest::Scene scene(64, 64);
+    ASSERT_TRUE(scene.ok());
+    platform::ScopedTestClock clock(100000);
+    StereoEngine& engine = scene.engine;
+    engine.DrawFrame();  // first frame: nothing to fade from
+    EXPECT_FLOAT_EQ(engine.GetPlayControlAlpha(), 0.0f);
+
+    engine.MouseMove(40, 50, false);  // into the bottom 32 rows
+    struct Step {
+        unsigned advance;
+        float alpha;
+    };
+    const Step in[] = {{100, 0.5f}, {100, 1.0f}, {100, 1.0f}};
+    for (const Step& step : in) {
+        clock.Advance(step.advance);
+        engine.DrawFrame();
+        EXPECT_FLOAT_EQ(engine.GetPlayControlAlpha(), step.alpha) << clock.Now();
+    }
+    engine.MouseMove(40, 10, false);  // away
+    const Step out[] = {{500, 0.5f}, {250, 0.25f}, {250, 0.0f}, {250, 0.0f}};
+    for (const Step& step : out) {
+        clock.Advance(step.advance);
+        engine.DrawFrame();
+        EXPECT_NEAR(engine.GetPlayControlAlpha(), step.alpha, 1e-6) << clock.Now();
+    }
+}
+
+TEST(FrameRate, WindowClosesAfterTheIntervalAndCountsItsFrames) {
+    std::uint32_t start = 1000;
+    int frames = 0;
+    float fps = 60.0f;
+    overlay::FrameRateWindow window{start, frames, fps};
+    for (std::uint32_t now = 1010; now <= 1500; now += 10) window.Count(now, 0.5f);
+    EXPECT_EQ(frames, 50) << "500 ms is not yet longer than the interval";
+    EXPECT_FLOAT_EQ(fps, 60.0f);
+    window.Count(1510, 0.5f);
+    EXPECT_FLOAT_EQ(fps, 51.0f / 510.0f * 1000.0f);
+    EXPECT_EQ(start, 1510u);
+    EXPECT_EQ(frames, 0);
+
+    // Across the wrap of the 32-bit clock.
+    start = 0xFFFFFF00u;
+    frames = 0;
+    window.Count(0x00000200u, 0.5f);
+    EXPECT_FLOAT_EQ(fps, 1.0f / 768.0f * 1000.0f);
+}
+
+TEST(FrameRate, EngineMeasuresFramesOfTheTestClock) {
+    overlaytest::Scene scene(64, 64);
+    ASSERT_TRUE(scene.ok());
+    platform::ScopedTestClock clock(100000);
+    scene.engine.SetStatistics(true);
+    EXPECT_FLOAT_EQ(scene.engine.GetFramesPerSecond(), 0.0f);
+    scene.engine.DrawFrame();  // closes the window that began at clock 0
+    for (int i = 0; i < 26; ++i) {
+        clock.Advance(20);
+        scene.engine.DrawFrame();
+    }
+    EXPECT_FLOAT_EQ(scene.engine.GetFramesPerSecond(), 50.0f);
+}
+
+}  // namespace
