@@ -91,7 +91,11 @@ bool ReplaceFile(const char* path, const std::string& bytes) {
             ::free(resolved);
             if (::stat(target.c_str(), &info) != 0) return false;
         }
-        if (!S_ISREG(info.st_mode) || ::access(target.c_str(), W_OK) != 0) return false;
+        // A file without any write permission is write-protected for every user, the
+        // superuser included: replacing it through the folder would go round that.
+        if (!S_ISREG(info.st_mode) || (info.st_mode & 0222) == 0 ||
+            ::access(target.c_str(), W_OK) != 0)
+            return false;
         mode = info.st_mode & 07777;
     }
 

@@ -15,7 +15,8 @@ bool ReadRegularFile(const char* path, std::string& bytes);
 
 // Writes the bytes to a new file in the same folder and renames it over the path, so that
 // the path holds either the old content or the whole new one, never a part. An existing file
-// keeps its permissions; a write-protected one is not replaced. A symbolic link is followed,
+// keeps its permissions; a write-protected one (no write permission for the caller, or
+// none for anyone) is not replaced. A symbolic link is followed,
 // so the file it names is replaced and the link stays.
 bool ReplaceFile(const char* path, const std::string& bytes);
 
