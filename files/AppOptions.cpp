@@ -28,93 +28,68 @@ struct Options {
     MainFrameFlags& flags;
 };
 
-enum class Shape { Number, Keyword, Colour, Font };
+enum class Shape {
+    Flag,      // a main-frame flag, written 0 or 1, set when the number is non-zero
+    Switch,    // an engine on/off setting, written 0 or 1, handed the number as it is
+    Keyword,   // the play control, one keyword of its table
+    EyeColor,  // an eye colour as attributes r, g and b
+    Colour,    // another engine colour, likewise
+    Font,      // the statistics font as attributes name and size
+};
 
 struct OptionElement {
     const char* name;
     Shape shape;
-    int (*getNumber)(const Options&) = nullptr;
-    void (*setNumber)(Options&, int) = nullptr;
-    Color (*getColour)(const Options&) = nullptr;
-    void (*setColour)(Options&, const Color&) = nullptr;
+    bool MainFrameFlags::*flag = nullptr;
+    bool (StereoEngine::*getSwitch)() const = nullptr;
+    void (StereoEngine::*setSwitch)(bool) = nullptr;
+    unsigned eye = 0;
+    void (StereoEngine::*getColour)(float&, float&, float&) const = nullptr;
+    void (StereoEngine::*setColour)(float, float, float) = nullptr;
 };
-
-Color EyeColor(const StereoEngine& engine, unsigned eye) {
-    Color c{};
-    engine.GetEyeColor(eye, c.r, c.g, c.b);
-    return c;
-}
 
 // In the order of the file.
 constexpr OptionElement kElements[] = {
-    {.name = "fullScreen",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.flags.fullScreen ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.flags.fullScreen = v != 0; }},
-    {.name = "toolBar",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.flags.toolBar ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.flags.toolBar = v != 0; }},
-    {.name = "statusBar",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.flags.statusBar ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.flags.statusBar = v != 0; }},
-    {.name = "saveModified",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.flags.saveModified ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.flags.saveModified = v != 0; }},
-    {.name = "leftColor",
-     .shape = Shape::Colour,
-     .getColour = [](const Options& o) { return EyeColor(o.engine, 0); },
-     .setColour = [](Options& o, const Color& c) { o.engine.SetEyeColor(0, c.r, c.g, c.b); }},
-    {.name = "rightColor",
-     .shape = Shape::Colour,
-     .getColour = [](const Options& o) { return EyeColor(o.engine, 1); },
-     .setColour = [](Options& o, const Color& c) { o.engine.SetEyeColor(1, c.r, c.g, c.b); }},
+    {.name = "fullScreen", .shape = Shape::Flag, .flag = &MainFrameFlags::fullScreen},
+    {.name = "toolBar", .shape = Shape::Flag, .flag = &MainFrameFlags::toolBar},
+    {.name = "statusBar", .shape = Shape::Flag, .flag = &MainFrameFlags::statusBar},
+    {.name = "saveModified", .shape = Shape::Flag, .flag = &MainFrameFlags::saveModified},
+    {.name = "leftColor", .shape = Shape::EyeColor, .eye = 0},
+    {.name = "rightColor", .shape = Shape::EyeColor, .eye = 1},
     {.name = "statistics",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.engine.GetStatistics() ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.engine.SetStatistics(v); }},
+     .shape = Shape::Switch,
+     .getSwitch = &StereoEngine::GetStatistics,
+     .setSwitch = &StereoEngine::SetStatistics},
     {.name = "playControl", .shape = Shape::Keyword},
     {.name = "statisticsFont", .shape = Shape::Font},
     {.name = "statisticsColor",
      .shape = Shape::Colour,
-     .getColour =
-         [](const Options& o) {
-             Color c{};
-             o.engine.GetStatisticsColor(c.r, c.g, c.b);
-             return c;
-         },
-     .setColour = [](Options& o, const Color& c) { o.engine.SetStatisticsColor(c.r, c.g, c.b); }},
+     .getColour = &StereoEngine::GetStatisticsColor,
+     .setColour = &StereoEngine::SetStatisticsColor},
     {.name = "baseColor",
      .shape = Shape::Colour,
-     .getColour =
-         [](const Options& o) {
-             Color c{};
-             o.engine.GetBaseColor(c.r, c.g, c.b);
-             return c;
-         },
-     .setColour = [](Options& o, const Color& c) { o.engine.SetBaseColor(c.r, c.g, c.b); }},
+     .getColour = &StereoEngine::GetBaseColor,
+     .setColour = &StereoEngine::SetBaseColor},
     {.name = "forceSync",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.engine.GetForceSync() ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.engine.SetForceSync(v); }},
+     .shape = Shape::Switch,
+     .getSwitch = &StereoEngine::GetForceSync,
+     .setSwitch = &StereoEngine::SetForceSync},
     {.name = "loop",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.engine.GetLoop() ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.engine.SetLoop(v); }},
+     .shape = Shape::Switch,
+     .getSwitch = &StereoEngine::GetLoop,
+     .setSwitch = &StereoEngine::SetLoop},
     {.name = "keepAspectRatio",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.engine.GetKeepAspectRatio() ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.engine.SetKeepAspectRatio(v); }},
+     .shape = Shape::Switch,
+     .getSwitch = &StereoEngine::GetKeepAspectRatio,
+     .setSwitch = &StereoEngine::SetKeepAspectRatio},
     {.name = "transition",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.engine.GetTransition() ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.engine.SetTransition(v); }},
+     .shape = Shape::Switch,
+     .getSwitch = &StereoEngine::GetTransition,
+     .setSwitch = &StereoEngine::SetTransition},
     {.name = "playOnLoad",
-     .shape = Shape::Number,
-     .getNumber = [](const Options& o) { return o.engine.GetPlayOnLoad() ? 1 : 0; },
-     .setNumber = [](Options& o, int v) { o.engine.SetPlayOnLoad(v); }},
+     .shape = Shape::Switch,
+     .getSwitch = &StereoEngine::GetPlayOnLoad,
+     .setSwitch = &StereoEngine::SetPlayOnLoad},
 };
 static_assert(std::size(kElements) == 16);
 
@@ -128,7 +103,11 @@ bool LoadColour(const OptionElement& element, Options& options, const xmldom::No
         if (!node.GetAttribute(kColourAttributes[i], value)) return false;
         if (value) components[i] = static_cast<float>(files::ParseNumber(*value));
     }
-    element.setColour(options, Color{components[0], components[1], components[2]});
+    const auto [r, g, b] = components;
+    if (element.shape == Shape::EyeColor)
+        options.engine.SetEyeColor(element.eye, r, g, b);
+    else
+        (options.engine.*element.setColour)(r, g, b);
     return true;
 }
 
@@ -147,10 +126,16 @@ bool LoadFont(Options& options, const xmldom::Node& node) {
 bool LoadElement(const OptionElement& element, Options& options, const xmldom::Node& node) {
     std::string text;
     switch (element.shape) {
-        case Shape::Number:
+        case Shape::Flag:
+        case Shape::Switch: {
             if (!files::ElementText(node, text)) return false;
-            element.setNumber(options, files::ParseInteger(text));
+            int number = files::ParseInteger(text);
+            if (element.shape == Shape::Flag)
+                options.flags.*element.flag = number != 0;
+            else
+                (options.engine.*element.setSwitch)(number);
             return true;
+        }
         case Shape::Keyword: {
             if (!files::ElementText(node, text)) return false;
             std::int32_t mode;
@@ -158,8 +143,11 @@ bool LoadElement(const OptionElement& element, Options& options, const xmldom::N
                 options.engine.SetPlayControl(mode);
             return true;
         }
-        case Shape::Colour: return LoadColour(element, options, node);
-        case Shape::Font: return LoadFont(options, node);
+        case Shape::EyeColor:
+        case Shape::Colour:
+            return LoadColour(element, options, node);
+        case Shape::Font:
+            return LoadFont(options, node);
     }
     return true;
 }
@@ -167,15 +155,23 @@ bool LoadElement(const OptionElement& element, Options& options, const xmldom::N
 bool SaveElement(const OptionElement& element, const Options& options, xmldom::Node& root) {
     xmldom::Node node;
     switch (element.shape) {
-        case Shape::Number:
-            return files::AppendNumberElement(root, element.name, element.getNumber(options));
+        case Shape::Flag:
+            return files::AppendNumberElement(root, element.name, options.flags.*element.flag);
+        case Shape::Switch:
+            return files::AppendNumberElement(root, element.name,
+                                              (options.engine.*element.getSwitch)() ? 1 : 0);
         case Shape::Keyword: {
             const char* keyword =
                 files::FindKeywordText(kPlayControls, options.engine.GetPlayControl());
             return keyword == nullptr || files::AppendTextElement(root, element.name, keyword);
         }
+        case Shape::EyeColor:
         case Shape::Colour: {
-            Color c = element.getColour(options);
+            Color c{};
+            if (element.shape == Shape::EyeColor)
+                options.engine.GetEyeColor(element.eye, c.r, c.g, c.b);
+            else
+                (options.engine.*element.getColour)(c.r, c.g, c.b);
             const float components[3] = {c.r, c.g, c.b};
             if (!files::AppendElement(root, element.name, node)) return false;
             for (int i = 0; i < 3; ++i)
@@ -186,8 +182,8 @@ bool SaveElement(const OptionElement& element, const Options& options, xmldom::N
         case Shape::Font:
             return files::AppendElement(root, element.name, node) &&
                    node.SetAttribute("name", options.engine.GetStatisticsFontName()) &&
-                   node.SetAttribute("size",
-                                     files::FormatInteger(options.engine.GetStatisticsFontHeight()));
+                   node.SetAttribute(
+                       "size", files::FormatInteger(options.engine.GetStatisticsFontHeight()));
     }
     return true;
 }
@@ -204,8 +200,7 @@ int LoadOptions(StereoEngine& engine, MainFrameFlags& flags, const char* path) {
     std::unique_ptr<xmldom::Document> document;
     xmldom::Node root;
     if (!files::OpenDocument(path, kRootNames, document, root)) {
-        platform::Trace("options file \"%s\": not a readable duvu_opts document",
-                        path ? path : "");
+        platform::Trace("options file \"%s\": not a readable duvu_opts document", path ? path : "");
         return 0;
     }
     Options options{engine, flags};

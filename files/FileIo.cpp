@@ -12,7 +12,7 @@ namespace files {
 namespace {
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -26,7 +26,7 @@ public:
         return ::close(fd) == 0;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -104,8 +104,8 @@ bool ReplaceFile(const char* path, const std::string& bytes) {
     std::string temporary = FolderOf(target) + "/." + name + ".XXXXXX";
     FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
     if (file.get() < 0) return false;
-    bool written = ::fchmod(file.get(), mode) == 0 && WriteAll(file.get(), bytes) &&
-                   ::fsync(file.get()) == 0;
+    bool written =
+        ::fchmod(file.get(), mode) == 0 && WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
     written = file.Close() && written;
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());

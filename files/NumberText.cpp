@@ -17,7 +17,7 @@ locale_t CLocale() {
 
 // Switches the calling thread to the C locale for one formatting call.
 class ScopedCLocale {
-public:
+  public:
     ScopedCLocale() : previous_(CLocale() ? ::uselocale(CLocale()) : static_cast<locale_t>(0)) {}
     ~ScopedCLocale() {
         if (previous_) ::uselocale(previous_);
@@ -25,7 +25,7 @@ public:
     ScopedCLocale(const ScopedCLocale&) = delete;
     ScopedCLocale& operator=(const ScopedCLocale&) = delete;
 
-private:
+  private:
     locale_t previous_;
 };
 
@@ -46,8 +46,8 @@ std::string FormatInteger(int value) {
 
 int ParseInteger(const std::string& text) {
     locale_t c = CLocale();
-    long long value = c ? ::strtoll_l(text.c_str(), nullptr, 10, c)
-                        : std::strtoll(text.c_str(), nullptr, 10);
+    long long value =
+        c ? ::strtoll_l(text.c_str(), nullptr, 10, c) : std::strtoll(text.c_str(), nullptr, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);

@@ -36,7 +36,9 @@ constexpr Keyword kStereoTypes[] = {
 };
 static_assert(std::size(kStereoTypes) == kStereoTypeCount);
 
-float ParseFloat(const std::string& text) { return static_cast<float>(files::ParseNumber(text)); }
+float ParseFloat(const std::string& text) {
+    return static_cast<float>(files::ParseNumber(text));
+}
 
 bool KeywordOf(std::span<const Keyword> table, std::int32_t value, std::string& text) {
     const char* keyword = files::FindKeywordText(table, value);

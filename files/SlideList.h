@@ -9,7 +9,7 @@
 class StereoEngine;
 
 class SlideList {
-public:
+  public:
     // Lines are read in pieces of at most this many characters; a longer line gives several
     // entries.
     static constexpr std::size_t kMaxEntryLength = 1023;
@@ -34,7 +34,7 @@ public:
     // The entries of a list file's content: one per line, a trailing CR LF or LF removed.
     static std::vector<std::string> SplitEntries(const std::string& content);
 
-private:
+  private:
     void ShowCurrent();
 
     std::string listPath_;

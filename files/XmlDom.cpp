@@ -1,8 +1,7 @@
 #include "files/XmlDom.h"
 
-#include <pugixml.hpp>
-
 #include <new>
+#include <pugixml.hpp>
 
 #include "files/FileIo.h"
 
@@ -22,23 +21,28 @@ bool Fails() {
 }
 
 class StringWriter : public pugi::xml_writer {
-public:
+  public:
     explicit StringWriter(std::string& out) : out_(out) {}
     void write(const void* data, size_t size) override {
         out_.append(static_cast<const char*>(data), size);
     }
 
-private:
+  private:
     std::string& out_;
 };
 
 const char* DomName(const pugi::xml_node& node) {
     switch (node.type()) {
-        case pugi::node_document: return "#document";
-        case pugi::node_pcdata: return "#text";
-        case pugi::node_cdata: return "#cdata-section";
-        case pugi::node_comment: return "#comment";
-        default: return node.name();
+        case pugi::node_document:
+            return "#document";
+        case pugi::node_pcdata:
+            return "#text";
+        case pugi::node_cdata:
+            return "#cdata-section";
+        case pugi::node_comment:
+            return "#comment";
+        default:
+            return node.name();
     }
 }
 
@@ -47,15 +51,19 @@ bool HasValue(const pugi::xml_node& node) {
         case pugi::node_pcdata:
         case pugi::node_cdata:
         case pugi::node_comment:
-        case pugi::node_pi: return true;
-        default: return false;
+        case pugi::node_pi:
+            return true;
+        default:
+            return false;
     }
 }
 
 }  // namespace
 
 namespace testing {
-void FailAfter(int count) { failureCountdown = count; }
+void FailAfter(int count) {
+    failureCountdown = count;
+}
 }  // namespace testing
 
 struct Document::Impl {
@@ -83,7 +91,9 @@ std::unique_ptr<Document> Document::Create() {
     }
 }
 
-bool Document::SetValidateOnParse(bool) { return !Fails(); }
+bool Document::SetValidateOnParse(bool) {
+    return !Fails();
+}
 
 bool Document::Load(const char* path) {
     if (Fails()) return false;

@@ -18,7 +18,7 @@ class Document;
 // A handle to one node of a Document; empty when no node is named (no child, no sibling). It
 // stays valid as long as its Document exists.
 class Node {
-public:
+  public:
     Node() = default;
     explicit operator bool() const { return node_ != nullptr; }
 
@@ -34,7 +34,7 @@ public:
     // A missing attribute succeeds and leaves the value empty.
     bool GetAttribute(const char* name, std::optional<std::string>& value) const;
 
-private:
+  private:
     friend class Document;
     Node(Document* document, pugi::xml_node_struct* node) : document_(document), node_(node) {}
     Document* document_ = nullptr;
@@ -42,7 +42,7 @@ private:
 };
 
 class Document {
-public:
+  public:
     // Null when the document cannot be created.
     static std::unique_ptr<Document> Create();
     ~Document();
@@ -66,7 +66,7 @@ public:
     // until the new one is complete.
     bool Save(const char* path);
 
-private:
+  private:
     friend class Node;
     Document();
     struct Impl;

@@ -4,7 +4,9 @@
 
 namespace files {
 
-std::string FileVersion() { return FormatNumber(static_cast<double>(0.6f)); }
+std::string FileVersion() {
+    return FormatNumber(static_cast<double>(0.6f));
+}
 
 bool OpenDocument(const char* path, std::span<const char* const> rootNames,
                   std::unique_ptr<xmldom::Document>& document, xmldom::Node& root) {

@@ -1,5 +1,3 @@
-#include "files/AppOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include <tuple>
 
 #include "engine/StereoEngine.h"
+#include "files/AppOptions.h"
 #include "files/OptionsPath.h"
 #include "tests/files/FilesTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -48,7 +47,7 @@ const std::string kDefaultFile =
     "<transition>0</transition><playOnLoad>1</playOnLoad></duvu_opts>\n";
 
 class AppOptionsTest : public ::testing::Test {
-protected:
+  protected:
     int Load(const std::string& content) {
         WriteBytes(path, content);
         return LoadOptions(engine, flags, path.c_str());
@@ -158,14 +157,10 @@ TEST_F(AppOptionsTest, AppliesWhatTheFileSaysAndNothingElse) {
              EXPECT_EQ(StatisticsColor(e), (std::tuple{0.0f, 1.0f, 2.0f}));
          }},
         {"a keyword in other letter case", "<playControl>Show</playControl>",
-         [](const StereoEngine& e, const MainFrameFlags&) {
-             EXPECT_EQ(e.GetPlayControl(), Auto);
-         }},
+         [](const StereoEngine& e, const MainFrameFlags&) { EXPECT_EQ(e.GetPlayControl(), Auto); }},
         {"every keyword, the last wins",
          "<playControl>show</playControl><playControl>hide</playControl>",
-         [](const StereoEngine& e, const MainFrameFlags&) {
-             EXPECT_EQ(e.GetPlayControl(), Hide);
-         }},
+         [](const StereoEngine& e, const MainFrameFlags&) { EXPECT_EQ(e.GetPlayControl(), Hide); }},
         {"a font without size", "<statisticsFont name=\"Mono\"/>",
          [](const StereoEngine& e, const MainFrameFlags&) {
              EXPECT_STREQ(e.GetStatisticsFontName(), "Mono");
@@ -206,7 +201,9 @@ TEST_F(AppOptionsTest, WhatIsNotAnOptionsFileChangesNothing) {
         "<duvu><toolBar>0</toolBar></duvu>",
         "<DUVU_OPTS><toolBar>0</toolBar></DUVU_OPTS>",
         "<duvu_opts><toolBar>0</toolBar>",
-        std::string("\x7f" "ELF\0\0<duvu_opts>", 16),
+        std::string("\x7f"
+                    "ELF\0\0<duvu_opts>",
+                    16),
     };
     for (const std::string& content : contents) {
         SCOPED_TRACE(content);
@@ -221,33 +218,15 @@ TEST_F(AppOptionsTest, AFailureInTheMiddleOfALoadKeepsWhatWasApplied) {
     WriteBytes(path,
                "<duvu_opts><toolBar>0</toolBar><leftColor r=\"0\" g=\"1\" b=\"0\"/>"
                "<statisticsFont name=\"Mono\" size=\"9\"/><loop>0</loop></duvu_opts>");
-    bool succeeded = false;
-    std::set<int> appliedBeforeFailure;
-    for (int failAfter = 0; !succeeded && failAfter < 200; ++failAfter) {
-        SCOPED_TRACE(failAfter);
+    std::set<int> applied = filestest::AppliedAtEachFailure([&](bool& succeeded) {
         StereoEngine fresh;
         MainFrameFlags freshFlags;
-        xmldom::testing::FailAfter(failAfter);
         succeeded = LoadOptions(fresh, freshFlags, path.c_str()) == 1;
-        xmldom::testing::FailAfter(-1);
-        const bool applied[] = {!freshFlags.toolBar,
-                                EyeColor(fresh, 0) == std::tuple{0.0f, 1.0f, 0.0f},
-                                fresh.GetStatisticsFontHeight() == 9, !fresh.GetLoop()};
-        int count = 0;
-        for (int i = 0; i < 4; ++i) {
-            count += applied[i];
-            if (i > 0) {
-                EXPECT_TRUE(applied[i - 1] || !applied[i]);
-            }
-        }
-        if (succeeded) {
-            EXPECT_EQ(count, 4);
-        } else {
-            appliedBeforeFailure.insert(count);
-        }
-    }
-    EXPECT_TRUE(succeeded);
-    EXPECT_EQ(appliedBeforeFailure, (std::set<int>{0, 1, 2, 3, 4}));
+        return std::vector<bool>{!freshFlags.toolBar,
+                                 EyeColor(fresh, 0) == std::tuple{0.0f, 1.0f, 0.0f},
+                                 fresh.GetStatisticsFontHeight() == 9, !fresh.GetLoop()};
+    });
+    EXPECT_EQ(applied, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
 TEST_F(AppOptionsTest, AFailedSaveKeepsTheOldFile) {
@@ -281,8 +260,8 @@ TEST(OptionsLocation, BesideTheExecutableWhenThereOrWritableElseInTheUserFolder)
     };
     const Case cases[] = {
         {"writable folder", exe, "/xdg", "/home/u", exe + "options.xml", false},
-        {"folder that cannot be written", missing, "/xdg", "/home/u",
-         "/xdg/duovue/options.xml", true},
+        {"folder that cannot be written", missing, "/xdg", "/home/u", "/xdg/duovue/options.xml",
+         true},
         {"relative XDG_CONFIG_HOME", missing, "xdg", "/home/u",
          "/home/u/.config/duovue/options.xml", true},
         {"empty XDG_CONFIG_HOME", missing, "", "/home/u", "/home/u/.config/duovue/options.xml",
@@ -304,8 +283,7 @@ TEST(OptionsLocation, AnExistingFileBesideTheExecutableIsUsedAsItIs) {
     WriteBytes(folder + "options.xml", kDefaultFile);
     // Even where the folder cannot be written, the file there is the one.
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    EXPECT_EQ(files::ChooseOptionsLocation(folder, "/xdg", "/home/u").path,
-              folder + "options.xml");
+    EXPECT_EQ(files::ChooseOptionsLocation(folder, "/xdg", "/home/u").path, folder + "options.xml");
     ::chmod(folder.c_str(), 0755);
 }
 

@@ -1,7 +1,4 @@
-#include "files/SettingFile.h"
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <clocale>
@@ -9,6 +6,7 @@
 #include <set>
 
 #include "engine/StereoEngine.h"
+#include "files/SettingFile.h"
 #include "tests/files/FilesTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,7 +20,7 @@ using testsupport::WriteBytes;
 // Every call goes through here, so that every test also shows the working directory is what
 // it was before, whatever the result.
 class SettingFileTest : public ::testing::Test {
-protected:
+  protected:
     int Read(const std::string& content, const char* name = "setting.duv") {
         WriteBytes(dir.File(name), content);
         return ReadFrom(name);
@@ -145,8 +143,7 @@ TEST_F(SettingFileTest, AppliesWhatTheFileSaysAndNothingElse) {
         {"root in other letter case", "<Duvu><zoom>2</zoom></Duvu>", 0, unchanged},
         {"another root", "<duvu_opts><zoom>2</zoom></duvu_opts>", 0, unchanged},
         {"only an empty root", "<duvu/>", 1, unchanged},
-        {"format in other letter case", "<duvu><format>Horizontal</format></duvu>", 1,
-         unchanged},
+        {"format in other letter case", "<duvu><format>Horizontal</format></duvu>", 1, unchanged},
         {"horizontal as a stereo type", "<duvu><stereoType>horizontal</stereoType></duvu>", 1,
          [](const StereoEngine& e) {
              EXPECT_EQ(e.GetStereoType(), HorizontallySplitted);
@@ -165,8 +162,9 @@ TEST_F(SettingFileTest, AppliesWhatTheFileSaysAndNothingElse) {
              EXPECT_EQ(e.GetZoom(), 0.0f);
              EXPECT_EQ(e.GetVolume(), 0);
          }},
-        {"numbers read as atoi and atof do", "<duvu><zoom> 1.5x</zoom><volume>-12.7</volume>"
-                                             "<swap>  3</swap><speed>2e1</speed></duvu>",
+        {"numbers read as atoi and atof do",
+         "<duvu><zoom> 1.5x</zoom><volume>-12.7</volume>"
+         "<swap>  3</swap><speed>2e1</speed></duvu>",
          1,
          [](const StereoEngine& e) {
              EXPECT_EQ(e.GetZoom(), 1.5f);
@@ -231,9 +229,9 @@ TEST_F(SettingFileTest, ARelativePathIsFoundInTheBaseDirectoryAbsoluteOnesAnywhe
     EXPECT_EQ(ReadFrom("sub/a.duv"), 1);
     EXPECT_EQ(engine.GetZoom(), 2.0f);
     // A base directory that cannot be entered is passed over; the path stays as given.
-    EXPECT_EQ(ReadSettingFile(engine, dir.File("no such folder").c_str(),
-                              dir.File("sub/a.duv").c_str()),
-              1);
+    EXPECT_EQ(
+        ReadSettingFile(engine, dir.File("no such folder").c_str(), dir.File("sub/a.duv").c_str()),
+        1);
     EXPECT_EQ(ReadSettingFile(engine, nullptr, dir.File("sub/a.duv").c_str()), 1);
     EXPECT_EQ(ReadFrom("missing.duv"), 0);
     EXPECT_EQ(ReadFrom(nullptr), 0);
@@ -272,30 +270,16 @@ TEST_F(SettingFileTest, NumbersIgnoreTheLocale) {
 TEST_F(SettingFileTest, AFailureInTheMiddleOfAReadKeepsWhatWasApplied) {
     WriteBytes(dir.File("s.duv"),
                "<duvu><zoom>2</zoom><panX>3</panX><volume>-5</volume><panY>4</panY></duvu>");
-    bool succeeded = false;
-    std::set<int> appliedBeforeFailure;
-    for (int failAfter = 0; !succeeded && failAfter < 200; ++failAfter) {
-        SCOPED_TRACE(failAfter);
+    std::set<int> applied = filestest::AppliedAtEachFailure([&](bool& succeeded) {
         StereoEngine fresh;
         std::string before = CurrentDirectory();
-        xmldom::testing::FailAfter(failAfter);
         succeeded = ReadSettingFile(fresh, dir.path().c_str(), "s.duv") == 1;
-        xmldom::testing::FailAfter(-1);
         EXPECT_EQ(CurrentDirectory(), before);
-        const bool applied[] = {fresh.GetZoom() == 2.0f, fresh.GetPanX() == 3.0f,
-                                fresh.GetVolume() == -5, fresh.GetPanY() == 4.0f};
-        for (int i = 1; i < 4; ++i) EXPECT_TRUE(applied[i - 1] || !applied[i]);
-        int count = 0;
-        for (bool a : applied) count += a;
-        if (succeeded) {
-            EXPECT_EQ(count, 4);
-        } else {
-            appliedBeforeFailure.insert(count);
-        }
-    }
-    EXPECT_TRUE(succeeded);
+        return std::vector<bool>{fresh.GetZoom() == 2.0f, fresh.GetPanX() == 3.0f,
+                                 fresh.GetVolume() == -5, fresh.GetPanY() == 4.0f};
+    });
     // Failures fell before, between and after the elements.
-    EXPECT_EQ(appliedBeforeFailure, (std::set<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(applied, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
 // Nor does a failure while writing leave anything but the old file.

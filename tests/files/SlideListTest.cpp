@@ -1,10 +1,9 @@
-#include "files/SlideList.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "engine/StereoEngine.h"
+#include "files/SlideList.h"
 #include "tests/files/FilesTestSupport.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
@@ -31,7 +30,8 @@ TEST(SlideListEntries, OneEntryPerLineWithOneLineEndRemoved) {
         {"a single line end", "\n", {""}},
         {"spaces and a lone CR stay", " a.duv \rb\n\t\r", {" a.duv \rb", "\t\r"}},
         {"a line of the longest length", piece + "\n", {piece}},
-        {"a longer line is split", piece + "yz\r\n" + piece + piece + "\n",
+        {"a longer line is split",
+         piece + "yz\r\n" + piece + piece + "\n",
          {piece, "yz", piece, piece}},
     };
     for (const Case& c : cases) {
@@ -43,7 +43,7 @@ TEST(SlideListEntries, OneEntryPerLineWithOneLineEndRemoved) {
 // Every slide shows a picture of its own width, so the width of the left source tells which
 // slide the engine holds.
 class SlideListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(window.ok());
         engine.InitGL();
@@ -55,7 +55,8 @@ protected:
     // A setting file under show/ whose left source is a picture of the given width.
     void MakeSlide(const std::string& name, int width) {
         std::string picture = dir.File("picture" + std::to_string(width) + ".png");
-        ASSERT_TRUE(testsupport::SavePicture(testsupport::Picture(width, 8, {10, 20, 30}), picture));
+        ASSERT_TRUE(
+            testsupport::SavePicture(testsupport::Picture(width, 8, {10, 20, 30}), picture));
         WriteBytes(dir.File("show/" + name), "<duvu><left>" + picture + "</left></duvu>");
     }
     std::string MakeList(const std::string& content, const std::string& name = "list.txt") {

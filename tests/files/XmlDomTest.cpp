@@ -117,7 +117,7 @@ TEST(XmlDomSave, NodesOfTheTreeCannotBeMovedUnderThemselvesOrUnderText) {
 }
 
 class ReplaceFileTest : public ::testing::Test {
-protected:
+  protected:
     // Nothing but the named files: a save leaves no temporary file behind.
     void ExpectOnly(std::initializer_list<const char*> names) {
         std::set<std::string> expected(names.begin(), names.end()), found;
