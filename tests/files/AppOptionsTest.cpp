@@ -201,9 +201,8 @@ TEST_F(AppOptionsTest, WhatIsNotAnOptionsFileChangesNothing) {
         "<duvu><toolBar>0</toolBar></duvu>",
         "<DUVU_OPTS><toolBar>0</toolBar></DUVU_OPTS>",
         "<duvu_opts><toolBar>0</toolBar>",
-        std::string("\x7f"
-                    "ELF\0\0<duvu_opts>",
-                    16),
+        filestest::Bytes("\x7f"
+                         "ELF\0\0<duvu_opts>"),
     };
     for (const std::string& content : contents) {
         SCOPED_TRACE(content);

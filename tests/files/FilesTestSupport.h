@@ -19,6 +19,12 @@ inline std::string CurrentDirectory() {
     return std::filesystem::current_path(error).string();
 }
 
+// The bytes of a literal, embedded zeros included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
 // Puts the working directory back after a test that changes it on purpose.
 class KeepCurrentDirectory {
   public:

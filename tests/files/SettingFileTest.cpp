@@ -201,7 +201,7 @@ TEST_F(SettingFileTest, AppliesWhatTheFileSaysAndNothingElse) {
         {"empty file", "", 0, unchanged},
         {"not XML", "zoom=2\n", 0, unchanged},
         {"truncated", "<duvu><zoom>2</zoom><left>a.p", 0, unchanged},
-        {"binary", std::string("\0\x01\xff<duvu>\0", 10), 0, unchanged},
+        {"binary", filestest::Bytes("\0\x01\xff<duvu>\0"), 0, unchanged},
         {"deep nesting", "<duvu>" + std::string(200000, '<') + "</duvu>", 0, unchanged},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,7 @@ TEST(XmlDomLoad, RefusesWhatIsNotOneWellFormedDocument) {
         {"unclosed root", "<duvu><left>a.png</left>"},
         {"two roots", "<duvu/><duvu/>"},
         {"mismatched tags", "<duvu><left>a</right></duvu>"},
-        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 20)},
+        {"binary", filestest::Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe")},
         {"declaration only", "<?xml version='1.0'?>"},
     };
     for (const Case& c : cases) {
@@ -74,7 +74,7 @@ TEST(XmlDomLoad, ReadsUtf16AsUtf8Text) {
     TempDir dir;
     std::string path = dir.File("utf16.xml");
     // "<a>é</a>" in UTF-16 LE with a byte-order mark.
-    WriteBytes(path, std::string("\xff\xfe<\0a\0>\0\xe9\0<\0/\0a\0>\0", 18));
+    WriteBytes(path, filestest::Bytes("\xff\xfe<\0a\0>\0\xe9\0<\0/\0a\0>\0"));
     auto document = xmldom::Document::Create();
     ASSERT_TRUE(document->Load(path.c_str()));
     xmldom::Node root;
