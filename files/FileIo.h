@@ -1,0 +1,23 @@
+// Whole-file reading and replacing for the small text files of this library.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace files {
+
+// Setting, options and list files are a few hundred bytes; anything beyond this is not one
+// of them and is refused rather than loaded into memory.
+constexpr std::size_t kMaxFileBytes = 16u << 20;
+
+// Reads a regular file of at most kMaxFileBytes. Never blocks on a pipe or a device.
+bool ReadRegularFile(const char* path, std::string& bytes);
+
+// Writes the bytes to a new file in the same folder and renames it over the path, so that
+// the path holds either the old content or the whole new one, never a part. An existing file
+// keeps its permissions; a write-protected one (no write permission for the caller, or
+// none for anyone) is not replaced. A symbolic link is followed,
+// so the file it names is replaced and the link stays.
+bool ReplaceFile(const char* path, const std::string& bytes);
+
+}  // namespace files
