@@ -15,22 +15,13 @@
 #include <vector>
 
 #include "engine/StereoEngine.h"
+#include "tests/compositor/MethodNames.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const char* const kMethodNames[] = {"LeftOnly",
-                                    "RightOnly",
-                                    "Anagryph",
-                                    "HorizontallySplitted",
-                                    "VerticallySplitted",
-                                    "HorizontallyInterLeaved",
-                                    "VerticallyInterLeaved",
-                                    "Sharp3D",
-                                    "QuadBuffer"};
 
 // Median milliseconds per finished frame.
 double MedianFrameMs(StereoEngine& engine, int frames) {
@@ -104,8 +95,8 @@ int main() {
             composeMs = MedianFrameMs(engine, 40);
         }
         const double calledMs = MedianFrameMs(engine, 20);
-        std::printf("| %-24s | %12.2f | %12.1f | %19.1f |\n", kMethodNames[type], composeMs,
-                    1000.0 / composeMs, 1000.0 / calledMs);
+        std::printf("| %-24s | %12.2f | %12.1f | %19.1f |\n", compositortest::MethodName(type),
+                    composeMs, 1000.0 / composeMs, 1000.0 / calledMs);
     }
     engine.ReleaseGL();
     return 0;

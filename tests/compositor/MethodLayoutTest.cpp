@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/compositor/CompositorFixtures.h"
+#include "tests/compositor/MethodNames.h"
 
 namespace compositortest {
 namespace {
@@ -157,19 +158,6 @@ std::vector<LayoutFiles> WriteLayouts(const testsupport::TempDir& dir) {
         {VerticallyCombinedAndCompressed, "VerticallyCombinedAndCompressed",
          Save(dir, "stacked-half.png", stackedCompressed), unused},
     };
-}
-
-const char* MethodName(std::int32_t method) {
-    static const char* const names[] = {"LeftOnly",
-                                        "RightOnly",
-                                        "Anagryph",
-                                        "HorizontallySplitted",
-                                        "VerticallySplitted",
-                                        "HorizontallyInterLeaved",
-                                        "VerticallyInterLeaved",
-                                        "Sharp3D",
-                                        "QuadBuffer"};
-    return names[method];
 }
 
 TEST(CompositorMethods, EachEyeLandsWhereItsMethodPutsItInEveryLayout) {

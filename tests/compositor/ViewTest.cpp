@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "tests/compositor/CompositorFixtures.h"
+#include "tests/compositor/MethodNames.h"
 
 namespace compositortest {
 namespace {
@@ -28,22 +29,35 @@ int Distance(Rgb a, Rgb b) {
     return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
 }
 
-// Opens the two pictures into the slots; an empty picture leaves its slot empty.
-void OpenPair(StereoEngine& engine, const testsupport::TempDir& dir, const Picture& left,
-              const Picture& right) {
-    const std::string l = left.width ? Save(dir, "left.png", left) : "none";
-    const std::string r = right.width ? Save(dir, "right.png", right) : "none";
-    ASSERT_TRUE(engine.OpenSource(0, l.c_str(), false));
-    ASSERT_TRUE(engine.OpenSource(1, r.c_str(), false));
-}
+class CompositorView : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = WindowOfSize(640, 480);
+        if (window == nullptr) GTEST_SKIP() << "no GL window";
+        engine = MakeEngine(*window);
+    }
+    void TearDown() override {
+        if (engine) engine->ReleaseGL();
+    }
 
-TEST(CompositorView, SideBySidePicturesKeepTheirProportions) {
-    auto* window = WindowOfSize(640, 480);
-    if (window == nullptr) GTEST_SKIP() << "no GL window";
+    // Opens the two pictures into the slots; an empty picture leaves its slot empty.
+    void OpenPair(const Picture& left, const Picture& right) {
+        const std::string l = left.width ? Save(dir, "left.png", left) : "none";
+        const std::string r = right.width ? Save(dir, "right.png", right) : "none";
+        ASSERT_TRUE(engine->OpenSource(0, l.c_str(), false));
+        ASSERT_TRUE(engine->OpenSource(1, r.c_str(), false));
+    }
+    void OpenSolidPair() { OpenPair(Solid(64, 48, kLeft), Solid(64, 48, kRight)); }
+
+    testsupport::GLTestWindow* window = nullptr;
+    std::unique_ptr<StereoEngine> engine;
+    testsupport::TempDir dir;
+};
+
+TEST_F(CompositorView, SideBySidePicturesKeepTheirProportions) {
     constexpr Rgb a = {200, 60, 60}, b = {60, 60, 200};
     Picture side(1440, 480, a);
     side.Fill(720, 0, 720, 480, b);
-    testsupport::TempDir dir;
     const std::string file = Save(dir, "side.png", side);
 
     struct Case {
@@ -80,7 +94,6 @@ TEST(CompositorView, SideBySidePicturesKeepTheirProportions) {
          false,
          {{320, 1, a}, {320, 478, a}, {1, 240, a}, {638, 240, a}}},
     };
-    auto engine = MakeEngine(*window);
     ASSERT_TRUE(engine->OpenSource(0, file.c_str(), false));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,12 +103,9 @@ TEST(CompositorView, SideBySidePicturesKeepTheirProportions) {
         engine->DrawFrame();
         ExpectPixels(640, 480, c.probes);
     }
-    engine->ReleaseGL();
 }
 
-TEST(CompositorView, OffsetZoomAndPanMoveThePicture) {
-    auto* window = WindowOfSize(640, 480);
-    if (window == nullptr) GTEST_SKIP() << "no GL window";
+TEST_F(CompositorView, OffsetZoomAndPanMoveThePicture) {
     // A 4 x 4 grid of cells, each of its own colour; cell (column, row) with row 0 on top.
     auto cell = [](int column, int row) {
         return Rgb{std::uint8_t(20 + column * 70), std::uint8_t(20 + row * 70),
@@ -106,7 +116,6 @@ TEST(CompositorView, OffsetZoomAndPanMoveThePicture) {
         for (int column = 0; column < 4; ++column)
             grid.Fill(column * 16, row * 12, 16, 12, cell(column, row));
     Picture other(64, 48, kRight);
-    testsupport::TempDir dir;
 
     struct Case {
         const char* name;
@@ -172,8 +181,7 @@ TEST(CompositorView, OffsetZoomAndPanMoveThePicture) {
           {160, 120, cell(0, 1)},
           {480, 120, cell(1, 1)}}},
     };
-    auto engine = MakeEngine(*window);
-    OpenPair(*engine, dir, grid, other);
+    OpenPair(grid, other);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine->SetStereoType(c.method);
@@ -184,15 +192,10 @@ TEST(CompositorView, OffsetZoomAndPanMoveThePicture) {
         engine->DrawFrame();
         ExpectPixels(640, 480, c.probes);
     }
-    engine->ReleaseGL();
 }
 
-TEST(CompositorView, StencilPatternsFollowTheWindowAtAnySize) {
-    auto* window = WindowOfSize(640, 480);
-    if (window == nullptr) GTEST_SKIP() << "no GL window";
-    testsupport::TempDir dir;
-    auto engine = MakeEngine(*window);
-    OpenPair(*engine, dir, Solid(64, 48, kLeft), Solid(64, 48, kRight));
+TEST_F(CompositorView, StencilPatternsFollowTheWindowAtAnySize) {
+    OpenSolidPair();
     engine->SetKeepAspectRatio(false);  // every window row and column shows an eye
 
     struct Method {
@@ -213,7 +216,7 @@ TEST(CompositorView, StencilPatternsFollowTheWindowAtAnySize) {
     for (const Method& m : methods) {
         engine->SetStereoType(m.type);
         for (const Size& size : sizes) {
-            SCOPED_TRACE("type " + std::to_string(m.type) + " at " + std::to_string(size.width) +
+            SCOPED_TRACE(std::string(MethodName(m.type)) + " at " + std::to_string(size.width) +
                          " x " + std::to_string(size.height));
             ResizeWindow(*window, size.width, size.height);
             engine->Resize(size.width, size.height);
@@ -237,15 +240,10 @@ TEST(CompositorView, StencilPatternsFollowTheWindowAtAnySize) {
             }
         }
     }
-    engine->ReleaseGL();
 }
 
-TEST(CompositorView, StipplePatternIgnoresLeftOverPixelUnpackState) {
-    auto* window = WindowOfSize(640, 480);
-    if (window == nullptr) GTEST_SKIP() << "no GL window";
-    testsupport::TempDir dir;
-    auto engine = MakeEngine(*window);
-    OpenPair(*engine, dir, Solid(64, 48, kLeft), Solid(64, 48, kRight));
+TEST_F(CompositorView, StipplePatternIgnoresLeftOverPixelUnpackState) {
+    OpenSolidPair();
 
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
@@ -264,12 +262,9 @@ TEST(CompositorView, StipplePatternIgnoresLeftOverPixelUnpackState) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    engine->ReleaseGL();
 }
 
-TEST(CompositorView, AnaglyphAndSharp3DMixTheEyes) {
-    auto* window = WindowOfSize(640, 480);
-    if (window == nullptr) GTEST_SKIP() << "no GL window";
+TEST_F(CompositorView, AnaglyphAndSharp3DMixTheEyes) {
     struct Case {
         const char* name;
         std::int32_t method;
@@ -282,11 +277,9 @@ TEST(CompositorView, AnaglyphAndSharp3DMixTheEyes) {
         {"anaglyph, both white", Anagryph, kWhite, kWhite, {255, 0, 255}, {255, 0, 255}},
         {"anaglyph, black and white", Anagryph, kBlack, kWhite, {0, 0, 255}, {0, 0, 255}},
     };
-    auto engine = MakeEngine(*window);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        OpenPair(*engine, dir, Solid(64, 48, c.left), Solid(64, 48, c.right));
+        OpenPair(Solid(64, 48, c.left), Solid(64, 48, c.right));
         engine->SetStereoType(c.method);
         engine->DrawFrame();
         ExpectPixels(640, 480,
@@ -295,12 +288,9 @@ TEST(CompositorView, AnaglyphAndSharp3DMixTheEyes) {
                       {500, 400, c.evenColumn},
                       {501, 400, c.oddColumn}});
     }
-    engine->ReleaseGL();
 }
 
-TEST(CompositorView, AnEyeWithoutTextureIsSkipped) {
-    auto* window = WindowOfSize(640, 480);
-    if (window == nullptr) GTEST_SKIP() << "no GL window";
+TEST_F(CompositorView, AnEyeWithoutTextureIsSkipped) {
     const Picture left = Solid(64, 48, kLeft), right = Solid(64, 48, kRight), none;
     struct Case {
         const char* name;
@@ -337,11 +327,9 @@ TEST(CompositorView, AnEyeWithoutTextureIsSkipped) {
          false,
          {{320, 240, kBase}, {321, 240, kBase}}},
     };
-    auto engine = MakeEngine(*window);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::TempDir dir;
-        OpenPair(*engine, dir, c.first, c.second);
+        OpenPair(c.first, c.second);
         if (c.deleteSecondTexture) {
             const GLuint texture = engine->GetTexture(1);
             glDeleteTextures(1, &texture);
@@ -351,7 +339,6 @@ TEST(CompositorView, AnEyeWithoutTextureIsSkipped) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         ExpectPixels(640, 480, c.probes);
     }
-    engine->ReleaseGL();
 }
 
 Rgb Mix(Rgb over, Rgb under, float alpha) {
@@ -361,14 +348,10 @@ Rgb Mix(Rgb over, Rgb under, float alpha) {
     return {channel(over.r, under.r), channel(over.g, under.g), channel(over.b, under.b)};
 }
 
-TEST(CompositorView, NewPictureFadesInOverFourSeconds) {
-    auto* window = WindowOfSize(640, 480);
-    if (window == nullptr) GTEST_SKIP() << "no GL window";
+TEST_F(CompositorView, NewPictureFadesInOverFourSeconds) {
     platform::ScopedTestClock clock(5000);
-    testsupport::TempDir dir;
     const std::string oldFile = Save(dir, "old.png", Solid(64, 48, kLeft));
     const std::string newFile = Save(dir, "new.png", Solid(64, 48, kRight));
-    auto engine = MakeEngine(*window);
     const PixelProbe centre = {320, 240, {}};
 
     // The blend at a given level, with no time passing.
@@ -417,18 +400,13 @@ TEST(CompositorView, NewPictureFadesInOverFourSeconds) {
     clock.Advance(16);
     engine->DrawFrame();
     ExpectPixels(640, 480, {{centre.x, centre.y, kLeft}});
-    engine->ReleaseGL();
 }
 
-TEST(CompositorView, FramePutsBackTheStateItChanges) {
-    auto* window = WindowOfSize(640, 480);
-    if (window == nullptr) GTEST_SKIP() << "no GL window";
-    testsupport::TempDir dir;
-    auto engine = MakeEngine(*window);
-    OpenPair(*engine, dir, Solid(64, 48, kLeft), Solid(64, 48, kRight));
+TEST_F(CompositorView, FramePutsBackTheStateItChanges) {
+    OpenSolidPair();
     for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
         for (bool fading : {false, true}) {
-            SCOPED_TRACE("type " + std::to_string(type) + (fading ? ", fading" : ""));
+            SCOPED_TRACE(std::string(MethodName(type)) + (fading ? ", fading" : ""));
             engine->SetTransition(fading);
             engine->SetTransitionLevel(fading ? 0.5f : 0.0f);
             engine->SetStereoType(type);
@@ -457,18 +435,21 @@ TEST(CompositorView, FramePutsBackTheStateItChanges) {
             EXPECT_EQ(value, 1);
         }
     }
-    engine->ReleaseGL();
 }
 
-TEST(CompositorView, QuadBufferDrawsEachEyeIntoItsOwnBuffer) {
+// Needs a display with right buffers, which Xvfb does not offer.
+TEST(CompositorQuadBuffer, DrawsEachEyeIntoItsOwnBuffer) {
     testsupport::GLTestWindow stereo(320, 240, true);
     if (!stereo.ok()) {
         if (SharedWindow().ok()) SharedWindow().MakeCurrent();
         GTEST_SKIP() << "no stereo visual on this display";
     }
     testsupport::TempDir dir;
+    const std::string left = Save(dir, "left.png", Solid(64, 48, kLeft));
+    const std::string right = Save(dir, "right.png", Solid(64, 48, kRight));
     auto engine = MakeEngine(stereo);
-    OpenPair(*engine, dir, Solid(64, 48, kLeft), Solid(64, 48, kRight));
+    ASSERT_TRUE(engine->OpenSource(0, left.c_str(), false));
+    ASSERT_TRUE(engine->OpenSource(1, right.c_str(), false));
     engine->SetQuadBufferAvailable(true);
     engine->SetStereoType(QuadBuffer);
     engine->DrawFrame();
