@@ -1,6 +1,85 @@
 #include <GL/gl.h>
 
+#include "engine/CompositorGeometry.h"
+#include "engine/EyeTextureRects.h"
+#include "engine/PresentationMethods.h"
 #include "engine/StereoEngine.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr float kFadePerSecond = 0.25f;
+
+PictureExtent ExtentOf(const SourceSlot& slot) {
+    return {slot.sourceWidth, slot.sourceHeight, slot.usedWidth,
+            slot.usedHeight,  slot.textureWidth, slot.textureHeight};
+}
+
+bool TextureExists(unsigned texture) {
+    return texture != 0 && glIsTexture(texture) == GL_TRUE;
+}
+
+void ApplyChannels(ChannelMask channels) {
+    switch (channels) {
+        case ChannelMask::All:
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            break;
+        case ChannelMask::RedBlueAlpha:
+            glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+            break;
+        case ChannelMask::GreenOnly:
+            glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
+            break;
+    }
+}
+
+void ApplyStencil(StencilPass stencil) {
+    if (stencil == StencilPass::Marked) glStencilFunc(GL_EQUAL, 1, 1);
+    if (stencil == StencilPass::Unmarked) glStencilFunc(GL_NOTEQUAL, 1, 1);
+}
+
+void ApplyRegion(EyeRegion region, int width, int height) {
+    switch (region) {
+        case EyeRegion::Full:
+            break;
+        case EyeRegion::LeftHalf:
+            glViewport(0, 0, width / 2, height);
+            break;
+        case EyeRegion::RightHalf:
+            glViewport(width / 2, 0, width / 2, height);
+            break;
+        case EyeRegion::UpperHalf:
+            glViewport(0, height / 2, width, height / 2);
+            break;
+        case EyeRegion::LowerHalf:
+            glViewport(0, 0, width, height / 2);
+            break;
+    }
+}
+
+// A window without right buffers refuses GL_BACK_RIGHT and keeps the buffer it had; asking
+// for the left one instead gives the same picture without leaving an error behind.
+GLenum RightBackBuffer() {
+    GLboolean stereo = GL_FALSE;
+    glGetBooleanv(GL_STEREO, &stereo);
+    return stereo ? GL_BACK_RIGHT : GL_BACK_LEFT;
+}
+
+// Counter-clockwise on screen, which back-face culling requires.
+void DrawQuad(const QuadBounds& q, const TextureRect& r, float s, float t) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(r.s0 * s, r.t0 * t);
+    glVertex2f(q.x0, q.y0);
+    glTexCoord2f(r.s1 * s, r.t0 * t);
+    glVertex2f(q.x1, q.y0);
+    glTexCoord2f(r.s1 * s, r.t1 * t);
+    glVertex2f(q.x1, q.y1);
+    glTexCoord2f(r.s0 * s, r.t1 * t);
+    glVertex2f(q.x0, q.y1);
+    glEnd();
+}
+
+}  // namespace
 
 void StereoEngine::DrawFrame() {
     if (!GLInitialised) {
@@ -10,17 +89,186 @@ void StereoEngine::DrawFrame() {
     }
     UploadFrames();
 
+    GeometryInput input;
+    input.viewportWidth = ViewportWidth;
+    input.viewportHeight = ViewportHeight;
+    input.format = Format;
+    input.stereoType = StereoType;
+    input.keepAspectRatio = KeepAspectRatio;
+    input.offset = Offset;
+    input.slots[0] = ExtentOf(slots[0]);
+    input.slots[1] = ExtentOf(slots[1]);
+    const FrameGeometry geometry = ComputeFrameGeometry(input);
+
+    if (PatternDirty) BuildStencilPattern();
+
+    const MethodPlan* plan = FindMethodPlan(StereoType);
+    const bool additive = plan != nullptr && plan->additive;
+    const bool stencilled = plan != nullptr && plan->pattern != StencilPattern::None;
+    const bool fading = Transition && TransitionLevel > 0.0f;
+    const float alpha = Transition ? 1.0f - TransitionLevel : 1.0f;
+
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (additive || fading)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    if (additive) glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_TEXTURE_2D);
+    if (stencilled)
+        glEnable(GL_STENCIL_TEST);
+    else
+        glDisable(GL_STENCIL_TEST);
+
     glViewport(0, 0, ViewportWidth, ViewportHeight);
+
+    // While a fade runs the new picture is drawn over what the back buffer still holds.
     glClearColor(BaseColor.r, BaseColor.g, BaseColor.b, 0.0f);
-    glDrawBuffer(GL_BACK);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (plan != nullptr && plan->quadBuffer) {
+        glDrawBuffer(GL_BACK_LEFT);
+        if (!fading) glClear(GL_COLOR_BUFFER_BIT);
+        glDrawBuffer(RightBackBuffer());
+    } else {
+        glDrawBuffer(GL_BACK);
+    }
+    if (!fading) glClear(GL_COLOR_BUFFER_BIT);
+
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    if (additive) {
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(0.0f, 0.0f, 0.0f, alpha);
+    } else {
+        glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    }
+
+    if (plan != nullptr) {
+        bool anyEyeDrawn = false;
+        for (unsigned eye = 0; eye < 2; ++eye) {
+            const EyePlan& eyePlan = plan->eyes[eye];
+            const TextureRect* rect = FindEyeTextureRect(Format, eye, Swap);
+            if (!eyePlan.drawn || rect == nullptr) continue;
+
+            // Separated pictures swap by exchanging the textures, each keeping its own slot's
+            // extents; combined pictures come from slot 0 alone.
+            const unsigned slot = Format == Separated ? (eye ^ (Swap ? 1u : 0u)) : 0u;
+            const unsigned texture = slots[slot].texture;
+            if (!TextureExists(texture)) continue;
+            glBindTexture(GL_TEXTURE_2D, texture);
+
+            ApplyRegion(eyePlan.region, ViewportWidth, ViewportHeight);
+            if (eyePlan.buffer == EyeBuffer::BackLeft) glDrawBuffer(GL_BACK_LEFT);
+            if (eyePlan.buffer == EyeBuffer::BackRight) glDrawBuffer(RightBackBuffer());
+
+            glLoadIdentity();
+            glScalef(Zoom, Zoom, Zoom);
+            glTranslatef(-PanX, PanY, 0.0f);
+
+            const QuadBounds& quad = geometry.quad[eye];
+            const float s = geometry.s[slot], t = geometry.t[slot];
+            if (additive) {
+                // The first eye blacks out its area, then every eye adds its tinted picture.
+                if (!anyEyeDrawn) DrawQuad(quad, *rect, s, t);
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE);
+                glEnable(GL_TEXTURE_2D);
+                const Color& tint = EyeColors[eye];
+                glColor4f(tint.r, tint.g, tint.b, alpha);
+                DrawQuad(quad, *rect, s, t);
+            } else {
+                for (unsigned pass = 0; pass < eyePlan.passCount; ++pass) {
+                    ApplyStencil(eyePlan.passes[pass].stencil);
+                    ApplyChannels(eyePlan.passes[pass].channels);
+                    DrawQuad(quad, *rect, s, t);
+                }
+            }
+            anyEyeDrawn = true;
+        }
+    }
+    // The overlay is drawn with every channel and with texturing, whatever the eyes left.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 
     for (SourceSlot& slot : slots)
         if (slot.movie) slot.movie->PollEvents();
+
+    // The fade runs on the same frame-to-frame time as the overlay's timing, which moves the
+    // last frame time on.
+    const std::uint32_t now = platform::MilliSeconds();
+    FrameElapsed = LastFrameTime != 0 ? static_cast<float>(now - LastFrameTime) * 0.001f : 0.0f;
     UpdateTiming();
     DrawOverlay();
+
+    if (additive || fading) glDisable(GL_BLEND);
+    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (stencilled) glDisable(GL_STENCIL_TEST);
+
+    if (TransitionLevel > 0.0f) {
+        TransitionLevel -= kFadePerSecond * FrameElapsed;
+        if (TransitionLevel < 0.0f) TransitionLevel = 0.0f;
+    } else {
+        TransitionLevel = 0.0f;
+    }
 }
 
 void StereoEngine::BuildStencilPattern() {
+    const MethodPlan* plan = FindMethodPlan(StereoType);
+    const std::uint8_t* stipple = plan != nullptr ? StipplePattern(plan->pattern) : nullptr;
+
+    glViewport(0, 0, ViewportWidth, ViewportHeight);
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_STIPPLE_BIT);
+    glStencilFunc(GL_ALWAYS, 1, 1);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+
+    if (stipple != nullptr) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_TEXTURE_2D);
+        glDrawBuffer(GL_NONE);
+        glEnable(GL_STENCIL_TEST);
+
+        // The stipple is read through the pixel-unpack state, which texture uploads change.
+        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        glPolygonStipple(stipple);
+        glPopClientAttrib();
+        glEnable(GL_POLYGON_STIPPLE);
+
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(0.0, 1.0, 1.0, 0.0, 0.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glBegin(GL_QUADS);
+        glVertex2f(0.0f, 0.0f);
+        glVertex2f(0.0f, 1.0f);
+        glVertex2f(1.0f, 1.0f);
+        glVertex2f(1.0f, 0.0f);
+        glEnd();
+        glPopMatrix();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+    }
+
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glPopAttrib();
+    glFlush();
     PatternDirty = false;
 }

@@ -188,6 +188,7 @@ class StereoEngine {
     int KnobPosition = -1000;
     bool PointerOverControl = false;
     std::uint32_t LastFrameTime = 0;
+    float FrameElapsed = 0.0f;  // seconds since the previous frame (0 on the first), for the fade
     float PlayControlAlpha = 0.0f;
     float TransitionLevel = 0.0f;
     bool PatternDirty = false;

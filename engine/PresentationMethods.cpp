@@ -1,0 +1,98 @@
+#include "engine/PresentationMethods.h"
+
+#include <array>
+
+#include "engine/Types.h"
+
+namespace {
+
+constexpr EyePass kPlain = {StencilPass::Off, ChannelMask::All};
+
+constexpr EyePlan Eye(EyeRegion region, EyeBuffer buffer = EyeBuffer::Current) {
+    return {true, region, buffer, 1, {kPlain, kPlain}};
+}
+constexpr EyePlan Through(StencilPass stencil) {
+    return {true, EyeRegion::Full, EyeBuffer::Current, 1, {{stencil, ChannelMask::All}, kPlain}};
+}
+constexpr EyePlan Skipped() {
+    return {false, EyeRegion::Full, EyeBuffer::Current, 0, {}};
+}
+
+// Sharp3D interleaves colour channels, not pixels: in marked columns red and blue come from
+// the left eye and green from the right, in the others the other way round.
+constexpr EyePlan kSharpLeft = {true,
+                                EyeRegion::Full,
+                                EyeBuffer::Current,
+                                2,
+                                {{StencilPass::Marked, ChannelMask::RedBlueAlpha},
+                                 {StencilPass::Unmarked, ChannelMask::GreenOnly}}};
+constexpr EyePlan kSharpRight = {true,
+                                 EyeRegion::Full,
+                                 EyeBuffer::Current,
+                                 2,
+                                 {{StencilPass::Unmarked, ChannelMask::RedBlueAlpha},
+                                  {StencilPass::Marked, ChannelMask::GreenOnly}}};
+
+constexpr MethodPlan kPlans[kStereoTypeCount] = {
+    /* LeftOnly */ {StencilPattern::None, false, false, {Eye(EyeRegion::Full), Skipped()}},
+    /* RightOnly */ {StencilPattern::None, false, false, {Skipped(), Eye(EyeRegion::Full)}},
+    /* Anagryph */
+    {StencilPattern::None, true, false, {Eye(EyeRegion::Full), Eye(EyeRegion::Full)}},
+    /* HorizontallySplitted */
+    {StencilPattern::None, false, false, {Eye(EyeRegion::LeftHalf), Eye(EyeRegion::RightHalf)}},
+    /* VerticallySplitted */
+    {StencilPattern::None, false, false, {Eye(EyeRegion::UpperHalf), Eye(EyeRegion::LowerHalf)}},
+    /* HorizontallyInterLeaved */
+    {StencilPattern::Rows,
+     false,
+     false,
+     {Through(StencilPass::Marked), Through(StencilPass::Unmarked)}},
+    /* VerticallyInterLeaved */
+    {StencilPattern::Columns,
+     false,
+     false,
+     {Through(StencilPass::Marked), Through(StencilPass::Unmarked)}},
+    /* Sharp3D */ {StencilPattern::Columns, false, false, {kSharpLeft, kSharpRight}},
+    /* QuadBuffer */
+    {StencilPattern::None,
+     false,
+     true,
+     {Eye(EyeRegion::Full, EyeBuffer::BackLeft), Eye(EyeRegion::Full, EyeBuffer::BackRight)}},
+};
+
+using Stipple = std::array<std::uint8_t, 128>;
+
+constexpr Stipple MakeRowStipple() {
+    Stipple rows{};
+    for (int row = 0; row < 32; ++row)
+        for (int byte = 0; byte < 4; ++byte) rows[row * 4 + byte] = row % 2 == 0 ? 0xFF : 0x00;
+    return rows;
+}
+
+constexpr Stipple MakeColumnStipple() {
+    Stipple columns{};
+    for (std::uint8_t& byte : columns) byte = 0xAA;
+    return columns;
+}
+
+constexpr Stipple kRowStipple = MakeRowStipple();
+constexpr Stipple kColumnStipple = MakeColumnStipple();
+
+}  // namespace
+
+const MethodPlan* FindMethodPlan(std::int32_t stereoType) {
+    if (stereoType < 0 || stereoType >= kStereoTypeCount) return nullptr;
+    return &kPlans[stereoType];
+}
+
+const std::uint8_t* StipplePattern(StencilPattern pattern) {
+    switch (pattern) {
+        case StencilPattern::Rows:
+            return kRowStipple.data();
+        case StencilPattern::Columns:
+            return kColumnStipple.data();
+        case StencilPattern::None:
+            break;
+    }
+    return nullptr;
+}
