@@ -32,6 +32,26 @@ bool JpegLooksComplete(const unsigned char* data, std::size_t size) {
     return size >= 4 && data[0] == 0xFF && data[1] == 0xD8;
 }
 
+std::uint32_t LittleEndian32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+           (std::uint32_t(p[3]) << 24);
+}
+
+// The library's raw layout: width, height, depth (32-bit little-endian), bytes per pixel and
+// bytes per channel, then the samples. Its loader frees the image twice when the header
+// names a shape it cannot make, so only plausible headers with all their samples pass.
+bool RawLooksComplete(const unsigned char* data, std::size_t size) {
+    constexpr std::size_t kHeader = 14;
+    if (size < kHeader) return false;
+    std::uint64_t width = LittleEndian32(data), height = LittleEndian32(data + 4),
+                  depth = LittleEndian32(data + 8);
+    unsigned bpp = data[12], bpc = data[13];
+    if (width == 0 || height == 0 || depth != 1 || bpp < 1 || bpp > 4) return false;
+    if (bpc != 1 && bpc != 2 && bpc != 4) return false;
+    if (width > 65536 || height > 65536) return false;
+    return width * height * bpp * bpc <= size - kHeader;
+}
+
 }  // namespace
 
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size) {
@@ -41,6 +61,8 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
             return PngLooksComplete(data, size);
         case IL_JPG:
             return JpegLooksComplete(data, size);
+        case IL_RAW:
+            return RawLooksComplete(data, size);
         default:
             return true;
     }

@@ -1,7 +1,7 @@
 // A structural check of an image file's bytes before the image library decodes them. Some of
 // the library's decoders spin for minutes on a truncated file (a PNG chunk whose length runs
 // past the end of the file is read byte by byte); files that cannot be complete are refused
-// here instead.
+// here instead, as are headers that one decoder is known to mishandle.
 #pragma once
 
 #include <cstddef>

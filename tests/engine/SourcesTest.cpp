@@ -152,6 +152,9 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     testsupport::WriteBytes(dir.File("png-named.bmp"), goodBytes);
     testsupport::WriteBytes(dir.File("notes.xyz"), "hello");
     testsupport::WriteBytes(dir.File("clip.bmp.avi"), "not a bitmap, not a movie");
+    // A raw header whose shape the decoder cannot make: it used to free the image twice.
+    testsupport::WriteBytes(dir.File("crafted.raw"),
+                            std::string(19, '\x8e') + std::string("\0.(g\x04", 5));
 
     const std::string cases[] = {
         dir.File("missing.png"),   dir.File("folder.png"),
