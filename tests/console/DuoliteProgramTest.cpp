@@ -25,8 +25,8 @@ RunResult RunDuolite(const TempDir& dir, const std::string& arguments,
     const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
     // The program's own exit leaves the GL driver's allocations to the process end, where leak
     // reports cannot name the unloaded driver; its engine is checked in the engine's tests.
-    std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0 " + env + " timeout 60 " + DUOLITE_PATH + " " + arguments + " >" + out +
-                          " 2>" + err + " </dev/null";
+    std::string command = "ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0 " + env + " timeout 60 " +
+                          DUOLITE_PATH + " " + arguments + " >" + out + " 2>" + err + " </dev/null";
     int status = std::system(command.c_str());
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -96,6 +96,54 @@ TEST_F(DuoliteProgram, TheWindowTakesThePicturesSizeAndReportsEachSource) {
     EXPECT_EQ(badRight.exitCode, 0);
     EXPECT_EQ(badRight.err,
               "ERROR: Can't open the right source file " + dir.File("nope.avi") + ".\n");
+}
+
+testsupport::Picture ReadPng(const std::string& path) {
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    testsupport::Picture picture;
+    if (ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+        picture = Picture(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT), {0, 0, 0});
+        const unsigned char* p = ilGetData();
+        bool topFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const unsigned char* c =
+                    p +
+                    (std::size_t(topFirst ? y : picture.height - 1 - y) * picture.width + x) * 3;
+                picture.at(x, y) = {c[0], c[1], c[2]};
+            }
+    }
+    ilDeleteImages(1, &image);
+    return picture;
+}
+
+// The keys reach the engine in the running program: the window shows what they chose.
+TEST_F(DuoliteProgram, KeysChangeWhatTheWindowShows) {
+    ilInit();
+    const std::string left = dir.File("left.png"), right = dir.File("right.png"),
+                      shot = dir.File("shot.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(64, 48, {200, 0, 0}), left));
+    ASSERT_TRUE(testsupport::SavePicture(Picture(64, 48, {0, 0, 200}), right));
+    struct Case {
+        const char* keys;
+        testsupport::Rgb centre;
+    };
+    const Case cases[] = {
+        {"", {200, 0, 0}},    // left only
+        {"t", {0, 0, 200}},   // right only
+        {"tw", {200, 0, 0}},  // right only, eyes swapped
+        {"T", {200, 0, 0}},   // upper case does nothing
+    };
+    for (const Case& c : cases) {
+        RunResult r =
+            RunDuolite(dir, Quote(left) + " " + Quote(right),
+                       std::string("DUOLITE_KEYS='") + c.keys + "' DUOLITE_SNAPSHOT=" + shot);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        Picture picture = ReadPng(shot);
+        ASSERT_EQ(picture.width, 64) << c.keys;
+        EXPECT_EQ(picture.at(32, 24), c.centre) << "keys '" << c.keys << "'";
+    }
 }
 
 TEST_F(DuoliteProgram, QuadBufferWithoutAStereoDisplaySaysSoPlainly) {
