@@ -52,6 +52,37 @@ bool RawLooksComplete(const unsigned char* data, std::size_t size) {
     return width * height * bpp * bpc <= size - kHeader;
 }
 
+// The decoder's header reader never stops at the end of the data inside a comment, so the
+// header (magic, width, height and, but for bitmaps, the largest sample) must be complete.
+bool PnmLooksComplete(const unsigned char* data, std::size_t size) {
+    if (size < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6') return false;
+    const bool bitmap = data[1] == '1' || data[1] == '4';
+    std::uint64_t values[3] = {0, 0, 0};
+    const int wanted = bitmap ? 2 : 3;
+    std::size_t at = 2;
+    for (int n = 0; n < wanted; ++n) {
+        for (;;) {
+            if (at >= size) return false;
+            if (data[at] == '#') {
+                while (at < size && data[at] != '\n' && data[at] != '\r') ++at;
+            } else if (data[at] == ' ' || data[at] == '\t' || data[at] == '\n' ||
+                       data[at] == '\r' || data[at] == '\v' || data[at] == '\f') {
+                ++at;
+            } else {
+                break;
+            }
+        }
+        if (data[at] < '0' || data[at] > '9') return false;
+        while (at < size && data[at] >= '0' && data[at] <= '9') {
+            values[n] = values[n] * 10 + (data[at] - '0');
+            if (values[n] > 65535) return false;
+            ++at;
+        }
+        if (at >= size) return false;  // the samples must follow
+    }
+    return values[0] > 0 && values[1] > 0 && (bitmap || values[2] > 0);
+}
+
 }  // namespace
 
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size) {
@@ -63,6 +94,8 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
             return JpegLooksComplete(data, size);
         case IL_RAW:
             return RawLooksComplete(data, size);
+        case IL_PNM:
+            return PnmLooksComplete(data, size);
         default:
             return true;
     }

@@ -153,6 +153,8 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     testsupport::WriteBytes(dir.File("notes.xyz"), "hello");
     testsupport::WriteBytes(dir.File("clip.bmp.avi"), "not a bitmap, not a movie");
     // A raw header whose shape the decoder cannot make: it used to free the image twice.
+    // A PNM header that ends inside a comment: the decoder used to spin on it for ever.
+    testsupport::WriteBytes(dir.File("comment.pnm"), "P6 4 #");
     testsupport::WriteBytes(dir.File("crafted.raw"),
                             std::string(19, '\x8e') + std::string("\0.(g\x04", 5));
 

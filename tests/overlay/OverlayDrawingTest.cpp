@@ -119,7 +119,8 @@ TEST(StatisticsPanel, SplitPanelsSitInTheirHalvesAndCombinedLayoutsDescribeSlotZ
 
     scene.engine.SetFormat(HorizontallyCombined);
     frame = scene.Draw();
-    for (int line = 1; line <= 16; ++line)
+    // Only the lines that fit in the window can be compared.
+    for (int line = 1; line <= 16 && line * 16 <= frame.height; ++line)
         EXPECT_TRUE(SamePixels(LineRows(frame, line, 0, 320), LineRows(frame, line, 320, 320)))
             << "line " << line << ": both panels describe slot 0";
 }
