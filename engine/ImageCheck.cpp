@@ -2,6 +2,7 @@
 
 #include <IL/il.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -83,10 +84,85 @@ bool PnmLooksComplete(const unsigned char* data, std::size_t size) {
     return values[0] > 0 && values[1] > 0 && (bitmap || values[2] > 0);
 }
 
+std::uint32_t BigEndian16(const unsigned char* p) {
+    return (std::uint32_t(p[0]) << 8) | p[1];
+}
+std::uint32_t LittleEndian16(const unsigned char* p) {
+    return p[0] | (std::uint32_t(p[1]) << 8);
+}
+
+// The picture size a header declares, read before the decoder allocates room for it; 0 x 0
+// where the format is not one of these or the size is not where it should be.
+struct DeclaredSize {
+    std::uint64_t width = 0, height = 0;
+};
+
+DeclaredSize JpegDeclaredSize(const unsigned char* data, std::size_t size) {
+    std::size_t at = 2;
+    while (at + 9 <= size) {
+        if (data[at] != 0xFF) return {};
+        unsigned marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) return {BigEndian16(data + at + 7), BigEndian16(data + at + 5)};
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        at += 2 + BigEndian16(data + at + 2);
+    }
+    return {};
+}
+
+DeclaredSize HeaderDeclaredSize(unsigned ilType, const unsigned char* d, std::size_t size) {
+    switch (ilType) {
+        case IL_GIF:
+            if (size >= 10) return {LittleEndian16(d + 6), LittleEndian16(d + 8)};
+            break;
+        case IL_PNG:
+            if (size >= 24) return {BigEndian32(d + 16), BigEndian32(d + 20)};
+            break;
+        case IL_BMP:
+            if (size >= 26 && LittleEndian32(d + 14) >= 40) {
+                std::int32_t height = static_cast<std::int32_t>(LittleEndian32(d + 22));
+                std::uint64_t h = height < 0 ? 0 - std::int64_t(height) : height;
+                return {LittleEndian32(d + 18), h};
+            }
+            break;
+        case IL_TGA:
+            if (size >= 16) return {LittleEndian16(d + 12), LittleEndian16(d + 14)};
+            break;
+        case IL_SGI:
+            if (size >= 12)
+                return {BigEndian16(d + 6), BigEndian16(d + 8) * std::max(1u, BigEndian16(d + 10))};
+            break;
+        case IL_PSD:
+            if (size >= 26)
+                return {BigEndian32(d + 18),
+                        BigEndian32(d + 14) * std::max(1u, BigEndian16(d + 12))};
+            break;
+        case IL_JPG:
+            return JpegDeclaredSize(d, size);
+        default:
+            break;
+    }
+    return {};
+}
+
+// Far beyond any camera's picture (a 7296 x 2736 side-by-side pair is 20 million), and small
+// enough that a hostile header cannot make the decoder ask for gigabytes.
+constexpr std::uint64_t kMostPixels = std::uint64_t(1) << 27;
+
 }  // namespace
 
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size) {
     if (data == nullptr || size == 0) return false;
+    DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
+    if (declared.width * declared.height > kMostPixels) return false;
     switch (ilType) {
         case IL_PNG:
             return PngLooksComplete(data, size);

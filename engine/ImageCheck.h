@@ -1,7 +1,8 @@
 // A structural check of an image file's bytes before the image library decodes them. Some of
 // the library's decoders spin for minutes on a truncated file (a PNG chunk whose length runs
 // past the end of the file is read byte by byte); files that cannot be complete are refused
-// here instead, as are headers that one decoder is known to mishandle.
+// here instead, as are headers that one decoder is known to mishandle and headers that
+// declare a picture so large that merely allocating it would exhaust memory.
 #pragma once
 
 #include <cstddef>

@@ -155,6 +155,8 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     // A raw header whose shape the decoder cannot make: it used to free the image twice.
     // A PNM header that ends inside a comment: the decoder used to spin on it for ever.
     testsupport::WriteBytes(dir.File("comment.pnm"), "P6 4 #");
+    // 46 bytes that declare a 51143 x 51143 picture: refused before gigabytes are asked for.
+    testsupport::WriteBytes(dir.File("huge.gif"), "GIF89a" + std::string(40, '\xc7'));
     testsupport::WriteBytes(dir.File("crafted.raw"),
                             std::string(19, '\x8e') + std::string("\0.(g\x04", 5));
 
