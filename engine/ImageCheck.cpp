@@ -95,6 +95,7 @@ std::uint32_t LittleEndian16(const unsigned char* p) {
 // where the format is not one of these or the size is not where it should be.
 struct DeclaredSize {
     std::uint64_t width = 0, height = 0;
+    bool truncated = false;  // the file ends inside its fixed header
 };
 
 DeclaredSize JpegDeclaredSize(const unsigned char* data, std::size_t size) {
@@ -118,7 +119,26 @@ DeclaredSize JpegDeclaredSize(const unsigned char* data, std::size_t size) {
     return {};
 }
 
+// Shortest fixed header of each format whose size is read here.
+std::size_t ShortestHeader(unsigned ilType) {
+    switch (ilType) {
+        case IL_GIF:
+            return 13;
+        case IL_BMP:
+            return 26;
+        case IL_TGA:
+            return 18;
+        case IL_SGI:
+            return 512;
+        case IL_PSD:
+            return 26;
+        default:
+            return 0;
+    }
+}
+
 DeclaredSize HeaderDeclaredSize(unsigned ilType, const unsigned char* d, std::size_t size) {
+    if (size < ShortestHeader(ilType)) return {0, 0, true};
     switch (ilType) {
         case IL_GIF:
             if (size >= 10) return {LittleEndian16(d + 6), LittleEndian16(d + 8)};
@@ -162,7 +182,7 @@ constexpr std::uint64_t kMostPixels = std::uint64_t(1) << 27;
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size) {
     if (data == nullptr || size == 0) return false;
     DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
-    if (declared.width * declared.height > kMostPixels) return false;
+    if (declared.truncated || declared.width * declared.height > kMostPixels) return false;
     switch (ilType) {
         case IL_PNG:
             return PngLooksComplete(data, size);
