@@ -123,6 +123,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     if (FAILED(movie->Build(name, slot.loadAudio))) return false;
     slot.movie = std::move(movie);
     slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
+    slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
     slot.usedWidth = slot.sourceWidth;
@@ -222,6 +223,10 @@ void StereoEngine::CreateSourceTexture(unsigned index) {
 void StereoEngine::FrameCallback(void* context, const unsigned char* pixels, int index) {
     if (context == nullptr || index < 0 || index >= 2) return;
     SourceSlot& slot = static_cast<StereoEngine*>(context)->slots[index];
+    // A release meant for an earlier frame (ReleaseFrameWaits sets the event whether or not a
+    // frame waits) must not cut this frame's wait short: the first frame after a seek would
+    // otherwise be withdrawn before any upload could take it.
+    slot.ReadyToUpdateTexture.Reset();
     {
         std::lock_guard lock(slot.frameLock);
         slot.pendingFrame = pixels;
@@ -238,6 +243,12 @@ void StereoEngine::FrameCallback(void* context, const unsigned char* pixels, int
         }
     }
     slot.ReadyToUseTexture.Reset();
+}
+
+// Any thread that seeks or stops the slot's movie.
+void StereoEngine::ReleaseFrameWait(void* context, int index) {
+    if (context == nullptr || index < 0 || index >= 2) return;
+    static_cast<StereoEngine*>(context)->slots[index].ReadyToUpdateTexture.Set();
 }
 
 // GUI thread, first step of every frame.
