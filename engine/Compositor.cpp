@@ -5,7 +5,7 @@
 void StereoEngine::DrawFrame() {
     if (!GLInitialised) {
         // No upload will come: no streaming thread may wait for one.
-        for (SourceSlot& slot : slots) slot.ReadyToUpdateTexture.Set();
+        for (SourceSlot& slot : slots) slot.frames.ReleaseWait();
         return;
     }
     UploadFrames();
@@ -21,4 +21,6 @@ void StereoEngine::DrawFrame() {
     DrawOverlay();
 }
 
-void StereoEngine::BuildStencilPattern() { PatternDirty = false; }
+void StereoEngine::BuildStencilPattern() {
+    PatternDirty = false;
+}

@@ -14,7 +14,8 @@ void StereoEngine::LoadArtwork() {
     ILuint image = ilGenImage();
     ilBindImage(image);
     if (ilLoadImage("gui.png") == IL_TRUE && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE) {
-        if (ArtworkTexture != 0 && glIsTexture(ArtworkTexture)) glDeleteTextures(1, &ArtworkTexture);
+        if (ArtworkTexture != 0 && glIsTexture(ArtworkTexture))
+            glDeleteTextures(1, &ArtworkTexture);
         glGenTextures(1, &ArtworkTexture);
         glBindTexture(GL_TEXTURE_2D, ArtworkTexture);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -1,13 +1,17 @@
 #include <GL/gl.h>
 #include <IL/il.h>
 #include <IL/ilu.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "engine/ImageCheck.h"
 #include "engine/ImageTypes.h"
 #include "engine/StereoEngine.h"
 #include "platform/WorkingDirectory.h"
@@ -19,10 +23,11 @@
 namespace {
 
 constexpr unsigned kLargestTexture = 4096;
-constexpr unsigned kFrameWaitMs = 33;
 constexpr unsigned kUploadWaitMs = 16;
 
-bool IsNone(const char* name) { return name == nullptr || std::strcmp(name, "none") == 0; }
+bool IsNone(const char* name) {
+    return name == nullptr || std::strcmp(name, "none") == 0;
+}
 
 void CopyName(char (&target)[kMaxPath], const char* source) {
     std::strncpy(target, source, kMaxPath - 1);
@@ -37,9 +42,27 @@ unsigned LargestTexture() {
     return std::min(kLargestTexture, static_cast<unsigned>(size));
 }
 
-bool IsRegularFile(const char* name) {
+// The whole file, or nothing for anything that is not a readable regular file (a directory
+// or a device would otherwise be read by the image library as if it were a file).
+bool ReadImageFile(const char* name, std::vector<unsigned char>& bytes) {
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
     struct stat info;
-    return ::stat(name, &info) == 0 && S_ISREG(info.st_mode);
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+              info.st_size < (off_t(1) << 31);  // the library takes 32-bit lump sizes
+    if (ok) {
+        bytes.resize(std::size_t(info.st_size));
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                ok = n < 0 && errno == EINTR;
+            else
+                done += std::size_t(n);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -69,7 +92,7 @@ double StereoEngine::GetSourceDuration(unsigned slot) const {
 
 void StereoEngine::ReleaseFrameWaits() {
     for (SourceSlot& slot : slots)
-        if (slot.movie) slot.ReadyToUpdateTexture.Set();
+        if (slot.movie) slot.frames.ReleaseWait();
 }
 
 void StereoEngine::CloseSlot(unsigned index) {
@@ -78,14 +101,12 @@ void StereoEngine::CloseSlot(unsigned index) {
         ReleaseFrameWaits();
         slot.movie->Stop(false);
         // Its streaming thread may be about to wait once more; let that wait return at once.
-        slot.ReadyToUpdateTexture.Set();
+        slot.frames.ReleaseWait();
         slot.movie.reset();
     }
     if (slot.texture != 0 && glIsTexture(slot.texture)) glDeleteTextures(1, &slot.texture);
     slot.texture = 0;
-    std::lock_guard lock(slot.frameLock);
-    slot.pendingFrame = nullptr;
-    slot.frameReady = false;
+    slot.frames.Clear();
 }
 
 bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAudio) {
@@ -142,25 +163,31 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     SourceSlot& slot = slots[index];
     char lower[kMaxPath];
     CopyName(lower, fileName);
-    for (char* c = lower; *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    for (char* c = lower; *c; ++c)
+        *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
 
     const ImageTypeEntry* type = FindImageType(lower);
     if (type == nullptr) return false;
     if (type->stereoPair) Format = HorizontallyCombined;
 
-    // The image library reads a directory or a device as if it were a file; refuse them here
-    // so they go on to the movie path and fail there with a clear result.
-    if (!IsRegularFile(fileName)) return false;
+    // Read the file once ourselves: what is not a regular file, or cannot be a complete image,
+    // goes on to the movie path without reaching the decoders.
+    std::vector<unsigned char> bytes;
+    if (!ReadImageFile(fileName, bytes) ||
+        !ImageBytesLookComplete(type->ilType, bytes.data(), bytes.size()))
+        return false;
 
     ILuint image = ilGenImage();
     ilBindImage(image);
-    bool loaded = ilLoad(type->ilType, fileName) == IL_TRUE && ilGetInteger(IL_IMAGE_WIDTH) > 0 &&
-                  ilGetInteger(IL_IMAGE_HEIGHT) > 0;
+    bool loaded =
+        ilLoadL(type->ilType, bytes.data(), static_cast<ILuint>(bytes.size())) == IL_TRUE &&
+        ilGetInteger(IL_IMAGE_WIDTH) > 0 && ilGetInteger(IL_IMAGE_HEIGHT) > 0;
     if (loaded) {
         // The library is set to deliver the bottom row first; flip only what still comes
         // top row first, so that texture row 0 is the picture's bottom row for every type.
         ILint origin = ilGetInteger(IL_IMAGE_ORIGIN);
-        bool flip = origin == IL_ORIGIN_UPPER_LEFT || (origin != IL_ORIGIN_LOWER_LEFT && type->flip);
+        bool flip =
+            origin == IL_ORIGIN_UPPER_LEFT || (origin != IL_ORIGIN_LOWER_LEFT && type->flip);
         if (flip) iluFlipImage();
         loaded = ilConvertImage(IL_BGR, IL_UNSIGNED_BYTE) == IL_TRUE;
     }
@@ -179,7 +206,8 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     slot.usedWidth = slot.sourceWidth;
     slot.usedHeight = slot.sourceHeight;
     if (slot.usedWidth > largest || slot.usedHeight > largest) {
-        double scale = std::min(double(largest) / slot.usedWidth, double(largest) / slot.usedHeight);
+        double scale =
+            std::min(double(largest) / slot.usedWidth, double(largest) / slot.usedHeight);
         slot.usedWidth = std::clamp<unsigned>(unsigned(slot.usedWidth * scale), 1, largest);
         slot.usedHeight = std::clamp<unsigned>(unsigned(slot.usedHeight * scale), 1, largest);
         iluImageParameter(ILU_FILTER, ILU_BILINEAR);
@@ -222,53 +250,30 @@ void StereoEngine::CreateSourceTexture(unsigned index) {
 // Streaming thread.
 void StereoEngine::FrameCallback(void* context, const unsigned char* pixels, int index) {
     if (context == nullptr || index < 0 || index >= 2) return;
-    SourceSlot& slot = static_cast<StereoEngine*>(context)->slots[index];
-    // A release meant for an earlier frame (ReleaseFrameWaits sets the event whether or not a
-    // frame waits) must not cut this frame's wait short: the first frame after a seek would
-    // otherwise be withdrawn before any upload could take it.
-    slot.ReadyToUpdateTexture.Reset();
-    {
-        std::lock_guard lock(slot.frameLock);
-        slot.pendingFrame = pixels;
-        slot.frameReady = true;
-    }
-    slot.ReadyToUseTexture.Set();
-    slot.ReadyToUpdateTexture.Wait(kFrameWaitMs);
-    {
-        // Not uploaded in time (or released): withdraw the frame before its buffer goes back.
-        std::lock_guard lock(slot.frameLock);
-        if (slot.pendingFrame == pixels) {
-            slot.pendingFrame = nullptr;
-            slot.frameReady = false;
-        }
-    }
-    slot.ReadyToUseTexture.Reset();
+    static_cast<StereoEngine*>(context)->slots[index].frames.Offer(pixels);
 }
 
 // Any thread that seeks or stops the slot's movie.
 void StereoEngine::ReleaseFrameWait(void* context, int index) {
     if (context == nullptr || index < 0 || index >= 2) return;
-    static_cast<StereoEngine*>(context)->slots[index].ReadyToUpdateTexture.Set();
+    static_cast<StereoEngine*>(context)->slots[index].frames.ReleaseWait();
 }
 
 // GUI thread, first step of every frame.
 void StereoEngine::UploadFrames() {
-    if (platform::Event::WaitEither(slots[0].ReadyToUseTexture, slots[1].ReadyToUseTexture,
-                                    kUploadWaitMs) < 0)
+    if (platform::Event::WaitEither(slots[0].frames.ReadyToUseTexture,
+                                    slots[1].frames.ReadyToUseTexture, kUploadWaitMs) < 0)
         return;
     for (SourceSlot& slot : slots) {
         if (!slot.movie) continue;
-        std::lock_guard lock(slot.frameLock);
-        if (!slot.frameReady) continue;
-        if (slot.pendingFrame != nullptr && slot.texture != 0) {
+        slot.frames.Consume([&slot](const unsigned char* pixels) {
+            if (slot.texture == 0) return;
             glBindTexture(GL_TEXTURE_2D, slot.texture);
+            // Movie rows start on 4-byte boundaries.
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_BGR,
-                            GL_UNSIGNED_BYTE, slot.pendingFrame);
+                            GL_UNSIGNED_BYTE, pixels);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        }
-        slot.pendingFrame = nullptr;
-        slot.frameReady = false;
-        slot.ReadyToUpdateTexture.Set();
+        });
     }
 }

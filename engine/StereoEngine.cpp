@@ -47,13 +47,15 @@ StereoEngine::~StereoEngine() {
     for (SourceSlot& slot : slots) {
         if (slot.movie) {
             slot.movie->Stop(false);
-            slot.ReadyToUpdateTexture.Set();
+            slot.frames.ReleaseWait();
             slot.movie.reset();
         }
     }
 }
 
-void StereoEngine::SetBaseDirectory(const char* path) { CopyName(BaseDirectory, path ? path : ""); }
+void StereoEngine::SetBaseDirectory(const char* path) {
+    CopyName(BaseDirectory, path ? path : "");
+}
 
 void StereoEngine::InitGL() {
     if (GLInitialised) return;
@@ -96,12 +98,10 @@ void StereoEngine::ReleaseGL() {
     ReleaseFrameWaits();
     for (SourceSlot& slot : slots) {
         if (slot.movie) {
-            slot.ReadyToUpdateTexture.Set();
+            slot.frames.ReleaseWait();
             slot.movie.reset();
         }
-        std::lock_guard lock(slot.frameLock);
-        slot.pendingFrame = nullptr;
-        slot.frameReady = false;
+        slot.frames.Clear();
     }
     if (GLInitialised) {
         for (SourceSlot& slot : slots) {
@@ -113,7 +113,8 @@ void StereoEngine::ReleaseGL() {
             platform::DeleteFontLists(kPlayControlListBase);
             FontListsBuilt = false;
         }
-        if (ArtworkTexture != 0 && glIsTexture(ArtworkTexture)) glDeleteTextures(1, &ArtworkTexture);
+        if (ArtworkTexture != 0 && glIsTexture(ArtworkTexture))
+            glDeleteTextures(1, &ArtworkTexture);
         ArtworkTexture = 0;
     }
     GLInitialised = false;
@@ -156,9 +157,15 @@ void StereoEngine::SetStereoType(std::int32_t type) {
 }
 
 void StereoEngine::CycleStereoType() {
-    static constexpr std::int32_t next[kStereoTypeCount] = {
-        RightOnly,           Anagryph, HorizontallySplitted, VerticallySplitted,
-        HorizontallyInterLeaved, VerticallyInterLeaved, Sharp3D, QuadBuffer, LeftOnly};
+    static constexpr std::int32_t next[kStereoTypeCount] = {RightOnly,
+                                                            Anagryph,
+                                                            HorizontallySplitted,
+                                                            VerticallySplitted,
+                                                            HorizontallyInterLeaved,
+                                                            VerticallyInterLeaved,
+                                                            Sharp3D,
+                                                            QuadBuffer,
+                                                            LeftOnly};
     if (StereoType < 0 || StereoType >= kStereoTypeCount) return;
     std::int32_t type = next[StereoType];
     if (type == QuadBuffer && !QuadBufferAvailable) type = LeftOnly;
@@ -180,7 +187,9 @@ void StereoEngine::GetEyeColor(unsigned eye, float& r, float& g, float& b) const
     b = EyeColors[eye].b;
 }
 
-void StereoEngine::SetBaseColor(float r, float g, float b) { BaseColor = {r, g, b}; }
+void StereoEngine::SetBaseColor(float r, float g, float b) {
+    BaseColor = {r, g, b};
+}
 
 void StereoEngine::GetBaseColor(float& r, float& g, float& b) const {
     r = BaseColor.r;
@@ -193,7 +202,9 @@ void StereoEngine::SetStatistics(bool on) {
     FramesPerSecond = 0.0f;
 }
 
-void StereoEngine::SetStatisticsColor(float r, float g, float b) { StatisticsColor = {r, g, b}; }
+void StereoEngine::SetStatisticsColor(float r, float g, float b) {
+    StatisticsColor = {r, g, b};
+}
 
 void StereoEngine::GetStatisticsColor(float& r, float& g, float& b) const {
     r = StatisticsColor.r;

@@ -17,7 +17,7 @@ struct Color {
 };
 
 class StereoEngine {
-public:
+  public:
     StereoEngine();
     virtual ~StereoEngine();
     StereoEngine(const StereoEngine&) = delete;
@@ -116,7 +116,9 @@ public:
 
     // Inspection, for tests and the statistics of front ends.
     unsigned GetTexture(unsigned slot) const { return slot < 2 ? slots[slot].texture : 0; }
-    unsigned GetTextureWidth(unsigned slot) const { return slot < 2 ? slots[slot].textureWidth : 0; }
+    unsigned GetTextureWidth(unsigned slot) const {
+        return slot < 2 ? slots[slot].textureWidth : 0;
+    }
     unsigned GetTextureHeight(unsigned slot) const {
         return slot < 2 ? slots[slot].textureHeight : 0;
     }
@@ -139,7 +141,7 @@ public:
 
     static unsigned NextPowerOfTwo(unsigned n);
 
-private:
+  private:
     // Sources.cpp
     bool LoadImageSource(unsigned slot, const char* fileName);
     bool OpenMovie(unsigned slot, const char* fileName);

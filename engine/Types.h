@@ -35,6 +35,6 @@ constexpr int kStereoTypeCount = 9;
 constexpr int kPlayControlCount = 3;
 
 // Fixed buffer sizes shared by every part of the system.
-constexpr int kMaxPath = 260;        // 259 characters and the terminating zero
-constexpr int kMaxFaceName = 256;    // statistics font face
-constexpr int kMaxTextLine = 1024;   // one formatted text line
+constexpr int kMaxPath = 260;       // 259 characters and the terminating zero
+constexpr int kMaxFaceName = 256;   // statistics font face
+constexpr int kMaxTextLine = 1024;  // one formatted text line

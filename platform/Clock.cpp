@@ -23,10 +23,18 @@ ScopedTestClock::ScopedTestClock(std::uint32_t start) {
     testClockActive.store(true, std::memory_order_release);
 }
 
-ScopedTestClock::~ScopedTestClock() { testClockActive.store(false, std::memory_order_release); }
+ScopedTestClock::~ScopedTestClock() {
+    testClockActive.store(false, std::memory_order_release);
+}
 
-void ScopedTestClock::Set(std::uint32_t ms) { testClockValue.store(ms); }
-void ScopedTestClock::Advance(std::uint32_t ms) { testClockValue.fetch_add(ms); }
-std::uint32_t ScopedTestClock::Now() const { return testClockValue.load(); }
+void ScopedTestClock::Set(std::uint32_t ms) {
+    testClockValue.store(ms);
+}
+void ScopedTestClock::Advance(std::uint32_t ms) {
+    testClockValue.fetch_add(ms);
+}
+std::uint32_t ScopedTestClock::Now() const {
+    return testClockValue.load();
+}
 
 }  // namespace platform

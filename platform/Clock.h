@@ -10,7 +10,7 @@ std::uint32_t MilliSeconds();
 
 // While one exists, MilliSeconds() returns its value instead of real time.
 class ScopedTestClock {
-public:
+  public:
     explicit ScopedTestClock(std::uint32_t start = 1000);
     ~ScopedTestClock();
     ScopedTestClock(const ScopedTestClock&) = delete;

@@ -9,7 +9,7 @@
 namespace platform {
 
 class Event {
-public:
+  public:
     Event(bool manualReset, bool initiallySignalled);
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
@@ -26,7 +26,7 @@ public:
     // 0 or 1 for the event that was signalled first (the first one when both are), -1 on time-out.
     static int WaitEither(Event& first, Event& second, unsigned milliseconds);
 
-private:
+  private:
     struct Waiter;
     bool TryConsume();  // called with mutex_ held
     void AddWaiter(Waiter* waiter);

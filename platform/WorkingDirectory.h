@@ -5,7 +5,7 @@
 namespace platform {
 
 class ScopedWorkingDirectory {
-public:
+  public:
     // An empty or null directory leaves the current directory as it is.
     explicit ScopedWorkingDirectory(const char* directory);
     ~ScopedWorkingDirectory();
@@ -15,7 +15,7 @@ public:
     // False when the directory was given but could not be entered.
     bool Entered() const { return entered_; }
 
-private:
+  private:
     int saved_ = -1;  // descriptor of the previous directory: survives renames and long paths
     bool entered_ = true;
 };

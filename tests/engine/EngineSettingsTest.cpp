@@ -64,9 +64,13 @@ TEST(EngineCycles, StereoTypeCycleReachesQuadBufferOnlyWhenAvailable) {
             engine.CycleStereoType();
             seen.push_back(engine.GetStereoType());
         }
-        std::vector<std::int32_t> expected = {RightOnly, Anagryph, HorizontallySplitted,
-                                              VerticallySplitted, HorizontallyInterLeaved,
-                                              VerticallyInterLeaved, Sharp3D};
+        std::vector<std::int32_t> expected = {RightOnly,
+                                              Anagryph,
+                                              HorizontallySplitted,
+                                              VerticallySplitted,
+                                              HorizontallyInterLeaved,
+                                              VerticallyInterLeaved,
+                                              Sharp3D};
         if (quad) {
             expected.push_back(QuadBuffer);
             expected.push_back(LeftOnly);
@@ -87,10 +91,14 @@ TEST(EngineCycles, StencilTypesAndResizeMarkThePatternDirty) {
         std::int32_t type;
         bool dirty;
     };
-    const Case cases[] = {{LeftOnly, false},           {RightOnly, false},
-                          {Anagryph, false},           {HorizontallySplitted, false},
-                          {VerticallySplitted, false}, {HorizontallyInterLeaved, true},
-                          {VerticallyInterLeaved, true}, {Sharp3D, true},
+    const Case cases[] = {{LeftOnly, false},
+                          {RightOnly, false},
+                          {Anagryph, false},
+                          {HorizontallySplitted, false},
+                          {VerticallySplitted, false},
+                          {HorizontallyInterLeaved, true},
+                          {VerticallyInterLeaved, true},
+                          {Sharp3D, true},
                           {QuadBuffer, false}};
     for (const Case& c : cases) {
         StereoEngine setType;
@@ -148,9 +156,9 @@ TEST(EngineSettings, SettersStoreWithoutClampingAndStatisticsResetsTheFrameRate)
 
 TEST(EngineSettings, NextPowerOfTwoIsCappedAt4096) {
     const std::pair<unsigned, unsigned> cases[] = {
-        {0, 64},      {1, 64},       {64, 64},     {65, 128},   {480, 512},
-        {720, 1024},  {1024, 1024},  {1025, 2048}, {2048, 2048}, {2049, 4096},
-        {4096, 4096}, {5000, 4096},  {100000, 4096}};
+        {0, 64},      {1, 64},      {64, 64},      {65, 128},    {480, 512},
+        {720, 1024},  {1024, 1024}, {1025, 2048},  {2048, 2048}, {2049, 4096},
+        {4096, 4096}, {5000, 4096}, {100000, 4096}};
     for (auto [n, expected] : cases) EXPECT_EQ(StereoEngine::NextPowerOfTwo(n), expected) << n;
 }
 

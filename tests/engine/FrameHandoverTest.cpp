@@ -1,1 +1,144 @@
+// The frame hand-over between a streaming thread and the GUI thread, with real threads
+// standing in for the media framework. Also run under ThreadSanitizer in CI.
+#include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "engine/FrameHandover.h"
+#include "engine/StereoEngine.h"
+#include "platform/Event.h"
+
+namespace {
+
+using platform::Event;
+
+// Long enough that a test relying on it would visibly hang rather than pass by luck.
+constexpr unsigned kForever = 60000;
+
+TEST(Event, ManualResetStaysSignalledAutomaticResetIsConsumed) {
+    Event manual(true, false), automatic(false, false);
+    EXPECT_FALSE(manual.Wait(0));
+    EXPECT_FALSE(automatic.Wait(1));
+    manual.Set();
+    automatic.Set();
+    EXPECT_TRUE(manual.Wait(0));
+    EXPECT_TRUE(manual.Wait(0));
+    EXPECT_TRUE(automatic.Wait(0));
+    EXPECT_FALSE(automatic.Wait(0));
+    manual.Reset();
+    EXPECT_FALSE(manual.Wait(0));
+    Event initiallySet(false, true);
+    EXPECT_TRUE(initiallySet.Wait(0));
+}
+
+TEST(Event, WaitEitherNamesTheSignalledEventOrTimesOut) {
+    Event a(true, false), b(false, false);
+    EXPECT_EQ(Event::WaitEither(a, b, 1), -1);
+    b.Set();
+    EXPECT_EQ(Event::WaitEither(a, b, 0), 1);
+    EXPECT_EQ(Event::WaitEither(a, b, 0), -1) << "automatic reset consumed by the wait";
+    a.Set();
+    b.Set();
+    EXPECT_EQ(Event::WaitEither(a, b, 0), 0) << "the first event wins when both are set";
+
+    // A set from another thread wakes a waiter parked on both.
+    Event c(true, false), d(true, false);
+    std::thread setter([&] { d.Set(); });
+    EXPECT_EQ(Event::WaitEither(c, d, kForever), 1);
+    setter.join();
+}
+
+TEST(FrameHandover, UploadReadsTheStreamingThreadsBufferAndReleasesIt) {
+    FrameHandover handover;
+    unsigned char frame[12] = {1, 2, 3};
+    std::thread streaming([&] { handover.Offer(frame, kForever); });
+    ASSERT_TRUE(handover.ReadyToUseTexture.Wait(kForever));
+    const unsigned char* seen = nullptr;
+    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) { seen = pixels; }));
+    streaming.join();  // returns only because the upload released it
+    EXPECT_EQ(seen, frame) << "uploaded straight from the renderer's buffer, no copy";
+    EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
+    EXPECT_FALSE(handover.Consume([](const unsigned char*) { FAIL() << "no second upload"; }));
+}
+
+TEST(FrameHandover, TimedOutFrameIsWithdrawnBeforeItsBufferGoesBack) {
+    FrameHandover handover;
+    unsigned char frame[3] = {};
+    handover.Offer(frame, 1);  // nobody uploads
+    EXPECT_FALSE(handover.FrameReady());
+    EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
+    EXPECT_FALSE(
+        handover.Consume([](const unsigned char*) { FAIL() << "read a handed-back buffer"; }));
+}
+
+TEST(FrameHandover, ReleaseLetsAWaitingStreamingThreadGoWithoutUpload) {
+    FrameHandover handover;
+    unsigned char frame[3] = {};
+    std::thread streaming([&] { handover.Offer(frame, kForever); });
+    ASSERT_TRUE(handover.ReadyToUseTexture.Wait(kForever));
+    handover.ReleaseWait();
+    streaming.join();
+    EXPECT_FALSE(handover.FrameReady()) << "the released frame was withdrawn";
+
+    // A release with nobody waiting lets the next offer through at once instead of
+    // holding the streaming thread while the GUI thread waits on the graph.
+    handover.ReleaseWait();
+    handover.Offer(frame, kForever);
+    EXPECT_FALSE(handover.FrameReady());
+}
+
+// The streaming thread poisons each buffer as soon as Offer returns, as a renderer recycling
+// it would. An upload that ever reads a withdrawn buffer sees the poison.
+TEST(FrameHandover, StressNeverReadsAWithdrawnBuffer) {
+    FrameHandover handover;
+    constexpr int kFrames = 3000;
+    constexpr std::size_t kSize = 4096;
+    std::vector<unsigned char> buffers[2] = {std::vector<unsigned char>(kSize),
+                                             std::vector<unsigned char>(kSize)};
+    std::atomic<bool> done{false};
+    std::atomic<int> uploads{0}, torn{0};
+
+    std::thread streaming([&] {
+        for (int i = 0; i < kFrames; ++i) {
+            auto& buffer = buffers[i & 1];
+            std::memset(buffer.data(), 1 + i % 200, kSize);
+            handover.Offer(buffer.data(), i % 3);  // 0-2 ms: many time out
+            std::memset(buffer.data(), 0xFF, kSize);
+        }
+        done = true;
+    });
+    Event never(true, false);
+    while (!done) {
+        Event::WaitEither(handover.ReadyToUseTexture, never, 1);
+        handover.Consume([&](const unsigned char* pixels) {
+            unsigned char first = pixels[0];
+            for (std::size_t i = 0; i < kSize; ++i)
+                if (pixels[i] != first || first == 0xFF) {
+                    ++torn;
+                    break;
+                }
+            ++uploads;
+        });
+    }
+    streaming.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_GT(uploads.load(), 0);
+}
+
+TEST(FrameHandover, EngineCallbackIgnoresMissingContextAndBadSlots) {
+    unsigned char frame[3] = {};
+    StereoEngine::FrameCallback(nullptr, frame, 0);  // returns at once, no engine touched
+    StereoEngine engine;
+    StereoEngine::FrameCallback(&engine, frame, 2);
+    StereoEngine::FrameCallback(&engine, frame, -1);
+    // Before InitGL DrawFrame only releases waiting streaming threads.
+    std::thread streaming([&] { StereoEngine::FrameCallback(&engine, frame, 1); });
+    for (int i = 0; i < 5; ++i) engine.DrawFrame();
+    streaming.join();
+    SUCCEED();
+}
+
+}  // namespace

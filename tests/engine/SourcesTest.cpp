@@ -1,1 +1,264 @@
+// Opening still images into the eye slots, with a real GL context: the texture is read back.
+#include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
+#include "engine/StereoEngine.h"
+#include "tests/support/GLTestWindow.h"
+
+namespace {
+
+using testsupport::GLTestWindow;
+using testsupport::Picture;
+using testsupport::Rgb;
+using testsupport::TempDir;
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255},
+    kBlack{0, 0, 0};
+
+// 9 x 6 with a distinct colour in each quadrant, so a flip or a mirror shows.
+Picture QuadrantPicture() {
+    Picture p(9, 6, kBlack);
+    p.Fill(0, 0, 4, 3, kRed);    // top left
+    p.Fill(4, 0, 5, 3, kGreen);  // top right
+    p.Fill(0, 3, 4, 3, kBlue);   // bottom left
+    p.Fill(4, 3, 5, 3, kWhite);  // bottom right
+    return p;
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+class SourcesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = std::make_unique<GLTestWindow>(64, 64);
+        ASSERT_TRUE(window->ok()) << "no GL window (Xvfb missing?)";
+    }
+    std::unique_ptr<GLTestWindow> window;
+    TempDir dir;
+};
+
+struct TypeCase {
+    const char* name;  // the file written, and opened
+    int tolerance;     // lossy formats
+    bool stereoPair;
+};
+
+TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
+    const TypeCase cases[] = {
+        {"q.png", 0, false},   {"q.bmp", 0, false}, {"q.tga", 0, false}, {"q.jpg", 60, false},
+        {"q.jpeg", 60, false}, {"q.pnm", 0, false}, {"q.sgi", 0, false}, {"q.tif", 0, false},
+        {"Q.PNG", 0, false},   {"q.jps", 60, true}, {"q.pns", 0, true},  {"q.bms", 0, true},
+    };
+    const Picture picture = QuadrantPicture();
+    for (const TypeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // DevIL writes by extension; stereo-pair files are plain JPEG/PNG/BMP inside.
+        std::string real = dir.File(std::string("real_") + c.name);
+        std::string ext = std::filesystem::path(c.name).extension().string();
+        std::string writeAs = real;
+        if (ext == ".jps" || ext == ".JPS") writeAs += ".jpg";
+        if (ext == ".pns") writeAs += ".png";
+        if (ext == ".bms") writeAs += ".bmp";
+        if (ext == ".PNG") writeAs += ".png";
+        ASSERT_TRUE(testsupport::SavePicture(picture, writeAs));
+        std::filesystem::rename(writeAs, dir.File(c.name));
+
+        StereoEngine engine;
+        engine.SetBaseColor(0.5f, 0.25f, 1.0f);
+        engine.InitGL();
+        ASSERT_TRUE(engine.OpenSource(0, dir.File(c.name).c_str(), true));
+        EXPECT_EQ(engine.GetFormat(), c.stereoPair ? HorizontallyCombined : Separated);
+        EXPECT_EQ(engine.GetSourceWidth(0), 9u);
+        EXPECT_EQ(engine.GetSourceHeight(0), 6u);
+        EXPECT_EQ(engine.GetSourceDuration(0), 0.0);
+        EXPECT_EQ(engine.GetTextureWidth(0), 64u);
+        EXPECT_EQ(engine.GetTextureHeight(0), 64u);
+        int w = 0, h = 0;
+        Picture texture = testsupport::ReadTexture(engine.GetTexture(0), &w, &h);
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 64);
+        // Texture row 0 is the picture's bottom row.
+        EXPECT_TRUE(Near(texture.at(0, 0), kBlue, c.tolerance)) << ToString(texture.at(0, 0));
+        EXPECT_TRUE(Near(texture.at(8, 0), kWhite, c.tolerance)) << ToString(texture.at(8, 0));
+        EXPECT_TRUE(Near(texture.at(0, 5), kRed, c.tolerance)) << ToString(texture.at(0, 5));
+        EXPECT_TRUE(Near(texture.at(8, 5), kGreen, c.tolerance)) << ToString(texture.at(8, 5));
+        // Outside the picture: the base colour, blue-green-red stored, truncated toward zero.
+        EXPECT_EQ(texture.at(9, 0), (Rgb{127, 63, 255}));
+        EXPECT_EQ(texture.at(0, 6), (Rgb{127, 63, 255}));
+        EXPECT_EQ(texture.at(63, 63), (Rgb{127, 63, 255}));
+        engine.ReleaseGL();
+    }
+}
+
+TEST_F(SourcesTest, TextureSizeIsTheNextPowerOfTwoOfEachSide) {
+    StereoEngine engine;
+    engine.InitGL();
+    const std::string file = dir.File("wide.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(720, 480, kGreen), file));
+    ASSERT_TRUE(engine.OpenSource(1, file.c_str(), true));
+    EXPECT_EQ(engine.GetTextureWidth(1), 1024u);
+    EXPECT_EQ(engine.GetTextureHeight(1), 512u);
+    Picture texture = testsupport::ReadTexture(engine.GetTexture(1));
+    EXPECT_EQ(texture.at(719, 479), kGreen);
+    EXPECT_EQ(texture.at(720, 479), kBlack) << "right part keeps the base colour";
+    EXPECT_EQ(texture.at(719, 480), kBlack) << "top part keeps the base colour";
+}
+
+// Stereo cameras write side-by-side pictures far wider than any texture: they are scaled to
+// fit instead of showing only the fill colour, and still report their own size.
+TEST_F(SourcesTest, OversizedSideBySidePictureIsScaledToFitAndKeepsItsSize) {
+    Picture sbs(7296, 2736, kRed);
+    sbs.Fill(3648, 0, 3648, 2736, kBlue);
+    const std::string file = dir.File("camera.pns");
+    ASSERT_TRUE(testsupport::SavePicture(sbs, file + ".png"));
+    std::filesystem::rename(file + ".png", file);
+
+    StereoEngine engine;
+    engine.SetBaseColor(0.0f, 1.0f, 0.0f);
+    engine.InitGL();
+    ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
+    EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
+    EXPECT_EQ(engine.GetSourceWidth(0), 7296u);
+    EXPECT_EQ(engine.GetSourceHeight(0), 2736u);
+    EXPECT_EQ(engine.GetTextureWidth(0), 4096u);
+    EXPECT_EQ(engine.GetTextureHeight(0), 2048u);
+    Picture texture = testsupport::ReadTexture(engine.GetTexture(0));
+    // 4096 x 1536 of picture, proportions kept.
+    EXPECT_EQ(texture.at(10, 10), kRed);
+    EXPECT_EQ(texture.at(2047 - 4, 1535), kRed);
+    EXPECT_EQ(texture.at(2048 + 4, 1535), kBlue);
+    EXPECT_EQ(texture.at(4095, 0), kBlue);
+    EXPECT_EQ(texture.at(10, 1536), kGreen) << "above the picture: the fill colour";
+    EXPECT_EQ(engine.GetClientWidth(), 3648u);
+    EXPECT_EQ(engine.GetClientHeight(), 2736u);
+}
+
+TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
+    const std::string good = dir.File("good.png");
+    ASSERT_TRUE(testsupport::SavePicture(QuadrantPicture(), good));
+    std::string goodBytes = testsupport::ReadBytes(good);
+
+    std::filesystem::create_directory(dir.File("folder.png"));
+    testsupport::WriteBytes(dir.File("empty.png"), "");
+    testsupport::WriteBytes(dir.File("truncated.png"), goodBytes.substr(0, goodBytes.size() / 2));
+    testsupport::WriteBytes(dir.File("head.png"), goodBytes.substr(0, 40));
+    testsupport::WriteBytes(dir.File("garbage.jpg"), std::string(5000, '\x5a'));
+    testsupport::WriteBytes(dir.File("png-named.bmp"), goodBytes);
+    testsupport::WriteBytes(dir.File("notes.xyz"), "hello");
+    testsupport::WriteBytes(dir.File("clip.bmp.avi"), "not a bitmap, not a movie");
+
+    const std::string cases[] = {
+        dir.File("missing.png"),   dir.File("folder.png"),
+        dir.File("empty.png"),     dir.File("truncated.png"),
+        dir.File("head.png"),      dir.File("garbage.jpg"),
+        dir.File("png-named.bmp"), dir.File("notes.xyz"),
+        dir.File("clip.bmp.avi"),  dir.File(std::string(300, 'n') + ".png"),
+    };
+    StereoEngine engine;
+    engine.InitGL();
+    for (const std::string& name : cases) {
+        SCOPED_TRACE(name.substr(0, 80));
+        // A good picture first, so that a failure is seen to empty the slot.
+        ASSERT_TRUE(engine.OpenSource(0, good.c_str(), true));
+        EXPECT_FALSE(engine.OpenSource(0, name.c_str(), true));
+        EXPECT_STREQ(engine.GetFileName(0), "none");
+        EXPECT_EQ(engine.GetTexture(0), 0u);
+        EXPECT_FALSE(engine.HasMovie(0));
+    }
+    // The engine is still usable afterwards.
+    EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
+}
+
+TEST_F(SourcesTest, StereoPairExtensionSwitchesTheFormatEvenWhenTheLoadFails) {
+    testsupport::WriteBytes(dir.File("broken.jps"), "junk");
+    StereoEngine engine;
+    engine.InitGL();
+    EXPECT_FALSE(engine.OpenSource(0, dir.File("broken.jps").c_str(), true));
+    EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
+}
+
+TEST_F(SourcesTest, NoneClosesTheSlotButKeepsItsRecordedSize) {
+    const std::string file = dir.File("p.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(100, 50, kRed), file));
+    StereoEngine engine;
+    engine.InitGL();
+    ASSERT_TRUE(engine.OpenSource(1, file.c_str(), true));
+    ASSERT_NE(engine.GetTexture(1), 0u);
+    EXPECT_TRUE(engine.OpenSource(1, "none", true));
+    EXPECT_STREQ(engine.GetFileName(1), "none");
+    EXPECT_EQ(engine.GetTexture(1), 0u);
+    EXPECT_EQ(engine.GetSourceWidth(1), 100u);
+    EXPECT_TRUE(engine.OpenSource(1, nullptr, true));
+}
+
+TEST_F(SourcesTest, NamesGivenBeforeInitGLAreOpenedByItAndReopenedAfterReleaseGL) {
+    const std::string left = dir.File("l.png"), right = dir.File("r.bmp");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(30, 20, kRed), left));
+    ASSERT_TRUE(testsupport::SavePicture(Picture(40, 10, kBlue), right));
+    StereoEngine engine;
+    EXPECT_FALSE(engine.OpenSource(0, left.c_str(), true));
+    EXPECT_FALSE(engine.OpenSource(1, right.c_str(), false));
+    EXPECT_EQ(engine.GetTexture(0), 0u);
+    engine.InitGL();
+    EXPECT_NE(engine.GetTexture(0), 0u);
+    EXPECT_NE(engine.GetTexture(1), 0u);
+    EXPECT_EQ(engine.GetSourceWidth(1), 40u);
+    EXPECT_TRUE(engine.GetLoadAudio(1)) << "InitGL reopens with audio";
+    engine.ReleaseGL();
+    EXPECT_EQ(engine.GetTexture(0), 0u);
+    EXPECT_STREQ(engine.GetFileName(0), left.c_str());
+    EXPECT_EQ(engine.GetSourceWidth(0), 30u);
+    engine.InitGL();
+    EXPECT_NE(engine.GetTexture(0), 0u);
+    Picture texture = testsupport::ReadTexture(engine.GetTexture(1));
+    EXPECT_EQ(texture.at(0, 0), kBlue);
+}
+
+TEST_F(SourcesTest, RelativeNamesResolveInTheBaseDirectoryAndTheWorkingDirectoryIsRestored) {
+    ASSERT_TRUE(testsupport::SavePicture(Picture(8, 8, kGreen), dir.File("rel.png")));
+    const auto before = std::filesystem::current_path();
+    StereoEngine engine;
+    engine.SetBaseDirectory(dir.path().c_str());
+    engine.InitGL();
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_TRUE(engine.OpenSource(0, "rel.png", true));
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_FALSE(engine.OpenSource(0, "absent.png", true));
+    EXPECT_EQ(std::filesystem::current_path(), before);
+}
+
+TEST_F(SourcesTest, ClientSizeFollowsFormatAndStereoType) {
+    const std::string file = dir.File("sbs.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(1280, 480, kRed), file));
+    StereoEngine engine;
+    engine.InitGL();
+    ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
+    struct Case {
+        std::int32_t format, type;
+        unsigned width, height;
+    };
+    const Case cases[] = {
+        {Separated, LeftOnly, 1280, 480},
+        {HorizontallyCombined, LeftOnly, 640, 480},
+        {HorizontallyCombined, HorizontallySplitted, 1280, 480},
+        {HorizontallyCombinedAndCompressed, LeftOnly, 1280, 480},
+        {VerticallyCombined, LeftOnly, 1280, 240},
+        {VerticallyCombined, VerticallySplitted, 1280, 480},
+        {Separated, VerticallySplitted, 1280, 960},
+        {Separated, HorizontallySplitted, 2560, 480},
+    };
+    for (const Case& c : cases) {
+        engine.SetFormat(c.format);
+        engine.SetStereoType(c.type);
+        EXPECT_EQ(engine.GetClientWidth(), c.width) << c.format << "/" << c.type;
+        EXPECT_EQ(engine.GetClientHeight(), c.height) << c.format << "/" << c.type;
+    }
+}
+
+}  // namespace

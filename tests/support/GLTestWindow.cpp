@@ -91,8 +91,10 @@ GLTestWindow::GLTestWindow(int width, int height, bool stereo)
     if (!EnsureDisplay()) return;
     impl_->display = XOpenDisplay(nullptr);
     if (!impl_->display) return;
-    std::vector<int> attributes = {GLX_RGBA,        GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,
-                                   GLX_GREEN_SIZE,  8,                GLX_BLUE_SIZE, 8,
+    std::vector<int> attributes = {GLX_RGBA,         GLX_DOUBLEBUFFER,
+                                   GLX_RED_SIZE,     8,
+                                   GLX_GREEN_SIZE,   8,
+                                   GLX_BLUE_SIZE,    8,
                                    GLX_STENCIL_SIZE, 8};
     if (stereo) attributes.push_back(GLX_STEREO);
     attributes.push_back(None);
@@ -133,7 +135,9 @@ void GLTestWindow::MakeCurrent() {
     glXMakeCurrent(impl_->display, impl_->window, impl_->context);
 }
 
-void GLTestWindow::SwapBuffers() { glXSwapBuffers(impl_->display, impl_->window); }
+void GLTestWindow::SwapBuffers() {
+    glXSwapBuffers(impl_->display, impl_->window);
+}
 
 Rgb GLTestWindow::BufferPixel(unsigned buffer, int x, int y) const {
     glFinish();
@@ -150,7 +154,9 @@ Rgb GLTestWindow::BufferPixel(unsigned buffer, int x, int y) const {
     return {rgb[0], rgb[1], rgb[2]};
 }
 
-Rgb GLTestWindow::BackPixel(int x, int y) const { return BufferPixel(GL_BACK, x, y); }
+Rgb GLTestWindow::BackPixel(int x, int y) const {
+    return BufferPixel(GL_BACK, x, y);
+}
 
 Picture ReadTexture(unsigned texture, int* width, int* height) {
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -13,7 +13,7 @@ namespace testsupport {
 bool EnsureDisplay();
 
 class GLTestWindow {
-public:
+  public:
     GLTestWindow(int width, int height, bool stereo = false);
     ~GLTestWindow();
     GLTestWindow(const GLTestWindow&) = delete;
@@ -30,7 +30,7 @@ public:
     Rgb BackPixel(int x, int y) const;
     Rgb BufferPixel(unsigned buffer, int x, int y) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool ok_ = false;

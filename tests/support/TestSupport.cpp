@@ -25,7 +25,21 @@ void Picture::Fill(int x0, int y0, int w, int h, Rgb colour) {
         for (int x = x0; x < x0 + w; ++x) at(x, y) = colour;
 }
 
+namespace {
+
+// Binary PPM: the image library cannot write this type itself.
+bool SavePnm(const Picture& picture, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << picture.width << " " << picture.height << "\n255\n";
+    for (const Rgb& c : picture.pixels) out.put(char(c.r)).put(char(c.g)).put(char(c.b));
+    return bool(out);
+}
+
+}  // namespace
+
 bool SavePicture(const Picture& picture, const std::string& path) {
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".pnm") == 0)
+        return SavePnm(picture, path);
     static std::once_flag once;
     std::call_once(once, [] { ilInit(); });
     // DevIL's own row order is bottom first; give it the rows that way.
@@ -40,7 +54,8 @@ bool SavePicture(const Picture& picture, const std::string& path) {
         }
     ILuint image = ilGenImage();
     ilBindImage(image);
-    bool ok = ilTexImage(picture.width, picture.height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, data.data());
+    bool ok =
+        ilTexImage(picture.width, picture.height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, data.data());
     if (ok) {
         ilSetInteger(IL_ORIGIN_MODE, IL_ORIGIN_LOWER_LEFT);
         ilEnable(IL_FILE_OVERWRITE);

@@ -1,0 +1,90 @@
+#include "console/ConsoleKeys.h"
+
+#include <GL/freeglut.h>
+
+#include "engine/StereoEngine.h"
+
+namespace {
+
+void ExitProgram(ConsoleState& s) {
+    s.window->Exit();
+}
+void TogglePlay(ConsoleState& s) {
+    if (s.engine->IsPlaying(0))
+        s.engine->Pause();
+    else
+        s.engine->Play();
+}
+void StopMovie(ConsoleState& s) {
+    s.engine->Stop();
+}
+void Rewind(ConsoleState& s) {
+    s.engine->SetPosition(0.0);
+}
+void NextFormat(ConsoleState& s) {
+    s.engine->CycleFormat();
+}
+void NextStereoType(ConsoleState& s) {
+    s.engine->CycleStereoType();
+}
+void ToggleSwap(ConsoleState& s) {
+    s.engine->SetSwap(!s.engine->GetSwap());
+}
+void ToggleLoop(ConsoleState& s) {
+    s.engine->SetLoop(!s.engine->GetLoop());
+}
+void ToggleStatistics(ConsoleState& s) {
+    s.engine->SetStatistics(!s.engine->GetStatistics());
+}
+void NextPlayControl(ConsoleState& s) {
+    s.engine->SetPlayControl((s.engine->GetPlayControl() + 1) % 3);
+}
+void ToggleFullScreen(ConsoleState& s) {
+    s.fullScreen = !s.fullScreen;
+    if (s.fullScreen) {
+        s.window->EnterFullScreen();
+    } else {
+        s.window->Reshape(static_cast<int>(s.engine->GetClientWidth()),
+                          static_cast<int>(s.engine->GetClientHeight()));
+        s.window->MoveTo(100, 100);
+    }
+}
+
+}  // namespace
+
+const ConsoleKey kConsoleKeys[] = {
+    {"Esc", "Exit the program.", 27, false, ExitProgram},
+    {"c", "Toggle Play/Pause.", 'c', false, TogglePlay},
+    {"x", "Stop.", 'x', false, StopMovie},
+    {"z", "Rewind.", 'z', false, Rewind},
+    {"f", "Change the Source Format.", 'f', false, NextFormat},
+    {"t", "Change the Stereo Rendering Type.", 't', false, NextStereoType},
+    {"w", "Swap Left/Right side.", 'w', false, ToggleSwap},
+    {"l", "Toggle the Loop mode.", 'l', false, ToggleLoop},
+    {"s", "Show/Hide the Statistics Information.", 's', false, ToggleStatistics},
+    {"p", "Hide/Auto/Show the Play Control.", 'p', false, NextPlayControl},
+    {"F1", "Toggle the Full Screen mode.", GLUT_KEY_F1, true, ToggleFullScreen},
+};
+const int kConsoleKeyCount = sizeof kConsoleKeys / sizeof kConsoleKeys[0];
+
+namespace {
+
+bool Dispatch(ConsoleState& state, int code, bool special) {
+    for (const ConsoleKey& key : kConsoleKeys) {
+        if (key.special == special && key.code == code) {
+            key.action(state);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool HandleKey(ConsoleState& state, int key) {
+    return Dispatch(state, key % 256, false);
+}
+
+bool HandleSpecialKey(ConsoleState& state, int key) {
+    return Dispatch(state, key, true);
+}

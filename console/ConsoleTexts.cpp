@@ -1,0 +1,31 @@
+#include "console/ConsoleTexts.h"
+
+#include "console/ConsoleKeys.h"
+
+const char kUsageText[] =
+    "\nUSAGE: Duolite.exe [-q] [-f] <left source> [<right source>]\n\n"
+    "options: -q : Enable QuadBuffer stereo.\n"
+    "options: -f : Launch in the full screen mode.\n"
+    "example: Duolite.exe -f left.avi right.avi\n"
+    "         Duolite.exe left.bmp\n";
+
+void PrintLeftError(std::FILE* out, const char* name) {
+    std::fprintf(out, "ERROR: Can't open the left source file %s.\n", name);
+}
+
+void PrintRightError(std::FILE* out, const char* name) {
+    std::fprintf(out, "ERROR: Can't open the right source file %s.\n", name);
+}
+
+void PrintSourcesAndKeys(std::FILE* out, const char* left, const char* right) {
+    std::fprintf(out, "\n");
+    std::fprintf(out, "Left source:  %s\n", left);
+    std::fprintf(out, "Right source: %s\n", right);
+    std::fprintf(out, "\n");
+    for (int i = 0; i < kConsoleKeyCount; ++i) {
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "[%s]", kConsoleKeys[i].shown);
+        std::fprintf(out, "%s%-6s%s\n", i == 0 ? "USAGE: " : "       ", shown,
+                     kConsoleKeys[i].text);
+    }
+}

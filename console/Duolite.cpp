@@ -1,0 +1,171 @@
+// Duolite: the console stereo player. GLUT callbacks take no user pointer, so the program's
+// state lives in this file.
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <IL/il.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/ConsoleKeys.h"
+#include "console/ConsoleOptions.h"
+#include "console/ConsoleTexts.h"
+#include "engine/StereoEngine.h"
+
+namespace {
+
+StereoEngine* engine = nullptr;
+ConsoleOptions options;
+
+class GlutWindow : public ConsoleWindow {
+  public:
+    void EnterFullScreen() override { glutFullScreen(); }
+    void Reshape(int width, int height) override { glutReshapeWindow(width, height); }
+    void MoveTo(int x, int y) override { glutPositionWindow(x, y); }
+    void Exit() override { std::exit(0); }
+};
+
+GlutWindow window;
+ConsoleState state;
+
+// Automation for the demo and the end-to-end tests: DUOLITE_KEYS is typed once the first
+// frame is up, and DUOLITE_SNAPSHOT names a PNG that receives the window's picture a few
+// frames later, after which the program ends as if Esc had been pressed.
+const char* scriptedKeys = nullptr;
+const char* snapshotPath = nullptr;
+int framesDrawn = 0;
+
+void ExitRoutine() {
+    if (engine != nullptr) {
+        engine->ReleaseGL();
+        delete engine;
+        engine = nullptr;
+    }
+}
+
+bool WriteSnapshot(const char* path) {
+    int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
+    std::string pixels(std::size_t(width) * height * 3, '\0');
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    bool ok = ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, pixels.data()) == IL_TRUE;
+    if (ok) {
+        // GL rows come bottom first, which is the library's own order.
+        ilSetInteger(IL_ORIGIN_MODE, IL_ORIGIN_LOWER_LEFT);
+        ilEnable(IL_FILE_OVERWRITE);
+        ok = ilSave(IL_PNG, path) == IL_TRUE;
+    }
+    ilDeleteImages(1, &image);
+    return ok;
+}
+
+void Display() {
+    engine->DrawFrame();
+    ++framesDrawn;
+    if (scriptedKeys != nullptr && framesDrawn == 1) {
+        for (const char* k = scriptedKeys; *k; ++k)
+            HandleKey(state, static_cast<unsigned char>(*k));
+        scriptedKeys = nullptr;
+    }
+    if (snapshotPath != nullptr && framesDrawn == 8) {
+        if (WriteSnapshot(snapshotPath)) {
+            std::printf("Screenshot written to %s (%i x %i)\n", snapshotPath,
+                        glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+            std::exit(0);
+        }
+        std::fprintf(stderr, "ERROR: Can't write the screenshot %s.\n", snapshotPath);
+        std::exit(1);
+    }
+    glutSwapBuffers();
+}
+
+void Reshape(int width, int height) {
+    engine->Resize(width, height);
+}
+
+void Mouse(int, int buttonState, int x, int y) {
+    if (buttonState == GLUT_UP) engine->MouseUp(x, y);
+}
+
+void Motion(int x, int y) {
+    engine->MouseMove(x, y, true);
+}
+void PassiveMotion(int x, int y) {
+    engine->MouseMove(x, y, false);
+}
+void Keyboard(unsigned char key, int, int) {
+    HandleKey(state, key);
+}
+void Special(int key, int, int) {
+    HandleSpecialKey(state, key);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::atexit(ExitRoutine);
+    options = ParseArguments(argc, argv);
+    if (std::strcmp(options.leftName, "none") == 0) {
+        std::fputs(kUsageText, stderr);
+        return 0;
+    }
+    scriptedKeys = std::getenv("DUOLITE_KEYS");
+    snapshotPath = std::getenv("DUOLITE_SNAPSHOT");
+
+    glutInit(&argc, argv);
+    unsigned mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_STENCIL;
+    if (options.quadBuffer) mode |= GLUT_STEREO;
+    glutInitDisplayMode(mode);
+    if (options.quadBuffer && !glutGet(GLUT_DISPLAY_MODE_POSSIBLE)) {
+        // The toolkit would stop the process with an internal error; say what is wrong.
+        std::fputs(
+            "ERROR: -q needs a quad-buffered stereo display mode, and this display has none.\n",
+            stderr);
+        return 1;
+    }
+    glutInitWindowSize(640, 480);
+    glutInitWindowPosition(100, 100);
+    glutCreateWindow("Duolite");
+
+    engine = new StereoEngine();
+    if (options.quadBuffer) {
+        GLboolean stereo = GL_FALSE;
+        glGetBooleanv(GL_STEREO, &stereo);
+        engine->SetQuadBufferAvailable(stereo == GL_TRUE);
+    }
+    engine->InitGL();
+    state.engine = engine;
+    state.window = &window;
+    state.fullScreen = options.fullScreen;
+
+    if (!engine->OpenSource(0, options.leftName, true)) {
+        PrintLeftError(stderr, options.leftName);
+        return 0;
+    }
+    if (!engine->OpenSource(1, options.rightName, true)) PrintRightError(stderr, options.rightName);
+
+    if (options.fullScreen)
+        glutFullScreen();
+    else
+        glutReshapeWindow(static_cast<int>(engine->GetClientWidth()),
+                          static_cast<int>(engine->GetClientHeight()));
+
+    PrintSourcesAndKeys(stdout, options.leftName, options.rightName);
+    std::fflush(stdout);
+
+    glutDisplayFunc(Display);
+    glutIdleFunc(Display);
+    glutReshapeFunc(Reshape);
+    glutMouseFunc(Mouse);
+    glutMotionFunc(Motion);
+    glutPassiveMotionFunc(PassiveMotion);
+    glutKeyboardFunc(Keyboard);
+    glutSpecialFunc(Special);
+    glutMainLoop();
+    return 0;
+}
