@@ -141,7 +141,8 @@ GstPadProbeReturn WatchStream(GstPad*, GstPadProbeInfo* info, gpointer data) {
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         GstClockTime pts = GST_BUFFER_PTS(buffer);
         GstClockTime duration = GST_BUFFER_DURATION(buffer);
-        if (!GST_CLOCK_TIME_IS_VALID(pts)) return GST_PAD_PROBE_OK;
+        // Without a time stamp a frame cannot be placed: while cutting it may be early.
+        if (!GST_CLOCK_TIME_IS_VALID(pts)) return GST_PAD_PROBE_DROP;
         GstClockTime end = pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0);
         if (end <= probe->cutBefore) return GST_PAD_PROBE_DROP;
         probe->cutBefore = GST_CLOCK_TIME_NONE;  // the asked time is reached
@@ -186,6 +187,10 @@ const LateSeekingType kLateSeekingTypes[] = {
 void OnHaveType(GstElement*, guint, GstCaps* caps, gpointer data) {
     auto& branches = *static_cast<MovieBranches*>(data);
     const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    if (g_str_has_prefix(gst_structure_get_name(structure), "image/")) {
+        std::lock_guard lock(branches.mutex);
+        branches.stillPicture = true;
+    }
     for (const LateSeekingType& type : kLateSeekingTypes) {
         gboolean flag = FALSE;
         if (gst_structure_has_name(structure, type.name) &&

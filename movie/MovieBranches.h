@@ -28,6 +28,9 @@ struct MovieBranches {
     // streams: up to two groups of pictures late). For those the seek goes to an earlier time
     // and the streams behind the decoder are cut so that they start at the asked time.
     bool lateSeeking = false;
+    // The file is a still picture: GStreamer would show it as a one-frame movie, but a
+    // picture is not a movie, and the engine has already tried it as an image.
+    bool stillPicture = false;
     unsigned seekGeneration = 0;
     GstClockTime seekTarget = GST_CLOCK_TIME_NONE;
     // Stream time to ask the demuxer for when `target` is wanted; arms the cut.

@@ -223,11 +223,17 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
         gst_message_unref(message);
     }
 
-    bool usable = false;
+    bool usable = false, stillPicture = false;
     {
         std::lock_guard lock(branches_->mutex);
+        stillPicture = branches_->stillPicture;
         usable = branches_->videoLinked || (loadAudio && branches_->audioLinked);
         if (branches_->volume) volume_ = branches_->volume;
+    }
+    if (stillPicture) {
+        if (error) g_error_free(error);
+        platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n");
+        return Fail();
     }
     if (error != nullptr) {
         BuildFailure failure = ClassifyBuildError(error);
@@ -357,6 +363,8 @@ HRESULT MovieSource::Pause() {
     running_ = false;
     if (pipeline_ == nullptr) return E_FAIL;
     if (playing_) {
+        double position = 0.0;
+        GetPosition(&position);
         GstClock* clock = ObtainSharedClock();
         GstClockTime now = gst_clock_get_time(clock);
         gst_object_unref(clock);
@@ -411,8 +419,11 @@ HRESULT MovieSource::GetPosition(double* seconds) {
     if (seconds == nullptr) return E_POINTER;
     ResumeWhenPrerolled();
     gint64 position = 0;
-    // While a seek decodes its first frame there is no position to ask: keep the last one.
-    if (gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) && position >= 0)
+    // Only a playing pipeline knows its position from the clock; a paused one would answer
+    // with the end of the frame it holds. And while a seek decodes its first frame there is
+    // no position to ask. Either way the position of the last seek or pause stands.
+    if (playing_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) &&
+        position >= 0)
         lastPosition_ = ToSeconds(std::max<gint64>(0, position - gint64(origin_)));
     *seconds = lastPosition_;
     return S_OK;
@@ -438,6 +449,16 @@ HRESULT MovieSource::SetVolume(int volume) {
     // Hundredths of a decibel of attenuation; -10000 is silence, not merely -100 dB.
     double linear = volume <= -10000 ? 0.0 : std::pow(10.0, volume / 2000.0);
     g_object_set(volume_, "volume", linear, nullptr);
+    return S_OK;
+}
+
+HRESULT MovieSource::GetVolume(int* volume) const {
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (volume == nullptr) return E_POINTER;
+    if (volume_ == nullptr) return E_NOTIMPL;
+    double linear = 1.0;
+    g_object_get(volume_, "volume", &linear, nullptr);
+    *volume = linear <= 0.0 ? -10000 : int(std::lround(2000.0 * std::log10(linear)));
     return S_OK;
 }
 

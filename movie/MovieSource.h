@@ -53,6 +53,7 @@ class MovieSource {
     HRESULT GetPosition(double* seconds);
     HRESULT SetRate(double rate);
     HRESULT SetVolume(int volume);
+    HRESULT GetVolume(int* volume) const;
     HRESULT Mute();
     bool PollEvents();
 
