@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -56,36 +57,76 @@ void PaintFrame(std::vector<unsigned char>& rgb, int number) {
         }
 }
 
+// Writes every fixture into `dir`; false when ffmpeg failed on one of them.
+bool Generate(const std::filesystem::path& dir) {
+    auto file = [&](const char* name) { return (dir / name).string(); };
+    std::string raw = file("frames.rgb");
+    {
+        std::ofstream out(raw, std::ios::binary);
+        std::vector<unsigned char> rgb(std::size_t(kWidth) * kHeight * 3);
+        for (int n = 0; n < kFrameCount; ++n) {
+            PaintFrame(rgb, n);
+            out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+        }
+    }
+    bool ok = true;
+    for (const Encoding& e : kEncodings) {
+        char command[2048];
+        std::snprintf(command, sizeof command,
+                      "ffmpeg -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s %dx%d "
+                      "-r %d -i '%s' %s %s '%s'",
+                      kWidth, kHeight, kFramesPerSecond, raw.c_str(), kSound, e.arguments,
+                      file(e.movie->name).c_str());
+        if (std::system(command) != 0) ok = false;
+    }
+    std::filesystem::remove(raw);
+    testsupport::WriteBytes(file(kTextAvi.name),
+                            "These are notes about a movie, not a movie.\n"
+                            "A second line of plain text follows the first one.\n");
+    return ok;
+}
+
+// CTest runs every test in its own process; DUOVUE_MOVIE_FIXTURES names a folder that the
+// first of them fills and the others reuse. Without it each binary makes its own.
 class Fixtures {
   public:
     Fixtures() {
-        std::string raw = dir_.File("frames.rgb");
-        {
-            std::ofstream out(raw, std::ios::binary);
-            std::vector<unsigned char> rgb(std::size_t(kWidth) * kHeight * 3);
-            for (int n = 0; n < kFrameCount; ++n) {
-                PaintFrame(rgb, n);
-                out.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+        const char* shared = std::getenv("DUOVUE_MOVIE_FIXTURES");
+        if (shared == nullptr || shared[0] == '\0') {
+            own_ = std::make_unique<testsupport::TempDir>();
+            dir_ = own_->path();
+            ok_ = Generate(dir_);
+            return;
+        }
+        dir_ = shared;
+        if (std::filesystem::exists(dir_ / "complete")) {
+            ok_ = true;
+            return;
+        }
+        // Made aside and renamed into place, so a reader never sees half a folder.
+        testsupport::TempDir scratch;
+        std::filesystem::path fresh = scratch.path() / "fixtures";
+        std::filesystem::create_directories(fresh);
+        ok_ = Generate(fresh);
+        if (!ok_) return;
+        testsupport::WriteBytes((fresh / "complete").string(), "");
+        std::error_code error;
+        std::filesystem::create_directories(dir_.parent_path(), error);
+        std::filesystem::rename(fresh, dir_, error);
+        if (error) {
+            // Someone else got there first, or the folder cannot be had: use our own copy.
+            if (!std::filesystem::exists(dir_ / "complete")) {
+                own_ = std::make_unique<testsupport::TempDir>();
+                dir_ = own_->path();
+                ok_ = Generate(dir_);
             }
         }
-        ok_ = true;
-        for (const Encoding& e : kEncodings) {
-            char command[2048];
-            std::snprintf(command, sizeof command,
-                          "ffmpeg -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s %dx%d "
-                          "-r %d -i '%s' %s %s '%s'",
-                          kWidth, kHeight, kFramesPerSecond, raw.c_str(), kSound, e.arguments,
-                          dir_.File(e.movie->name).c_str());
-            if (std::system(command) != 0) ok_ = false;
-        }
-        testsupport::WriteBytes(dir_.File(kTextAvi.name),
-                                "These are notes about a movie, not a movie.\n"
-                                "A second line of plain text follows the first one.\n");
     }
-    std::string Path(const Movie& movie) const { return ok_ ? dir_.File(movie.name) : ""; }
+    std::string Path(const Movie& movie) const { return ok_ ? (dir_ / movie.name).string() : ""; }
 
   private:
-    testsupport::TempDir dir_;
+    std::unique_ptr<testsupport::TempDir> own_;
+    std::filesystem::path dir_;
     bool ok_ = false;
 };
 
