@@ -137,6 +137,9 @@ GstPadProbeReturn WatchStream(GstPad*, GstPadProbeInfo* info, gpointer data) {
     auto* probe = static_cast<StreamProbe*>(data);
     MovieBranches& branches = *probe->branches;
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        // The probe was made on whichever thread announced the stream; the lock orders that
+        // with this one.
+        std::lock_guard lock(branches.mutex);
         if (!GST_CLOCK_TIME_IS_VALID(probe->cutBefore)) return GST_PAD_PROBE_OK;
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         GstClockTime pts = GST_BUFFER_PTS(buffer);
