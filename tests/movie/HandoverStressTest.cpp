@@ -17,9 +17,13 @@ TEST(HandoverStress, OpenPlaySeekCloseAndReopenWithoutRaceOrDeadlock) {
     ASSERT_FALSE(movies[0].empty());
     StereoEngine engine;
     engine.InitGL();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    // At least a few seconds and six rounds (each slot opened three times), and no new round
+    // after half a minute however slow the machine or the sanitizer.
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
     int round = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while ((elapsed() < std::chrono::seconds(3) || round < 6) &&
+           elapsed() < std::chrono::seconds(30)) {
         unsigned slot = round % 2;
         ASSERT_TRUE(engine.OpenSource(slot, movies[round % 4].c_str(), true));
         for (int i = 0; i < 6; ++i) {
@@ -50,5 +54,6 @@ TEST(HandoverStress, OpenPlaySeekCloseAndReopenWithoutRaceOrDeadlock) {
         ++round;
     }
     engine.ReleaseGL();
-    EXPECT_GT(round, 4);
+    EXPECT_FALSE(engine.HasMovie(0));
+    EXPECT_FALSE(engine.HasMovie(1));
 }
