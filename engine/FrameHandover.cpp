@@ -1,6 +1,10 @@
 #include "engine/FrameHandover.h"
 
 void FrameHandover::Offer(const unsigned char* pixels, unsigned waitMs) {
+    // A release meant for an earlier frame (ReleaseWait sets the event whether or not a frame
+    // waits) must not cut this frame's wait short: the first frame after a paused seek would
+    // otherwise be withdrawn before any upload could take it.
+    ReadyToUpdateTexture.Reset();
     {
         std::lock_guard lock(frameLock_);
         pendingFrame_ = pixels;

@@ -149,6 +149,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     if (FAILED(movie->Build(name, slot.loadAudio))) return false;
     slot.movie = std::move(movie);
     slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
+    slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
     slot.usedWidth = slot.sourceWidth;
@@ -238,6 +239,12 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
 void StereoEngine::FrameCallback(void* context, const unsigned char* pixels, int index) {
     if (context == nullptr || index < 0 || index >= 2) return;
     static_cast<StereoEngine*>(context)->slots[index].frames.Offer(pixels);
+}
+
+// Any thread that seeks or stops the slot's movie.
+void StereoEngine::ReleaseFrameWait(void* context, int index) {
+    if (context == nullptr || index < 0 || index >= 2) return;
+    static_cast<StereoEngine*>(context)->slots[index].frames.ReleaseWait();
 }
 
 // GUI thread, first step of every frame.

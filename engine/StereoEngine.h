@@ -52,6 +52,9 @@ class StereoEngine {
     unsigned GetSourceHeight(unsigned slot) const;
     double GetSourceDuration(unsigned slot) const;
     static void FrameCallback(void* context, const unsigned char* pixels, int slot);
+    // Lets a FrameCallback that waits for the upload return at once; a movie's sink calls it
+    // when its pipeline flushes or stops.
+    static void ReleaseFrameWait(void* context, int slot);
 
     // Settings
     void SetFormat(std::int32_t format) { Format = format; }

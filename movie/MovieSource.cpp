@@ -1,50 +1,498 @@
 #include "movie/MovieSource.h"
 
-// Placeholder until the GStreamer pipeline lands: no movie ever builds, so the engine's movie
-// path fails cleanly and OpenSource reports false.
+#include <gst/gst.h>
+#include <gst/pbutils/missing-plugins.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "movie/BuildErrors.h"
+#include "movie/FrameSink.h"
+#include "movie/GLTextureRenderer.h"
+#include "movie/MovieBranches.h"
+#include "movie/SharedClock.h"
+#include "platform/Trace.h"
+
+namespace {
+
+// Building reads the file's headers and decodes the first frame; a file that takes longer
+// than this is given up rather than left hanging.
+constexpr GstClockTime kBuildTimeout = 10 * GST_SECOND;
+// Waits for a seek or state change to finish decoding its first frame.
+constexpr unsigned kPrerollWaitMs = 3000;
+constexpr GstClockTime kPrerollPoll = 5 * GST_MSECOND;
+
+constexpr GstMessageType kBuildMessages = GstMessageType(
+    GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_WARNING | GST_MESSAGE_ELEMENT);
+constexpr GstMessageType kPlaybackMessages = GstMessageType(
+    GST_MESSAGE_EOS | GST_MESSAGE_ERROR | GST_MESSAGE_WARNING | GST_MESSAGE_CLOCK_LOST);
+
+bool InitialiseGStreamer() {
+    static std::once_flag once;
+    static bool initialised = false;
+    std::call_once(once, [] {
+        GError* error = nullptr;
+        initialised = gst_init_check(nullptr, nullptr, &error);
+        if (!initialised) platform::Trace("GStreamer: %s", error ? error->message : "no init");
+        if (error) g_error_free(error);
+    });
+    return initialised;
+}
+
+std::string AbsolutePath(const char* name) {
+    if (name[0] == '/') return name;
+    char directory[4096];
+    if (getcwd(directory, sizeof directory) == nullptr) return name;
+    return std::string(directory) + "/" + name;
+}
+
+GstClockTime ToClockTime(double seconds) {
+    if (seconds <= 0.0) return 0;
+    return GstClockTime(std::llround(seconds * GST_SECOND));
+}
+
+double ToSeconds(gint64 time) {
+    return double(time) / GST_SECOND;
+}
+
+unsigned Hex(HRESULT hr) {
+    return static_cast<unsigned>(hr);
+}
+
+}  // namespace
+
 MovieSource::MovieSource() = default;
-MovieSource::~MovieSource() = default;
-HRESULT MovieSource::Build(const char*, bool) {
+
+MovieSource::~MovieSource() {
+    Teardown();
+}
+
+void MovieSource::Teardown() {
+    if (pipeline_ != nullptr) {
+        // Leaving the playing states makes the sink release a frame callback that waits.
+        gst_element_set_state(pipeline_, GST_STATE_NULL);
+        // A sink that never got a video stream was held back from the pipeline's state.
+        if (rendererFilter_) gst_element_set_state(rendererFilter_, GST_STATE_NULL);
+    }
+    if (bus_) gst_object_unref(bus_);
+    if (pipeline_) gst_object_unref(pipeline_);
+    if (rendererFilter_) gst_object_unref(rendererFilter_);
+    bus_ = nullptr;
+    pipeline_ = nullptr;
+    rendererFilter_ = nullptr;
+    volume_ = nullptr;
+    branches_.reset();
+    callback_ = nullptr;
+    running_ = false;
+    loop_ = false;
+    playing_ = false;
+    resumePending_ = false;
+    pausedRunningTime_ = 0;
+    origin_ = 0;
+    duration_ = 0.0;
+    lastPosition_ = 0.0;
+    rate_ = 1.0;
+}
+
+HRESULT MovieSource::Fail() {
+    Teardown();
     return E_FAIL;
 }
-void MovieSource::SetFrameCallback(FrameCallbackFunction, void*, int) {}
+
+HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
+    Teardown();
+    if (fileName == nullptr || !InitialiseGStreamer()) return E_FAIL;
+    pipeline_ = gst_pipeline_new(nullptr);
+    if (pipeline_ == nullptr) return E_FAIL;
+    gst_object_ref_sink(pipeline_);
+    bus_ = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
+    // Every movie runs on one clock, and the base time is ours to give (see StartPlaying).
+    GstClock* clock = ObtainSharedClock();
+    gst_pipeline_use_clock(GST_PIPELINE(pipeline_), clock);
+    gst_object_unref(clock);
+    gst_element_set_start_time(pipeline_, GST_CLOCK_TIME_NONE);
+    // No running-object table exists here: the pipeline is not registered anywhere.
+
+    HRESULT hr = S_OK;
+    renderer_.reset(new (std::nothrow) GLTextureRenderer(&hr));
+    if (renderer_ && SUCCEEDED(hr))
+        rendererFilter_ = CreateFrameSink(renderer_.get(), "GLTextureRenderer");
+    if (!renderer_ || FAILED(hr) || rendererFilter_ == nullptr) {
+        platform::Trace("Could not create texture renderer object!  hr=0x%x",
+                        Hex(FAILED(hr) ? hr : E_OUTOFMEMORY));
+        return Fail();
+    }
+    gst_object_ref_sink(rendererFilter_);
+    renderer_->SetFrameCallback(callback_, context_, slot_);
+    renderer_->SetFrameRelease(release_);
+    if (freeRunning_) g_object_set(rendererFilter_, "sync", FALSE, "qos", FALSE, nullptr);
+
+    // The sink joins the pipeline's state only once a video stream reaches it: a sink that
+    // waits for a frame that never comes would keep a file without video from prerolling.
+    gst_element_set_locked_state(rendererFilter_, TRUE);
+    if (!gst_bin_add(GST_BIN(pipeline_), GST_ELEMENT(gst_object_ref(rendererFilter_)))) {
+        gst_object_unref(rendererFilter_);
+        platform::Trace("Could not add renderer filter to graph!  hr=0x%x", Hex(E_FAIL));
+        return Fail();
+    }
+
+    GstElement* source = gst_element_factory_make("filesrc", "SOURCE");
+    if (source == nullptr) {
+        platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n");
+        return Fail();
+    }
+    g_object_set(source, "location", AbsolutePath(fileName).c_str(), nullptr);
+    gst_bin_add(GST_BIN(pipeline_), source);
+    GstPad* output = gst_element_get_static_pad(source, "src");
+    if (output == nullptr) {
+        platform::Trace("Could not find output pin!  hr=0x%x", Hex(VFW_E_NOT_FOUND));
+        return Fail();
+    }
+    gst_object_unref(output);
+
+    // The decoder picks demuxer and decoders from the file; the branches behind it are linked
+    // as its streams appear. Without sound, audio streams stay unlinked and the movie plays
+    // silent.
+    if (!loadAudio) {
+        GstPad* input = gst_element_get_static_pad(rendererFilter_, "sink");
+        if (input == nullptr) {
+            platform::Trace("Could not find input pin!  hr=0x%x", Hex(VFW_E_NOT_FOUND));
+            return Fail();
+        }
+        gst_object_unref(input);
+    }
+    const char* failedStep = loadAudio ? "Could not render source output pin!  hr=0x%x"
+                                       : "Could not connect pins!  hr=0x%x";
+    const HRESULT failedCode = loadAudio ? VFW_E_CANNOT_RENDER : VFW_E_CANNOT_CONNECT;
+    GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
+    if (decoder == nullptr) {
+        platform::Trace(failedStep, Hex(failedCode));
+        return Fail();
+    }
+    gst_bin_add(GST_BIN(pipeline_), decoder);
+    gst_element_link(source, decoder);
+    branches_ = std::make_unique<MovieBranches>();
+    branches_->pipeline = pipeline_;
+    branches_->frameSink = rendererFilter_;
+    branches_->loadAudio = loadAudio;
+    branches_->Attach(decoder);
+
+    // Building is synchronous: wait, bounded, until the first frame is decoded or it fails.
+    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    GError* error = nullptr;
+    bool prerolled = false, timedOut = false;
+    GstClockTime deadline = gst_util_get_timestamp() + kBuildTimeout;
+    while (!prerolled && error == nullptr) {
+        GstClockTime now = gst_util_get_timestamp();
+        if (now >= deadline) {
+            timedOut = true;
+            break;
+        }
+        GstMessage* message = gst_bus_timed_pop_filtered(bus_, deadline - now, kBuildMessages);
+        if (message == nullptr) continue;
+        switch (GST_MESSAGE_TYPE(message)) {
+            case GST_MESSAGE_ASYNC_DONE:
+                prerolled = GST_MESSAGE_SRC(message) == GST_OBJECT(pipeline_);
+                break;
+            case GST_MESSAGE_ERROR: {
+                gchar* detail = nullptr;
+                gst_message_parse_error(message, &error, &detail);
+                platform::Trace("GStreamer: %s (%s)", error->message, detail ? detail : "");
+                g_free(detail);
+                break;
+            }
+            case GST_MESSAGE_WARNING: {
+                GError* warning = nullptr;
+                gst_message_parse_warning(message, &warning, nullptr);
+                platform::Trace("GStreamer warning: %s", warning->message);
+                g_error_free(warning);
+                break;
+            }
+            default:
+                if (gst_is_missing_plugin_message(message)) {
+                    gchar* what = gst_missing_plugin_message_get_description(message);
+                    platform::Trace("GStreamer: missing %s", what);
+                    g_free(what);
+                }
+                break;
+        }
+        gst_message_unref(message);
+    }
+
+    bool usable = false, stillPicture = false;
+    {
+        std::lock_guard lock(branches_->mutex);
+        stillPicture = branches_->stillPicture;
+        usable = branches_->videoLinked || (loadAudio && branches_->audioLinked);
+        if (branches_->volume) volume_ = branches_->volume;
+    }
+    if (stillPicture) {
+        if (error) g_error_free(error);
+        platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n");
+        return Fail();
+    }
+    if (error != nullptr) {
+        BuildFailure failure = ClassifyBuildError(error);
+        g_error_free(error);
+        if (failure.step == BuildStep::SourceFilter && failure.code == VFW_E_NOT_FOUND)
+            platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n");
+        else if (failure.step == BuildStep::SourceFilter)
+            platform::Trace("Could not add source filter to graph!  hr=0x%x", Hex(failure.code));
+        else
+            platform::Trace(failedStep, Hex(failedCode));
+        return Fail();
+    }
+    if (timedOut || !usable) {
+        platform::Trace(failedStep, Hex(timedOut ? VFW_E_TIMEOUT : failedCode));
+        return Fail();
+    }
+
+    origin_ = branches_->Origin();
+    gint64 duration = 0;
+    if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0)
+        duration_ = ToSeconds(duration);
+    return S_OK;
+}
+
+void MovieSource::SetFrameCallback(FrameCallbackFunction function, void* context, int slot) {
+    callback_ = function;
+    context_ = context;
+    slot_ = slot;
+    if (rendererFilter_) renderer_->SetFrameCallback(function, context, slot);
+}
+
+void MovieSource::SetFrameRelease(FrameReleaseFunction function) {
+    release_ = function;
+    if (rendererFilter_) renderer_->SetFrameRelease(function);
+}
+
+void MovieSource::SetFreeRunning(bool on) {
+    freeRunning_ = on;
+    if (rendererFilter_) g_object_set(rendererFilter_, "sync", !on, "qos", !on, nullptr);
+}
+
+HRESULT MovieSource::GetVideoWidth(int* width) const {
+    if (width && rendererFilter_) *width = renderer_->GetVideoWidth();
+    return S_OK;
+}
+
+HRESULT MovieSource::GetVideoHeight(int* height) const {
+    if (height && rendererFilter_) *height = renderer_->GetVideoHeight();
+    return S_OK;
+}
+
 int MovieSource::GetVideoWidth() const {
-    return 0;
+    int width = 0;
+    GetVideoWidth(&width);
+    return width;
 }
+
 int MovieSource::GetVideoHeight() const {
-    return 0;
+    int height = 0;
+    GetVideoHeight(&height);
+    return height;
 }
-double MovieSource::GetDuration() const {
-    return 0.0;
+
+HRESULT MovieSource::GetDuration(double* seconds) {
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (seconds == nullptr) return E_POINTER;
+    gint64 duration = 0;
+    // Some demuxers learn the length only while playing; keep the best value known.
+    if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0)
+        duration_ = ToSeconds(duration);
+    *seconds = duration_;
+    return S_OK;
 }
+
+double MovieSource::GetDuration() {
+    double seconds = 0.0;
+    GetDuration(&seconds);
+    return seconds;
+}
+
+// Both movies of a pair run on the shared clock; giving them the same base time makes their
+// running times, and so their frames, line up. The pipeline's own choice would be the clock's
+// time at the moment each one happens to finish its state change.
+HRESULT MovieSource::StartPlaying() {
+    GstClockTime start = NextStartInstant();
+    GstClockTime base = start > pausedRunningTime_ ? start - pausedRunningTime_ : 0;
+    gst_element_set_base_time(pipeline_, base);
+    playing_ = true;
+    resumePending_ = false;
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+    return S_OK;
+}
+
+// Runs on the GUI thread, which the frame callback may be waiting for: release it while
+// waiting, or the first frame of the seek would hold the wait for its full time.
+bool MovieSource::WaitForPreroll(unsigned milliseconds) {
+    GstClockTime deadline = gst_util_get_timestamp() + GstClockTime(milliseconds) * GST_MSECOND;
+    for (;;) {
+        renderer_->ReleaseFrame();
+        GstState state, pending;
+        GstStateChangeReturn result =
+            gst_element_get_state(pipeline_, &state, &pending, kPrerollPoll);
+        if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_NO_PREROLL)
+            return true;
+        if (result == GST_STATE_CHANGE_FAILURE) return false;
+        if (gst_util_get_timestamp() >= deadline) return false;
+    }
+}
+
+void MovieSource::ResumeWhenPrerolled() {
+    if (!resumePending_ || pipeline_ == nullptr) return;
+    GstState state, pending;
+    GstStateChangeReturn result = gst_element_get_state(pipeline_, &state, &pending, 0);
+    if (result == GST_STATE_CHANGE_SUCCESS || result == GST_STATE_CHANGE_FAILURE) StartPlaying();
+}
+
 HRESULT MovieSource::Run() {
-    return E_FAIL;
+    running_ = true;
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (playing_) return S_OK;
+    WaitForPreroll(kPrerollWaitMs);
+    return StartPlaying();
 }
+
 HRESULT MovieSource::Pause() {
-    return E_FAIL;
+    running_ = false;
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (playing_) {
+        double position = 0.0;
+        GetPosition(&position);
+        GstClock* clock = ObtainSharedClock();
+        GstClockTime now = gst_clock_get_time(clock);
+        gst_object_unref(clock);
+        GstClockTime base = gst_element_get_base_time(pipeline_);
+        pausedRunningTime_ = now > base ? now - base : 0;
+        playing_ = false;
+    }
+    resumePending_ = false;
+    if (gst_element_set_state(pipeline_, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE)
+        return E_FAIL;
+    return S_OK;
 }
-HRESULT MovieSource::Stop(bool) {
-    return E_FAIL;
+
+// A stopped movie stays cued on its current frame, so that it shows that frame and can be
+// seeked; only the running flag tells it from a paused one.
+HRESULT MovieSource::Stop(bool immediate) {
+    HRESULT hr = Pause();
+    if (FAILED(hr)) return hr;
+    if (!immediate) WaitForPreroll(kPrerollWaitMs);
+    return S_OK;
 }
-bool MovieSource::IsRunning() const {
-    return running_;
+
+HRESULT MovieSource::Seek(double seconds) {
+    auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
+    GstClockTime target = branches_->PrepareSeek(origin_ + ToClockTime(seconds));
+    if (!gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, target,
+                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
+        return E_FAIL;
+    return S_OK;
 }
-void MovieSource::SetLoop(bool) {}
-HRESULT MovieSource::SetPosition(double) {
-    return E_FAIL;
+
+HRESULT MovieSource::SetPosition(double seconds) {
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (std::isnan(seconds)) return E_INVALIDARG;
+    // A flushing seek starts the running time again from 0. A playing movie is paused for
+    // the seek and resumed with a fresh base time once the new position has decoded.
+    bool wasPlaying = playing_ || resumePending_;
+    bool wasRunning = running_;
+    if (playing_) Pause();
+    running_ = wasRunning;
+    HRESULT hr = Seek(seconds);
+    if (SUCCEEDED(hr)) {
+        pausedRunningTime_ = 0;
+        lastPosition_ = seconds < 0.0 ? 0.0 : seconds;
+    }
+    resumePending_ = wasPlaying;
+    return hr;
 }
-HRESULT MovieSource::GetPosition(double*) {
-    return E_FAIL;
+
+HRESULT MovieSource::GetPosition(double* seconds) {
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (seconds == nullptr) return E_POINTER;
+    ResumeWhenPrerolled();
+    gint64 position = 0;
+    // Only a playing pipeline knows its position from the clock; a paused one would answer
+    // with the end of the frame it holds. And while a seek decodes its first frame there is
+    // no position to ask. Either way the position of the last seek or pause stands.
+    if (playing_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) &&
+        position >= 0)
+        lastPosition_ = ToSeconds(std::max<gint64>(0, position - gint64(origin_)));
+    *seconds = lastPosition_;
+    return S_OK;
 }
-HRESULT MovieSource::SetRate(double) {
-    return E_FAIL;
+
+HRESULT MovieSource::SetRate(double rate) {
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (!(rate > 0.0) || std::isinf(rate)) return E_INVALIDARG;
+    if (rate == rate_) return S_OK;
+    double position = 0.0;
+    GetPosition(&position);
+    double previous = rate_;
+    rate_ = rate;
+    HRESULT hr = SetPosition(position);
+    if (FAILED(hr)) rate_ = previous;
+    return hr;
 }
-HRESULT MovieSource::SetVolume(int) {
-    return E_FAIL;
+
+HRESULT MovieSource::SetVolume(int volume) {
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (volume < -10000 || volume > 0) return E_INVALIDARG;
+    if (volume_ == nullptr) return E_NOTIMPL;  // no sound in this movie
+    // Hundredths of a decibel of attenuation; -10000 is silence, not merely -100 dB.
+    double linear = volume <= -10000 ? 0.0 : std::pow(10.0, volume / 2000.0);
+    g_object_set(volume_, "volume", linear, nullptr);
+    return S_OK;
 }
+
+HRESULT MovieSource::GetVolume(int* volume) const {
+    if (pipeline_ == nullptr) return E_FAIL;
+    if (volume == nullptr) return E_POINTER;
+    if (volume_ == nullptr) return E_NOTIMPL;
+    double linear = 1.0;
+    g_object_get(volume_, "volume", &linear, nullptr);
+    *volume = linear <= 0.0 ? -10000 : int(std::lround(2000.0 * std::log10(linear)));
+    return S_OK;
+}
+
 HRESULT MovieSource::Mute() {
-    return E_FAIL;
+    return SetVolume(-10000);
 }
+
 bool MovieSource::PollEvents() {
-    return false;
+    if (bus_ == nullptr) return false;
+    ResumeWhenPrerolled();
+    // Messages of other kinds before the first wanted one are dropped with it.
+    GstMessage* message = gst_bus_pop_filtered(bus_, kPlaybackMessages);
+    if (message == nullptr) return running_;
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_EOS:
+            if (loop_)
+                SetPosition(0.0);
+            else
+                running_ = false;  // the pipeline stays playing and shows the last frame
+            break;
+        case GST_MESSAGE_ERROR:
+        case GST_MESSAGE_WARNING: {
+            GError* error = nullptr;
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+                gst_message_parse_error(message, &error, nullptr);
+            else
+                gst_message_parse_warning(message, &error, nullptr);
+            platform::Trace("GStreamer: %s", error ? error->message : "");
+            if (error) g_error_free(error);
+            break;
+        }
+        default:
+            break;
+    }
+    gst_message_unref(message);
+    return running_;
 }

@@ -1,12 +1,23 @@
-// One movie graph for one eye slot. The engine creates one per slot that opens a movie, owns it
-// and destroys it to close the movie.
+// One movie pipeline for one eye slot. The engine creates one per slot that opens a movie, owns
+// it and destroys it to close the movie. Every operation runs on the GUI thread; the pipeline's
+// streaming threads only ever enter the frame callback.
 #pragma once
+
+#include <memory>
 
 #include "platform/Status.h"
 
 // Called on the streaming thread for every decoded frame: 24-bit BGR, bottom row first, rows
 // padded to 4 bytes; the pixels stay valid only until the function returns.
 using FrameCallbackFunction = void (*)(void* context, const unsigned char* pixels, int slot);
+// Makes a frame callback that waits for the GUI thread return at once; called on whatever
+// thread stops or seeks the pipeline.
+using FrameReleaseFunction = void (*)(void* context, int slot);
+
+typedef struct _GstElement GstElement;
+typedef struct _GstBus GstBus;
+class GLTextureRenderer;
+struct MovieBranches;
 
 class MovieSource {
   public:
@@ -17,25 +28,69 @@ class MovieSource {
 
     // File names are kept as the bytes the user gave: Linux file names are bytes, and a
     // round trip through wide characters could change a name that is not valid UTF-8.
+    // Returns with the pipeline prerolled and stopped, or with nothing left at all.
     HRESULT Build(const char* fileName, bool loadAudio);
+    void Teardown();
     void SetFrameCallback(FrameCallbackFunction function, void* context, int slot);
+    void SetFrameRelease(FrameReleaseFunction function);
 
+    // Leave the value untouched when nothing was built.
+    HRESULT GetVideoWidth(int* width) const;
+    HRESULT GetVideoHeight(int* height) const;
+    HRESULT GetDuration(double* seconds);
+    // 0 when nothing was built or no video reached the sink.
     int GetVideoWidth() const;
     int GetVideoHeight() const;
-    double GetDuration() const;
+    double GetDuration();
 
     HRESULT Run();
     HRESULT Pause();
     HRESULT Stop(bool immediate);
-    bool IsRunning() const;
-    void SetLoop(bool loop);
+    bool IsRunning() const { return running_; }
+    void SetLoop(bool loop) { loop_ = loop; }
+    bool GetLoop() const { return loop_; }
     HRESULT SetPosition(double seconds);
     HRESULT GetPosition(double* seconds);
     HRESULT SetRate(double rate);
     HRESULT SetVolume(int volume);
+    HRESULT GetVolume(int* volume) const;
     HRESULT Mute();
     bool PollEvents();
 
+    // Benchmarks: present frames as fast as they decode instead of at their time.
+    void SetFreeRunning(bool on);
+
   private:
+    HRESULT Fail();
+    HRESULT StartPlaying();
+    HRESULT Seek(double seconds);
+    bool WaitForPreroll(unsigned milliseconds);
+    void ResumeWhenPrerolled();
+    void HandleBuildMessage(void* message);
+
+    // The pipeline stands for the graph and its control, position and seeking sides; the bus
+    // carries its events; the volume element is its audio side and exists only with sound.
+    GstElement* pipeline_ = nullptr;
+    GstBus* bus_ = nullptr;
+    GstElement* volume_ = nullptr;
+    GstElement* rendererFilter_ = nullptr;
+    std::unique_ptr<GLTextureRenderer> renderer_;
+    FrameCallbackFunction callback_ = nullptr;
+    FrameReleaseFunction release_ = nullptr;
+    void* context_ = nullptr;
+    int slot_ = 0;
     bool running_ = false;
+    bool loop_ = true;
+    // No running-object table exists on this platform, so nothing is registered for outside
+    // inspection tools and no registration token is kept.
+
+    std::unique_ptr<MovieBranches> branches_;
+    unsigned long long origin_ = 0;  // stream time of the first frame, nanoseconds
+    double rate_ = 1.0;
+    double duration_ = 0.0;
+    double lastPosition_ = 0.0;
+    bool playing_ = false;        // the pipeline was asked to play
+    bool resumePending_ = false;  // play again once the seek in progress has prerolled
+    unsigned long long pausedRunningTime_ = 0;  // nanoseconds of running time at the last pause
+    bool freeRunning_ = false;
 };

@@ -1,0 +1,35 @@
+#include "movie/BuildErrors.h"
+
+#include <iterator>
+
+namespace {
+
+struct ErrorRule {
+    GQuark (*domain)();
+    int code;  // -1: any code of the domain
+    BuildFailure failure;
+};
+
+// The first matching rule decides; anything else is a failure to render the streams.
+const ErrorRule kRules[] = {
+    {gst_resource_error_quark,
+     GST_RESOURCE_ERROR_NOT_FOUND,
+     {BuildStep::SourceFilter, E_FILE_NOT_FOUND}},
+    {gst_resource_error_quark, -1, {BuildStep::SourceFilter, E_FAIL}},
+    {gst_stream_error_quark,
+     GST_STREAM_ERROR_TYPE_NOT_FOUND,
+     {BuildStep::SourceFilter, VFW_E_NOT_FOUND}},
+    {gst_stream_error_quark,
+     GST_STREAM_ERROR_WRONG_TYPE,
+     {BuildStep::SourceFilter, VFW_E_NOT_FOUND}},
+};
+
+}  // namespace
+
+BuildFailure ClassifyBuildError(const GError* error) {
+    if (error != nullptr)
+        for (const ErrorRule& rule : kRules)
+            if (error->domain == rule.domain() && (rule.code < 0 || error->code == rule.code))
+                return rule.failure;
+    return {BuildStep::Render, VFW_E_CANNOT_RENDER};
+}

@@ -1,0 +1,152 @@
+#include "movie/FrameSink.h"
+
+#include <gst/video/gstvideosink.h>
+#include <gst/video/video.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/Trace.h"
+
+namespace {
+
+struct FrameSink {
+    GstVideoSink parent;
+    GLTextureRenderer* renderer;
+    GstVideoInfo info;
+    bool infoValid;
+    // Only used when upstream hands us rows that are not packed to 4 bytes.
+    std::vector<unsigned char>* repacked;
+};
+
+struct FrameSinkClass {
+    GstVideoSinkClass parent_class;
+};
+
+GType frame_sink_get_type();
+#define FRAME_SINK(obj) (reinterpret_cast<FrameSink*>(obj))
+
+G_DEFINE_TYPE(FrameSink, frame_sink, GST_TYPE_VIDEO_SINK)
+
+GstStaticPadTemplate sinkTemplate =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
+                            GST_STATIC_CAPS("video/x-raw, format=(string)BGR, "
+                                            "width=(int)[1, 2147483647], "
+                                            "height=(int)[1, 2147483647], "
+                                            "framerate=(fraction)[0/1, 2147483647/1]"));
+
+gboolean FrameSinkSetCaps(GstBaseSink* base, GstCaps* caps) {
+    FrameSink* self = FRAME_SINK(base);
+    MediaType type = MediaTypeFromCaps(caps);
+    if (self->renderer->CheckMediaType(&type) != S_OK) return FALSE;
+    if (!gst_video_info_from_caps(&self->info, caps)) return FALSE;
+    self->infoValid = true;
+    self->renderer->SetMediaType(&type);
+    return TRUE;
+}
+
+GstFlowReturn FrameSinkShowFrame(GstVideoSink* base, GstBuffer* buffer) {
+    FrameSink* self = FRAME_SINK(base);
+    if (!self->infoValid) return GST_FLOW_NOT_NEGOTIATED;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &self->info, buffer, GST_MAP_READ)) {
+        platform::Trace("Could not map a video frame");
+        return GST_FLOW_ERROR;
+    }
+    const auto* data = static_cast<const unsigned char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    const int packed = GST_ROUND_UP_4(width * 3);
+    MediaSample sample{data};
+    if (stride != packed) {
+        // Upstream is free to choose its own stride; the texture upload expects rows on
+        // 4-byte boundaries and nothing else, so repack the rare frame that differs.
+        self->repacked->resize(std::size_t(packed) * height);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(self->repacked->data() + std::size_t(y) * packed,
+                        data + std::ptrdiff_t(y) * stride, std::size_t(width) * 3);
+        sample.buffer = self->repacked->data();
+    }
+    self->renderer->DoRenderSample(&sample);
+    gst_video_frame_unmap(&frame);
+    return GST_FLOW_OK;
+}
+
+// Called when the pipeline flushes or leaves the playing states: a frame callback that is
+// waiting for the GUI thread would otherwise hold up the seek or state change.
+gboolean FrameSinkUnlock(GstBaseSink* base) {
+    FRAME_SINK(base)->renderer->ReleaseFrame();
+    return TRUE;
+}
+
+void FrameSinkFinalize(GObject* object) {
+    delete FRAME_SINK(object)->repacked;
+    G_OBJECT_CLASS(frame_sink_parent_class)->finalize(object);
+}
+
+void frame_sink_class_init(FrameSinkClass* klass) {
+    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
+    GstElementClass* elementClass = GST_ELEMENT_CLASS(klass);
+    GstBaseSinkClass* baseClass = GST_BASE_SINK_CLASS(klass);
+    GstVideoSinkClass* videoClass = GST_VIDEO_SINK_CLASS(klass);
+    objectClass->finalize = FrameSinkFinalize;
+    gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
+    gst_element_class_set_static_metadata(elementClass, "Duovue frame sink", "Sink/Video",
+                                          "Hands 24-bit BGR frames to a GL texture", "Duovue");
+    baseClass->set_caps = FrameSinkSetCaps;
+    baseClass->unlock = FrameSinkUnlock;
+    videoClass->show_frame = FrameSinkShowFrame;
+}
+
+void frame_sink_init(FrameSink* self) {
+    self->renderer = nullptr;
+    self->infoValid = false;
+    self->repacked = new std::vector<unsigned char>;
+    gst_video_info_init(&self->info);
+}
+
+SubType SubTypeOf(GstVideoFormat format) {
+    if (format == GST_VIDEO_FORMAT_BGR) return SubType::RGB24;
+    const GstVideoFormatInfo* info = gst_video_format_get_info(format);
+    if (info == nullptr || format == GST_VIDEO_FORMAT_UNKNOWN) return SubType::Other;
+    if (GST_VIDEO_FORMAT_INFO_IS_YUV(info)) return SubType::YUV;
+    if (GST_VIDEO_FORMAT_INFO_IS_RGB(info) && GST_VIDEO_FORMAT_INFO_BITS(info) == 8 &&
+        GST_VIDEO_FORMAT_INFO_PSTRIDE(info, 0) == 4)
+        return SubType::RGB32;
+    return SubType::Other;
+}
+
+}  // namespace
+
+GstElement* CreateFrameSink(GLTextureRenderer* renderer, const char* name) {
+    auto* sink =
+        static_cast<FrameSink*>(g_object_new(frame_sink_get_type(), "name", name, nullptr));
+    if (sink == nullptr) return nullptr;
+    sink->renderer = renderer;
+    return GST_ELEMENT(sink);
+}
+
+MediaType MediaTypeFromCaps(const GstCaps* caps) {
+    MediaType type;
+    if (caps == nullptr || gst_caps_get_size(caps) == 0) return type;
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    const char* name = gst_structure_get_name(structure);
+    if (g_str_has_prefix(name, "video/")) type.majorType = MajorType::Video;
+    if (g_str_has_prefix(name, "audio/")) type.majorType = MajorType::Audio;
+
+    // Only uncompressed frames in plain memory have the layout the renderer reads.
+    GstCapsFeatures* features = gst_caps_get_features(caps, 0);
+    bool systemMemory =
+        features == nullptr ||
+        (!gst_caps_features_is_any(features) &&
+         gst_caps_features_is_equal(features, GST_CAPS_FEATURES_MEMORY_SYSTEM_MEMORY));
+    if (std::strcmp(name, "video/x-raw") != 0 || !systemMemory) return type;
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, caps)) return type;
+    type.formatType = FormatType::VideoInfo;
+    type.subType = SubTypeOf(GST_VIDEO_INFO_FORMAT(&info));
+    type.width = GST_VIDEO_INFO_WIDTH(&info);
+    type.height = GST_VIDEO_INFO_HEIGHT(&info);
+    return type;
+}

@@ -1,0 +1,14 @@
+// The GStreamer element at the end of a movie's video path: a video sink that takes only
+// 24-bit BGR and passes every frame, preroll frames included, to a GLTextureRenderer.
+#pragma once
+
+#include <gst/gst.h>
+
+#include "movie/GLTextureRenderer.h"
+
+// A new floating sink element feeding `renderer`, which must outlive the element.
+GstElement* CreateFrameSink(GLTextureRenderer* renderer, const char* name);
+
+// Our record for GStreamer caps. Frames reaching the sink have been flipped upstream, so a
+// positive height (rows bottom first) is reported for raw video.
+MediaType MediaTypeFromCaps(const GstCaps* caps);

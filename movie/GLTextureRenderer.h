@@ -1,0 +1,68 @@
+// The decisions of the frame sink at the end of every movie pipeline: which media type it
+// accepts, which frame size it records, and what it does with a sample. They work on our own
+// small media-type and sample records, so they can be checked without a pipeline; FrameSink.cpp
+// maps GStreamer's caps and buffers onto these records.
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+#include "movie/MovieSource.h"
+#include "platform/Status.h"
+
+enum class MajorType { Video, Audio, Other };
+enum class SubType { RGB24, RGB32, YUV, Other };
+// VideoInfo: uncompressed frames in system memory, described by width and height.
+enum class FormatType { VideoInfo, Other };
+
+struct MediaType {
+    MajorType majorType = MajorType::Other;
+    SubType subType = SubType::Other;
+    FormatType formatType = FormatType::Other;
+    int width = 0;
+    int height = 0;  // negative: rows stored top row first
+};
+
+struct MediaSample {
+    const unsigned char* buffer = nullptr;
+};
+
+class GLTextureRenderer {
+  public:
+    // Construction cannot fail short of memory; the result code is always success.
+    explicit GLTextureRenderer(HRESULT* result = nullptr);
+    GLTextureRenderer(const GLTextureRenderer&) = delete;
+    GLTextureRenderer& operator=(const GLTextureRenderer&) = delete;
+
+    HRESULT CheckMediaType(const MediaType* type) const;
+    HRESULT SetMediaType(const MediaType* type);
+    // Streaming thread: hands the sample's own buffer to the frame callback, synchronously.
+    HRESULT DoRenderSample(const MediaSample* sample);
+
+    void SetFrameCallback(FrameCallbackFunction function, void* context, int slot);
+    void SetFrameRelease(FrameReleaseFunction function);
+    // Lets a callback that waits for the GUI thread return at once; does nothing when no
+    // frame is being handed over, so that no stale release cuts the next frame's wait short.
+    void ReleaseFrame();
+    bool IsPresenting() const { return presenting_.load(); }
+
+    int GetVideoWidth() const;
+    int GetVideoHeight() const;
+
+  private:
+    struct Callback {
+        FrameCallbackFunction function = nullptr;
+        FrameReleaseFunction release = nullptr;
+        void* context = nullptr;
+        int slot = 0;
+    };
+    Callback CurrentCallback() const;
+
+    // The GUI thread sets the callback and reads the size while a streaming thread may be
+    // presenting, so both are guarded; the lock is never held across the callback itself.
+    mutable std::mutex mutex_;
+    int videoWidth_ = 0;
+    int videoHeight_ = 0;
+    Callback callback_;
+    std::atomic<bool> presenting_{false};
+};

@@ -1,0 +1,262 @@
+#include "movie/MovieBranches.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/Trace.h"
+
+namespace {
+
+GstElement* Make(const char* factory) {
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    if (element == nullptr) platform::Trace("GStreamer element %s is not installed", factory);
+    return element;
+}
+
+// Adds the chain to the bin, links it in order, and brings it to the bin's state from the
+// downstream end, so that no element pushes into one that is not ready yet.
+bool AddChain(GstElement* bin, std::initializer_list<GstElement*> chain, bool lastIsInBin) {
+    GstElement* previous = nullptr;
+    std::size_t index = 0;
+    for (GstElement* element : chain) {
+        bool inBin = lastIsInBin && index + 1 == chain.size();
+        if (!inBin) gst_bin_add(GST_BIN(bin), element);
+        if (previous != nullptr && !gst_element_link(previous, element)) return false;
+        previous = element;
+        ++index;
+    }
+    std::vector<GstElement*> reversed(chain.begin(), chain.end());
+    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it) {
+        gst_element_set_locked_state(*it, FALSE);
+        gst_element_sync_state_with_parent(*it);
+    }
+    return true;
+}
+
+bool LinkDecoderPad(GstPad* pad, GstElement* first) {
+    GstPad* sinkPad = gst_element_get_static_pad(first, "sink");
+    bool linked = gst_pad_link(pad, sinkPad) == GST_PAD_LINK_OK;
+    gst_object_unref(sinkPad);
+    return linked;
+}
+
+// A sound device that cannot be opened must not keep the movie from playing: a fake sink
+// that keeps time stands in for it.
+GstElement* MakeAudioSink() {
+    GstElement* sink = gst_element_factory_make("autoaudiosink", nullptr);
+    if (sink != nullptr) {
+        if (gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) return sink;
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+    }
+    platform::Trace("No sound device: the sound plays into a silent sink");
+    sink = gst_element_factory_make("fakesink", nullptr);
+    if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+void ReleaseAll(std::initializer_list<GstElement*> elements) {
+    for (GstElement* element : elements)
+        if (element != nullptr) gst_object_unref(gst_object_ref_sink(element));
+}
+
+bool LinkVideo(MovieBranches& branches, GstPad* pad) {
+    GstElement* flip = Make("videoflip");
+    GstElement* convert = Make("videoconvert");
+    GstElement* filter = Make("capsfilter");
+    GstElement* queue = Make("queue");
+    if (!flip || !convert || !filter || !queue) {
+        ReleaseAll({flip, convert, filter, queue});
+        return false;
+    }
+    // Flipping before the conversion is cheaper: the decoder's planar format has fewer bytes
+    // per row than 24-bit BGR.
+    gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "vert");
+    g_object_set(convert, "n-threads", 0, nullptr);
+    GstCaps* caps = gst_caps_from_string("video/x-raw, format=(string)BGR");
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    // Lets decoding run ahead of a GUI thread that is busy uploading.
+    g_object_set(queue, "max-size-buffers", 3, "max-size-bytes", 0, "max-size-time", guint64(0),
+                 nullptr);
+    if (!AddChain(branches.pipeline, {flip, convert, filter, queue, branches.frameSink}, true))
+        return false;
+    return LinkDecoderPad(pad, flip);
+}
+
+bool LinkAudio(MovieBranches& branches, GstPad* pad) {
+    GstElement* convert = Make("audioconvert");
+    GstElement* resample = Make("audioresample");
+    // Keeps the pitch when the rate changes.
+    GstElement* tempo = Make("scaletempo");
+    GstElement* volume = Make("volume");
+    GstElement* sink = MakeAudioSink();
+    if (!convert || !resample || !tempo || !volume || !sink) {
+        ReleaseAll({convert, resample, tempo, volume, sink});
+        return false;
+    }
+    gst_object_ref(volume);
+    if (!AddChain(branches.pipeline, {convert, resample, tempo, volume, sink}, false) ||
+        !LinkDecoderPad(pad, convert)) {
+        gst_object_unref(volume);
+        return false;
+    }
+    branches.volume = volume;
+    return true;
+}
+
+// Per decoded stream: where its timeline starts, and the cut of a corrected seek.
+struct StreamProbe {
+    MovieBranches* branches;
+    bool video;
+    bool originSeen = false;
+    unsigned generation = 0;                       // the last seek whose segment was cut
+    GstClockTime cutBefore = GST_CLOCK_TIME_NONE;  // drop buffers that end before this
+};
+
+// Moves the segment's start to the asked time, so that running time 0 is the asked frame.
+GstEvent* CutSegment(GstEvent* event, const GstSegment* segment, GstClockTime target,
+                     GstClockTime* cutBefore) {
+    if (segment->format != GST_FORMAT_TIME || target <= segment->time) return event;
+    GstSegment cut;
+    gst_segment_copy_into(segment, &cut);
+    GstClockTime shift = target - segment->time;
+    cut.start = segment->start + shift;
+    cut.time = target;
+    cut.position = cut.start;
+    if (GST_CLOCK_TIME_IS_VALID(cut.stop) && cut.stop < cut.start) cut.stop = cut.start;
+    GstEvent* replaced = gst_event_new_segment(&cut);
+    gst_event_set_seqnum(replaced, gst_event_get_seqnum(event));
+    gst_event_unref(event);
+    *cutBefore = cut.start;
+    return replaced;
+}
+
+GstPadProbeReturn WatchStream(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* probe = static_cast<StreamProbe*>(data);
+    MovieBranches& branches = *probe->branches;
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        // The probe was made on whichever thread announced the stream; the lock orders that
+        // with this one.
+        std::lock_guard lock(branches.mutex);
+        if (!GST_CLOCK_TIME_IS_VALID(probe->cutBefore)) return GST_PAD_PROBE_OK;
+        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        GstClockTime pts = GST_BUFFER_PTS(buffer);
+        GstClockTime duration = GST_BUFFER_DURATION(buffer);
+        // Without a time stamp a frame cannot be placed: while cutting it may be early.
+        if (!GST_CLOCK_TIME_IS_VALID(pts)) return GST_PAD_PROBE_DROP;
+        GstClockTime end = pts + (GST_CLOCK_TIME_IS_VALID(duration) ? duration : 0);
+        if (end <= probe->cutBefore) return GST_PAD_PROBE_DROP;
+        probe->cutBefore = GST_CLOCK_TIME_NONE;  // the asked time is reached
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT) return GST_PAD_PROBE_OK;
+    const GstSegment* segment = nullptr;
+    gst_event_parse_segment(event, &segment);
+    std::lock_guard lock(branches.mutex);
+    if (!probe->originSeen && segment->format == GST_FORMAT_TIME) {
+        probe->originSeen = true;
+        (probe->video ? branches.videoOrigin : branches.audioOrigin) = segment->time;
+    }
+    probe->cutBefore = GST_CLOCK_TIME_NONE;
+    if (probe->generation != branches.seekGeneration) {
+        probe->generation = branches.seekGeneration;
+        if (GST_CLOCK_TIME_IS_VALID(branches.seekTarget))
+            GST_PAD_PROBE_INFO_DATA(info) =
+                CutSegment(event, segment, branches.seekTarget, &probe->cutBefore);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void WatchStream(MovieBranches& branches, GstPad* pad, bool video) {
+    auto* probe = new StreamProbe{&branches, video};
+    probe->generation = branches.seekGeneration;
+    gst_pad_add_probe(
+        pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
+        WatchStream, probe, [](gpointer data) { delete static_cast<StreamProbe*>(data); });
+}
+
+// Containers whose demuxer lands seeks late; matched on the type the decoder finds.
+struct LateSeekingType {
+    const char* name;
+    const char* flag;  // a boolean field that must be true, or null
+};
+const LateSeekingType kLateSeekingTypes[] = {
+    {"video/mpeg", "systemstream"},
+};
+
+void OnHaveType(GstElement*, guint, GstCaps* caps, gpointer data) {
+    auto& branches = *static_cast<MovieBranches*>(data);
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    if (g_str_has_prefix(gst_structure_get_name(structure), "image/")) {
+        std::lock_guard lock(branches.mutex);
+        branches.stillPicture = true;
+    }
+    for (const LateSeekingType& type : kLateSeekingTypes) {
+        gboolean flag = FALSE;
+        if (gst_structure_has_name(structure, type.name) &&
+            (type.flag == nullptr ||
+             (gst_structure_get_boolean(structure, type.flag, &flag) && flag))) {
+            std::lock_guard lock(branches.mutex);
+            branches.lateSeeking = true;
+        }
+    }
+}
+
+void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
+    auto& branches = *static_cast<MovieBranches*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (caps == nullptr) caps = gst_pad_query_caps(pad, nullptr);
+    const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    bool video = std::strcmp(name, "video/x-raw") == 0;
+    bool audio = std::strcmp(name, "audio/x-raw") == 0;
+    gst_caps_unref(caps);
+
+    std::lock_guard lock(branches.mutex);
+    // Only the first stream of each kind is shown or heard; the others stay unlinked.
+    if (video && !branches.videoLinked) {
+        WatchStream(branches, pad, true);
+        branches.videoLinked = LinkVideo(branches, pad);
+        if (!branches.videoLinked) platform::Trace("Could not link the video stream");
+    } else if (audio && branches.loadAudio && !branches.audioLinked) {
+        WatchStream(branches, pad, false);
+        branches.audioLinked = LinkAudio(branches, pad);
+        if (!branches.audioLinked) platform::Trace("Could not link the audio stream");
+    }
+}
+
+}  // namespace
+
+MovieBranches::~MovieBranches() {
+    if (volume != nullptr) gst_object_unref(volume);
+}
+
+GstClockTime MovieBranches::Origin() {
+    std::lock_guard lock(mutex);
+    GstClockTime origin = videoLinked ? videoOrigin : audioOrigin;
+    return GST_CLOCK_TIME_IS_VALID(origin) ? origin : 0;
+}
+
+GstClockTime MovieBranches::PrepareSeek(GstClockTime target) {
+    // Measured: up to about 1.4 s late with 12-frame groups; twice a second keeps well clear.
+    constexpr GstClockTime kLead = 2 * GST_SECOND;
+    std::lock_guard lock(mutex);
+    ++seekGeneration;
+    if (!lateSeeking) {
+        seekTarget = GST_CLOCK_TIME_NONE;
+        return target;
+    }
+    seekTarget = target;
+    return target > kLead ? target - kLead : 0;
+}
+
+void MovieBranches::Attach(GstElement* decoder) {
+    g_signal_connect(decoder, "pad-added", G_CALLBACK(OnPadAdded), this);
+    // decodebin finds the file's type with a child of this name.
+    if (GstElement* typefind = gst_bin_get_by_name(GST_BIN(decoder), "typefind")) {
+        g_signal_connect(typefind, "have-type", G_CALLBACK(OnHaveType), this);
+        gst_object_unref(typefind);
+    }
+}

@@ -1,0 +1,42 @@
+// The parts of a movie pipeline that appear only once the decoder knows what the file holds:
+// the video path into the frame sink and, when sound is wanted, the audio path into the sound
+// device (or a silent stand-in that keeps time when there is none).
+#pragma once
+
+#include <gst/gst.h>
+
+#include <mutex>
+
+struct MovieBranches {
+    // Set before the pipeline starts, read by the decoder's pad-added handler.
+    GstElement* pipeline = nullptr;
+    GstElement* frameSink = nullptr;  // in the pipeline, held in the NULL state until linked
+    bool loadAudio = false;
+
+    // Written on the streaming thread as streams appear.
+    std::mutex mutex;
+    bool videoLinked = false;
+    bool audioLinked = false;
+    GstElement* volume = nullptr;  // one reference, owned here
+    // Stream time at which the file's timeline starts: the first segment of the shown
+    // stream. Most containers start at 0; MPEG program streams start where their clock does.
+    GstClockTime videoOrigin = GST_CLOCK_TIME_NONE;
+    GstClockTime audioOrigin = GST_CLOCK_TIME_NONE;
+    GstClockTime Origin();
+
+    // Some demuxers land a seek well after the asked time, whatever the flags (MPEG program
+    // streams: up to two groups of pictures late). For those the seek goes to an earlier time
+    // and the streams behind the decoder are cut so that they start at the asked time.
+    bool lateSeeking = false;
+    // The file is a still picture: GStreamer would show it as a one-frame movie, but a
+    // picture is not a movie, and the engine has already tried it as an image.
+    bool stillPicture = false;
+    unsigned seekGeneration = 0;
+    GstClockTime seekTarget = GST_CLOCK_TIME_NONE;
+    // Stream time to ask the demuxer for when `target` is wanted; arms the cut.
+    GstClockTime PrepareSeek(GstClockTime target);
+
+    ~MovieBranches();
+    // Connects to the decoder's pad-added signal.
+    void Attach(GstElement* decoder);
+};

@@ -1,0 +1,148 @@
+// The engine with real movies in a real GL context: opening, closing, force sync, and frames
+// read back from the slot textures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+#include "engine/StereoEngine.h"
+#include "tests/movie/MovieFixtures.h"
+#include "tests/support/GLTestWindow.h"
+
+using namespace moviefixtures;
+
+namespace {
+
+// The frame number a slot's texture shows, read back through GL; -1 when none.
+int TextureFrame(StereoEngine& engine, unsigned slot) {
+    int w = 0, h = 0;
+    testsupport::Picture texture = testsupport::ReadTexture(engine.GetTexture(slot), &w, &h);
+    if (w < kWidth || h < kHeight) return -1;
+    // Back to BGR bytes with the texture's rows, bottom first.
+    std::vector<unsigned char> bgr(std::size_t(kStride) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const testsupport::Rgb& c = texture.at(x, y);
+            unsigned char* p = &bgr[std::size_t(y) * kStride + x * 3];
+            p[0] = c.b, p[1] = c.g, p[2] = c.r;
+        }
+    if (!BottomRowIsRed(bgr.data(), kStride)) return -1;
+    return FrameNumber(bgr.data(), kWidth, kHeight, kStride);
+}
+
+// Draws frames until the predicate holds, at most about `ms` milliseconds.
+bool DrawUntil(StereoEngine& engine, testsupport::GLTestWindow& window,
+               const std::function<bool()>& done, int ms = 5000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        engine.DrawFrame();
+        window.SwapBuffers();
+        if (done()) return true;
+    }
+    return false;
+}
+
+class EngineMovieTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.ok());
+        engine.InitGL();
+        left = Path(kAvi);
+        right = Path(kMp4);
+        ASSERT_FALSE(left.empty());
+    }
+    testsupport::GLTestWindow window{320, 240};
+    StereoEngine engine;
+    std::string left, right;
+};
+
+}  // namespace
+
+TEST_F(EngineMovieTest, OpeningAMovieWithPlayOnLoadRunsBothSlotsFromTheStart) {
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    EXPECT_EQ(engine.GetSourceWidth(0), unsigned(kWidth));
+    EXPECT_EQ(engine.GetSourceHeight(0), unsigned(kHeight));
+    EXPECT_EQ(engine.GetTextureWidth(0), 256u);
+    EXPECT_NEAR(engine.GetSourceDuration(0), 4.0, 0.1);
+    EXPECT_TRUE(engine.IsPlaying(0));
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= 10; }));
+
+    // Opening the second movie seeks both to 0 and runs both.
+    ASSERT_TRUE(engine.OpenSource(1, right.c_str(), true));
+    EXPECT_TRUE(engine.IsPlaying(0));
+    EXPECT_TRUE(engine.IsPlaying(1));
+    EXPECT_LT(engine.GetPosition(), 0.5);
+    ASSERT_TRUE(DrawUntil(engine, window, [&] {
+        int l = TextureFrame(engine, 0), r = TextureFrame(engine, 1);
+        return l >= 5 && r >= 5;
+    }));
+}
+
+TEST_F(EngineMovieTest, OpeningNoneOverAPlayingMovieStopsAndDestroysIt) {
+    ASSERT_TRUE(engine.OpenSource(1, left.c_str(), true));
+    ASSERT_TRUE(engine.HasMovie(1));
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 1) >= 3; }));
+    EXPECT_TRUE(engine.OpenSource(1, "none", true));
+    EXPECT_FALSE(engine.HasMovie(1));
+    EXPECT_FALSE(engine.IsPlaying(1));
+    EXPECT_EQ(engine.GetTexture(1), 0u);
+    EXPECT_EQ(engine.GetSourceWidth(1), unsigned(kWidth));  // the old size stays recorded
+    EXPECT_STREQ(engine.GetFileName(1), "none");
+    // A failed open leaves the slot empty as well.
+    EXPECT_FALSE(engine.OpenSource(1, Path(kTextAvi).c_str(), true));
+    EXPECT_STREQ(engine.GetFileName(1), "none");
+    EXPECT_FALSE(engine.HasMovie(1));
+}
+
+TEST_F(EngineMovieTest, PlayWithForceSyncBringsBothMoviesToSlotZerosPosition) {
+    engine.SetPlayOnLoad(false);
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    ASSERT_TRUE(engine.OpenSource(1, right.c_str(), true));
+    engine.GetMovie(0)->SetPosition(2.02);
+    engine.GetMovie(1)->SetPosition(0.62);
+    engine.Play();
+    double l = -1, r = -1;
+    engine.GetMovie(0)->GetPosition(&l);
+    engine.GetMovie(1)->GetPosition(&r);
+    EXPECT_NEAR(l, 2.02, 0.1);
+    EXPECT_NEAR(r, l, 0.02);
+    // And the pictures agree: both eyes show the same frame once it has been drawn.
+    engine.Pause();
+    ASSERT_TRUE(DrawUntil(engine, window, [&] {
+        int a = TextureFrame(engine, 0);
+        return a >= 50 && a == TextureFrame(engine, 1);
+    }));
+}
+
+TEST_F(EngineMovieTest, PausedSeeksAndStopShowTheirFrame) {
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    engine.Pause();
+    engine.SetPosition((71 + 0.5) / kFramesPerSecond);
+    EXPECT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) == 71; }));
+    engine.Stop();
+    EXPECT_FALSE(engine.IsPlaying(0));
+    EXPECT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) == 0; }));
+}
+
+TEST_F(EngineMovieTest, TheEndWithoutLoopKeepsTheLastFrame) {
+    engine.SetLoop(false);
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    engine.SetPosition(3.7);
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return !engine.IsPlaying(0); }));
+    EXPECT_EQ(TextureFrame(engine, 0), kFrameCount - 1);
+}
+
+TEST_F(EngineMovieTest, OneStalledMovieDoesNotStallTheOther) {
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    ASSERT_TRUE(engine.OpenSource(1, right.c_str(), true));
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 1) >= 2; }));
+    // The right movie stops delivering; the left one keeps reaching its texture.
+    engine.GetMovie(1)->Pause();
+    DrawUntil(
+        engine, window, [] { return false; }, 200);
+    int frozen = TextureFrame(engine, 1);
+    int start = TextureFrame(engine, 0);
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= start + 15; }));
+    EXPECT_EQ(TextureFrame(engine, 1), frozen);
+}

@@ -1,0 +1,134 @@
+// The sink's decisions on our own records, and the mapping of GStreamer caps onto them.
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+#include "movie/FrameSink.h"
+#include "movie/GLTextureRenderer.h"
+
+namespace {
+
+struct Calls {
+    int frames = 0, releases = 0;
+    const unsigned char* pixels = nullptr;
+    int slot = -1;
+    GLTextureRenderer* renderer = nullptr;
+    bool presentingInside = false;
+};
+
+void Record(void* context, const unsigned char* pixels, int slot) {
+    auto* calls = static_cast<Calls*>(context);
+    ++calls->frames;
+    calls->pixels = pixels;
+    calls->slot = slot;
+    calls->presentingInside = calls->renderer->IsPresenting();
+    calls->renderer->ReleaseFrame();  // as the pipeline's unlock would, mid hand-over
+}
+
+void Release(void* context, int) {
+    ++static_cast<Calls*>(context)->releases;
+}
+
+MediaType Type(MajorType major, SubType sub, FormatType format, int w = 64, int h = 48) {
+    return MediaType{major, sub, format, w, h};
+}
+
+}  // namespace
+
+TEST(GLTextureRendererTest, AcceptsOnly24BitVideoWithAFrameDescription) {
+    struct Case {
+        MediaType type;
+        HRESULT expected;
+    } cases[] = {
+        {Type(MajorType::Video, SubType::RGB24, FormatType::VideoInfo), S_OK},
+        {Type(MajorType::Video, SubType::RGB32, FormatType::VideoInfo), E_FAIL},
+        {Type(MajorType::Video, SubType::YUV, FormatType::VideoInfo), E_FAIL},
+        {Type(MajorType::Audio, SubType::RGB24, FormatType::VideoInfo), E_FAIL},
+        // The layout is looked at first: no frame description, no 24-bit video either.
+        {Type(MajorType::Video, SubType::RGB24, FormatType::Other), E_INVALIDARG},
+        {Type(MajorType::Audio, SubType::Other, FormatType::Other), E_INVALIDARG},
+    };
+    GLTextureRenderer renderer;
+    for (const Case& c : cases) EXPECT_EQ(renderer.CheckMediaType(&c.type), c.expected);
+    EXPECT_EQ(renderer.CheckMediaType(nullptr), E_POINTER);
+}
+
+TEST(GLTextureRendererTest, RecordsTheFrameSizeWithAPositiveHeight) {
+    HRESULT hr = E_FAIL;
+    GLTextureRenderer renderer(&hr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(renderer.GetVideoWidth(), 0);
+    EXPECT_EQ(renderer.GetVideoHeight(), 0);
+    MediaType topDown = Type(MajorType::Video, SubType::RGB24, FormatType::VideoInfo, 320, -240);
+    EXPECT_EQ(renderer.SetMediaType(&topDown), S_OK);
+    EXPECT_EQ(renderer.GetVideoWidth(), 320);
+    EXPECT_EQ(renderer.GetVideoHeight(), 240);
+}
+
+TEST(GLTextureRendererTest, HandsTheSampleBufferItselfToTheCallback) {
+    GLTextureRenderer renderer;
+    Calls calls;
+    calls.renderer = &renderer;
+    unsigned char pixels[12] = {};
+    MediaSample sample{pixels};
+
+    // Before a callback is set a sample is dropped without error.
+    EXPECT_EQ(renderer.DoRenderSample(&sample), S_OK);
+    EXPECT_EQ(calls.frames, 0);
+
+    renderer.SetFrameCallback(&Record, &calls, 1);
+    renderer.SetFrameRelease(&Release);
+    EXPECT_EQ(renderer.DoRenderSample(nullptr), E_POINTER);
+    EXPECT_EQ(calls.frames, 0);
+    EXPECT_EQ(renderer.DoRenderSample(&sample), S_OK);
+    EXPECT_EQ(calls.frames, 1);
+    EXPECT_EQ(calls.pixels, pixels);
+    EXPECT_EQ(calls.slot, 1);
+
+    // A release reaches the callback only while it holds a frame; one outside would cut
+    // the next frame's wait short.
+    EXPECT_TRUE(calls.presentingInside);
+    EXPECT_EQ(calls.releases, 1);
+    EXPECT_FALSE(renderer.IsPresenting());
+    renderer.ReleaseFrame();
+    EXPECT_EQ(calls.releases, 1);
+}
+
+TEST(GLTextureRendererTest, MapsGStreamerCapsOntoMediaTypes) {
+    gst_init(nullptr, nullptr);
+    struct Case {
+        const char* caps;
+        MajorType major;
+        SubType sub;
+        FormatType format;
+        HRESULT check;
+    } cases[] = {
+        {"video/x-raw, format=BGR, width=66, height=40", MajorType::Video, SubType::RGB24,
+         FormatType::VideoInfo, S_OK},
+        {"video/x-raw, format=BGRx, width=66, height=40", MajorType::Video, SubType::RGB32,
+         FormatType::VideoInfo, E_FAIL},
+        {"video/x-raw, format=I420, width=66, height=40", MajorType::Video, SubType::YUV,
+         FormatType::VideoInfo, E_FAIL},
+        {"video/x-raw(memory:GLMemory), format=BGR, width=66, height=40", MajorType::Video,
+         SubType::Other, FormatType::Other, E_INVALIDARG},
+        {"video/x-h264, width=66, height=40", MajorType::Video, SubType::Other, FormatType::Other,
+         E_INVALIDARG},
+        {"audio/x-raw, format=S16LE, rate=44100, channels=2", MajorType::Audio, SubType::Other,
+         FormatType::Other, E_INVALIDARG},
+    };
+    GLTextureRenderer renderer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caps);
+        GstCaps* caps = gst_caps_from_string(c.caps);
+        ASSERT_NE(caps, nullptr);
+        MediaType type = MediaTypeFromCaps(caps);
+        gst_caps_unref(caps);
+        EXPECT_EQ(type.majorType, c.major);
+        EXPECT_EQ(type.subType, c.sub);
+        EXPECT_EQ(type.formatType, c.format);
+        EXPECT_EQ(renderer.CheckMediaType(&type), c.check);
+        if (type.formatType == FormatType::VideoInfo) {
+            EXPECT_EQ(type.width, 66);
+            EXPECT_EQ(type.height, 40);
+        }
+    }
+}

@@ -1,0 +1,90 @@
+// Building a pipeline for each kind of file: outcome, size, length and the diagnostic line.
+#include <gtest/gtest.h>
+
+#include "movie/MovieSource.h"
+#include "tests/movie/MovieFixtures.h"
+#include "tests/movie/TraceCapture.h"
+
+using namespace moviefixtures;
+
+namespace {
+
+struct BuildCase {
+    const Movie* movie;
+    bool loadAudio;
+    HRESULT result;
+    int width, height;
+    const char* line;  // diagnostic line a failure writes
+};
+
+const char kNoSource[] = "Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n";
+
+const BuildCase kCases[] = {
+    {&kAvi, true, S_OK, kWidth, kHeight, nullptr},
+    {&kMp4, true, S_OK, kWidth, kHeight, nullptr},
+    {&kWebm, true, S_OK, kWidth, kHeight, nullptr},
+    {&kMpg, true, S_OK, kWidth, kHeight, nullptr},
+    {&kAvi, false, S_OK, kWidth, kHeight, nullptr},
+    {&kSilentMp4, true, S_OK, kWidth, kHeight, nullptr},
+    {&kSilentMp4, false, S_OK, kWidth, kHeight, nullptr},
+    // Sound alone plays, and there is no picture.
+    {&kAudioOnly, true, S_OK, 0, 0, nullptr},
+    {&kAudioOnly, false, E_FAIL, 0, 0, "Could not connect pins!  hr=0x80040217"},
+    {&kTextAvi, true, E_FAIL, 0, 0, kNoSource},
+    {&kMissing, true, E_FAIL, 0, 0, "Could not add source filter to graph!  hr=0x80070002"},
+};
+
+std::string Name(const testing::TestParamInfo<BuildCase>& info) {
+    return std::string(info.param.movie->kind) + (info.param.loadAudio ? "WithSound" : "Silent");
+}
+
+}  // namespace
+
+class MovieBuildTest : public testing::TestWithParam<BuildCase> {};
+
+TEST_P(MovieBuildTest, BuildsOrFailsWithItsDiagnostic) {
+    const BuildCase& c = GetParam();
+    std::string path = Path(*c.movie);
+    ASSERT_FALSE(path.empty()) << "ffmpeg could not make the fixtures";
+    TraceCapture trace;
+    MovieSource movie;
+    ASSERT_EQ(movie.Build(path.c_str(), c.loadAudio), c.result) << trace.All();
+    int width = 1234, height = 5678;
+    EXPECT_EQ(movie.GetVideoWidth(&width), S_OK);
+    EXPECT_EQ(movie.GetVideoHeight(&height), S_OK);
+    if (SUCCEEDED(c.result)) {
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_NEAR(movie.GetDuration(), 4.0, 0.1);
+        double position = -1.0;
+        EXPECT_EQ(movie.GetPosition(&position), S_OK);
+        EXPECT_NEAR(position, 0.0, 0.001);  // the file's own clock may start elsewhere
+        EXPECT_FALSE(movie.IsRunning());
+        // Loop is cleared by the teardown that starts every build.
+        EXPECT_FALSE(movie.GetLoop());
+    } else {
+        // Nothing built: the caller's values stay as they were, nothing answers.
+        EXPECT_EQ(width, 1234);
+        EXPECT_EQ(height, 5678);
+        EXPECT_TRUE(trace.Contains(c.line)) << trace.All();
+        double position = 0.0;
+        EXPECT_EQ(movie.GetPosition(&position), E_FAIL);
+        EXPECT_EQ(movie.Pause(), E_FAIL);
+        EXPECT_FALSE(movie.PollEvents());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MovieBuildTest, testing::ValuesIn(kCases), Name);
+
+TEST(MovieBuild, ANewBuildReplacesTheOldPipeline) {
+    MovieSource movie;
+    ASSERT_EQ(movie.Build(Path(kAudioOnly).c_str(), true), S_OK);
+    EXPECT_EQ(movie.GetVideoWidth(), 0);
+    ASSERT_EQ(movie.Build(Path(kAvi).c_str(), true), S_OK);
+    EXPECT_EQ(movie.GetVideoWidth(), kWidth);
+    // A failed build leaves nothing: not even the size of the movie before it.
+    ASSERT_EQ(movie.Build(Path(kMissing).c_str(), true), E_FAIL);
+    int width = 7;
+    movie.GetVideoWidth(&width);
+    EXPECT_EQ(width, 7);
+}

@@ -1,0 +1,41 @@
+// Small movies made by ffmpeg at test time, once per test binary. Every frame shows its own
+// number in binary in the top band, a blue middle and a red bottom band, so tests read which
+// frame arrived, and that rows arrive bottom first, from the pixels alone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace moviefixtures {
+
+constexpr int kWidth = 166;  // 166 * 3 bytes is not a multiple of 4: rows come padded
+constexpr int kHeight = 120;
+constexpr int kFramesPerSecond = 25;
+constexpr int kFrameCount = 100;  // four seconds
+constexpr int kBits = 8;
+constexpr int kBlock = 20;  // width of one bit block, and of the top and bottom bands
+constexpr int kStride = (kWidth * 3 + 3) / 4 * 4;
+
+struct Movie {
+    const char* name;  // file name inside the fixture folder
+    const char* kind;  // what it stands for, for test names
+    bool hasVideo;
+    bool hasAudio;
+};
+
+// The movies every test binary can ask for.
+extern const Movie kAvi, kMp4, kWebm, kMpg, kSilentMp4, kAudioOnly, kTextAvi, kMissing;
+extern const Movie* const kVideoMovies[4];
+
+// Full path of the movie, generating the fixture folder on first use. Empty when ffmpeg
+// failed (the caller should fail the test with that).
+std::string Path(const Movie& movie);
+
+// Frame number shown by a bottom-row-first BGR picture with the given row stride, or -1.
+int FrameNumber(const unsigned char* bgr, int width, int height, int stride);
+// The bottom row of the picture is the red band.
+bool BottomRowIsRed(const unsigned char* bgr, int stride);
+
+}  // namespace moviefixtures
