@@ -19,18 +19,33 @@ void FrameHandover::Offer(const unsigned char* pixels, unsigned waitMs) {
         if (pendingFrame_ == pixels) {
             pendingFrame_ = nullptr;
             frameReady_ = false;
+            if (frameBytes_ > 0 && pixels != nullptr) {
+                late_.assign(pixels, pixels + frameBytes_);
+                lateReady_ = true;
+            }
         }
+        // A kept copy still waits for the GUI thread.
+        if (!lateReady_) ReadyToUseTexture.Reset();
     }
-    ReadyToUseTexture.Reset();
+}
+
+void FrameHandover::SetFrameBytes(std::size_t bytes) {
+    std::lock_guard lock(frameLock_);
+    frameBytes_ = bytes;
+    late_.clear();
+    late_.shrink_to_fit();
+    lateReady_ = false;
 }
 
 void FrameHandover::Clear() {
     std::lock_guard lock(frameLock_);
     pendingFrame_ = nullptr;
     frameReady_ = false;
+    lateReady_ = false;
+    ReadyToUseTexture.Reset();
 }
 
 bool FrameHandover::FrameReady() {
     std::lock_guard lock(frameLock_);
-    return frameReady_;
+    return frameReady_ || lateReady_;
 }

@@ -3,7 +3,9 @@
 // the GUI thread has uploaded it; no frame is ever copied.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
+#include <vector>
 
 #include "platform/Event.h"
 
@@ -11,8 +13,13 @@ class FrameHandover {
   public:
     static constexpr unsigned kStreamingWaitMs = 33;
 
+    // GUI thread, while no streaming thread runs for this slot: the size of one frame in bytes.
+    void SetFrameBytes(std::size_t bytes);
+
     // Streaming thread: publish the frame, wait until it was uploaded or released, or at most
-    // waitMs; a frame still pending then is withdrawn before the buffer goes back.
+    // waitMs. A frame still pending then is withdrawn before the buffer goes back, and a copy
+    // of it is kept for the next upload: a paused movie sends no other frame, so without the
+    // copy one slow GUI frame would leave the picture stale after a paused seek.
     void Offer(const unsigned char* pixels, unsigned waitMs = kStreamingWaitMs);
 
     // GUI thread: if a frame is ready, call upload(pixels) while the buffer is guaranteed to
@@ -20,11 +27,18 @@ class FrameHandover {
     template <typename Upload>
     bool Consume(Upload&& upload) {
         std::lock_guard lock(frameLock_);
-        if (!frameReady_) return false;
-        if (pendingFrame_ != nullptr) upload(pendingFrame_);
-        pendingFrame_ = nullptr;
-        frameReady_ = false;
-        ReadyToUpdateTexture.Set();
+        if (frameReady_) {
+            if (pendingFrame_ != nullptr) upload(pendingFrame_);
+            pendingFrame_ = nullptr;
+            frameReady_ = false;
+            lateReady_ = false;  // the live frame is newer
+            ReadyToUpdateTexture.Set();
+            return true;
+        }
+        if (!lateReady_) return false;
+        upload(late_.data());
+        lateReady_ = false;
+        ReadyToUseTexture.Reset();
         return true;
     }
 
@@ -46,4 +60,7 @@ class FrameHandover {
     std::mutex frameLock_;
     const unsigned char* pendingFrame_ = nullptr;
     bool frameReady_ = false;
+    std::size_t frameBytes_ = 0;
+    std::vector<unsigned char> late_;  // the last withdrawn frame, kept for the next upload
+    bool lateReady_ = false;
 };

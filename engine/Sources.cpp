@@ -148,6 +148,10 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     auto movie = std::make_unique<MovieSource>();
     if (FAILED(movie->Build(name, slot.loadAudio))) return false;
     slot.movie = std::move(movie);
+    // Frames are 24-bit rows padded to 4 bytes.
+    slot.frames.SetFrameBytes(
+        std::size_t((std::max(0, slot.movie->GetVideoWidth()) * 3 + 3) / 4 * 4) *
+        std::max(0, slot.movie->GetVideoHeight()));
     slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
     slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));

@@ -244,8 +244,10 @@ void StereoEngine::Stop() {
     if (ForceSync) SetPosition(GetPosition());
 }
 
+// The two queries leave a waiting streaming thread alone: answering them never waits for it,
+// and the play control asks them every frame, so a release here would withdraw a frame that
+// arrived after the upload step (for a paused movie, its only one) before it could be shown.
 bool StereoEngine::IsPlaying(unsigned slot) {
-    ReleaseFrameWaits();
     if (slot >= 2 || !slots[slot].movie) return false;
     return slots[slot].movie->IsRunning();
 }
@@ -257,7 +259,6 @@ void StereoEngine::SetPosition(double seconds) {
 }
 
 double StereoEngine::GetPosition() {
-    ReleaseFrameWaits();
     for (SourceSlot& slot : slots) {
         double position = 0.0;
         if (slot.movie && SUCCEEDED(slot.movie->GetPosition(&position))) return position;

@@ -64,14 +64,43 @@ TEST(FrameHandover, UploadReadsTheStreamingThreadsBufferAndReleasesIt) {
     EXPECT_FALSE(handover.Consume([](const unsigned char*) { FAIL() << "no second upload"; }));
 }
 
-TEST(FrameHandover, TimedOutFrameIsWithdrawnBeforeItsBufferGoesBack) {
+TEST(FrameHandover, TimedOutFrameIsWithdrawnAndACopyIsUploadedLater) {
     FrameHandover handover;
-    unsigned char frame[3] = {};
-    handover.Offer(frame, 1);  // nobody uploads
+    unsigned char frame[6] = {1, 2, 3, 4, 5, 6};
+    handover.Offer(frame, 1);  // nobody uploads, and no frame size is known: nothing kept
     EXPECT_FALSE(handover.FrameReady());
     EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
     EXPECT_FALSE(
         handover.Consume([](const unsigned char*) { FAIL() << "read a handed-back buffer"; }));
+
+    handover.SetFrameBytes(sizeof frame);
+    handover.Offer(frame, 1);
+    std::memset(frame, 0xEE, sizeof frame);  // the renderer reuses its buffer
+    EXPECT_TRUE(handover.ReadyToUseTexture.IsSet()) << "the kept copy still waits for upload";
+    std::vector<unsigned char> uploaded;
+    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) {
+        EXPECT_NE(pixels, frame) << "never the handed-back buffer";
+        uploaded.assign(pixels, pixels + 6);
+    }));
+    EXPECT_EQ(uploaded, (std::vector<unsigned char>{1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
+    EXPECT_FALSE(handover.Consume([](const unsigned char*) { FAIL() << "uploaded twice"; }));
+
+    // A newer live frame replaces a kept copy.
+    unsigned char older[6] = {7, 7, 7, 7, 7, 7}, newer[6] = {9, 9, 9, 9, 9, 9};
+    handover.Offer(older, 1);
+    std::thread streaming([&] { handover.Offer(newer, kForever); });
+    while (!handover.FrameReady() || !handover.ReadyToUseTexture.IsSet()) std::this_thread::yield();
+    // Wait until the live frame is published, then take it.
+    const unsigned char* seen = nullptr;
+    for (;;) {
+        bool took = handover.Consume([&](const unsigned char* pixels) { seen = pixels; });
+        if (took && seen == newer) break;
+        std::this_thread::yield();
+    }
+    streaming.join();
+    EXPECT_FALSE(
+        handover.Consume([](const unsigned char*) { FAIL() << "stale copy after a newer frame"; }));
 }
 
 TEST(FrameHandover, ReleaseLetsAWaitingStreamingThreadGoWithoutUpload) {
@@ -83,11 +112,15 @@ TEST(FrameHandover, ReleaseLetsAWaitingStreamingThreadGoWithoutUpload) {
     streaming.join();
     EXPECT_FALSE(handover.FrameReady()) << "the released frame was withdrawn";
 
-    // A release with nobody waiting lets the next offer through at once instead of
-    // holding the streaming thread while the GUI thread waits on the graph.
+    // A release with nobody waiting was meant for an earlier frame: it must not withdraw the
+    // next one before the GUI thread could take it (the first frame after a paused seek).
     handover.ReleaseWait();
-    handover.Offer(frame, kForever);
-    EXPECT_FALSE(handover.FrameReady());
+    std::thread next([&] { handover.Offer(frame, kForever); });
+    ASSERT_TRUE(handover.ReadyToUseTexture.Wait(kForever));
+    const unsigned char* seen = nullptr;
+    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) { seen = pixels; }));
+    next.join();
+    EXPECT_EQ(seen, frame);
 }
 
 // The streaming thread poisons each buffer as soon as Offer returns, as a renderer recycling
