@@ -111,7 +111,7 @@ struct StreamProbe {
     MovieBranches* branches;
     bool video;
     bool originSeen = false;
-    unsigned generation = 0;                       // the last seek whose segment was cut
+    guint32 cutSeqnum = 0;                         // the last seek whose segment was cut
     GstClockTime cutBefore = GST_CLOCK_TIME_NONE;  // drop buffers that end before this
 };
 
@@ -161,8 +161,11 @@ GstPadProbeReturn WatchStream(GstPad*, GstPadProbeInfo* info, gpointer data) {
         (probe->video ? branches.videoOrigin : branches.audioOrigin) = segment->time;
     }
     probe->cutBefore = GST_CLOCK_TIME_NONE;
-    if (probe->generation != branches.seekGeneration) {
-        probe->generation = branches.seekGeneration;
+    // Only the segment that answers the last seek is cut: a segment of an earlier seek can
+    // still be on its way when the next one is asked for.
+    if (gst_event_get_seqnum(event) == branches.seekSeqnum &&
+        probe->cutSeqnum != branches.seekSeqnum) {
+        probe->cutSeqnum = branches.seekSeqnum;
         if (GST_CLOCK_TIME_IS_VALID(branches.seekTarget))
             GST_PAD_PROBE_INFO_DATA(info) =
                 CutSegment(event, segment, branches.seekTarget, &probe->cutBefore);
@@ -172,7 +175,7 @@ GstPadProbeReturn WatchStream(GstPad*, GstPadProbeInfo* info, gpointer data) {
 
 void WatchStream(MovieBranches& branches, GstPad* pad, bool video) {
     auto* probe = new StreamProbe{&branches, video};
-    probe->generation = branches.seekGeneration;
+    probe->cutSeqnum = branches.seekSeqnum;
     gst_pad_add_probe(
         pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
         WatchStream, probe, [](gpointer data) { delete static_cast<StreamProbe*>(data); });
@@ -239,11 +242,11 @@ GstClockTime MovieBranches::Origin() {
     return GST_CLOCK_TIME_IS_VALID(origin) ? origin : 0;
 }
 
-GstClockTime MovieBranches::PrepareSeek(GstClockTime target) {
+GstClockTime MovieBranches::PrepareSeek(GstClockTime target, guint32 seqnum) {
     // Measured: up to about 1.4 s late with 12-frame groups; twice a second keeps well clear.
     constexpr GstClockTime kLead = 2 * GST_SECOND;
     std::lock_guard lock(mutex);
-    ++seekGeneration;
+    seekSeqnum = seqnum;
     if (!lateSeeking) {
         seekTarget = GST_CLOCK_TIME_NONE;
         return target;

@@ -31,10 +31,10 @@ struct MovieBranches {
     // The file is a still picture: GStreamer would show it as a one-frame movie, but a
     // picture is not a movie, and the engine has already tried it as an image.
     bool stillPicture = false;
-    unsigned seekGeneration = 0;
+    guint32 seekSeqnum = 0;  // of the last seek, which its segment events carry too
     GstClockTime seekTarget = GST_CLOCK_TIME_NONE;
     // Stream time to ask the demuxer for when `target` is wanted; arms the cut.
-    GstClockTime PrepareSeek(GstClockTime target);
+    GstClockTime PrepareSeek(GstClockTime target, guint32 seqnum);
 
     ~MovieBranches();
     // Connects to the decoder's pad-added signal.

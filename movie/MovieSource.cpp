@@ -389,10 +389,12 @@ HRESULT MovieSource::Stop(bool immediate) {
 
 HRESULT MovieSource::Seek(double seconds) {
     auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE);
-    GstClockTime target = branches_->PrepareSeek(origin_ + ToClockTime(seconds));
-    if (!gst_element_seek(pipeline_, rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, target,
-                          GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE))
-        return E_FAIL;
+    guint32 seqnum = gst_util_seqnum_next();
+    GstClockTime target = branches_->PrepareSeek(origin_ + ToClockTime(seconds), seqnum);
+    GstEvent* seek = gst_event_new_seek(rate_, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET, target,
+                                        GST_SEEK_TYPE_NONE, GST_CLOCK_TIME_NONE);
+    gst_event_set_seqnum(seek, seqnum);
+    if (!gst_element_send_event(pipeline_, seek)) return E_FAIL;
     return S_OK;
 }
 
