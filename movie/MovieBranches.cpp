@@ -175,7 +175,6 @@ GstPadProbeReturn WatchStream(GstPad*, GstPadProbeInfo* info, gpointer data) {
 
 void WatchStream(MovieBranches& branches, GstPad* pad, bool video) {
     auto* probe = new StreamProbe{&branches, video};
-    probe->cutSeqnum = branches.seekSeqnum;
     gst_pad_add_probe(
         pad, GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_BUFFER),
         WatchStream, probe, [](gpointer data) { delete static_cast<StreamProbe*>(data); });
