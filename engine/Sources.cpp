@@ -148,14 +148,12 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     auto movie = std::make_unique<MovieSource>();
     if (FAILED(movie->Build(name, slot.loadAudio))) return false;
     slot.movie = std::move(movie);
-    // Frames are 24-bit rows padded to 4 bytes.
-    slot.frames.SetFrameBytes(
-        std::size_t((std::max(0, slot.movie->GetVideoWidth()) * 3 + 3) / 4 * 4) *
-        std::max(0, slot.movie->GetVideoHeight()));
-    slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
-    slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
+    // Frames are 24-bit rows padded to 4 bytes.
+    slot.frames.SetFrameBytes(std::size_t(slot.sourceWidth * 3 + 3) / 4 * 4 * slot.sourceHeight);
+    slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
+    slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.usedWidth = slot.sourceWidth;
     slot.usedHeight = slot.sourceHeight;
     slot.textureWidth = NextPowerOfTwo(slot.sourceWidth);
