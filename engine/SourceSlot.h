@@ -1,6 +1,7 @@
 // One eye's source inside the engine: a still image or a movie turned into one GL texture.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "engine/FrameHandover.h"
@@ -12,6 +13,15 @@ struct SourceSlot {
     FrameHandover frames;  // the two events and the pending frame
     char fileName[kMaxPath] = "none";
     unsigned texture = 0;
+    // The texture of the last closed source, kept for the next one of the same size: making a
+    // large texture costs far more than refilling one (the renderer allocates it afresh).
+    unsigned spareTexture = 0;
+    unsigned spareWidth = 0, spareHeight = 0;
+    // Where a texture may hold anything but its fill colour, and that colour: a spare whose
+    // other texels already hold the colour wanted needs no refill around a picture that
+    // covers at least the same corner.
+    unsigned dirtyWidth = 0, dirtyHeight = 0, spareDirtyWidth = 0, spareDirtyHeight = 0;
+    std::uint32_t fillColour = 0, spareFillColour = 0;
     unsigned sourceWidth = 0, sourceHeight = 0;
     unsigned textureWidth = 16, textureHeight = 16;
     // The part of the texture the picture covers, from texel (0, 0). Equal to the source size,

@@ -109,7 +109,16 @@ void StereoEngine::CloseSlot(unsigned index) {
         slot.frames.ReleaseWait();
         slot.movie.reset();
     }
-    if (slot.texture != 0 && glIsTexture(slot.texture)) glDeleteTextures(1, &slot.texture);
+    if (slot.texture != 0 && glIsTexture(slot.texture)) {
+        if (slot.spareTexture != 0 && glIsTexture(slot.spareTexture))
+            glDeleteTextures(1, &slot.spareTexture);
+        slot.spareTexture = slot.texture;
+        slot.spareWidth = slot.textureWidth;
+        slot.spareHeight = slot.textureHeight;
+        slot.spareDirtyWidth = slot.dirtyWidth;
+        slot.spareDirtyHeight = slot.dirtyHeight;
+        slot.spareFillColour = slot.fillColour;
+    }
     slot.texture = 0;
     slot.frames.Clear();
 }
@@ -180,7 +189,7 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     // Read the file once ourselves: what is not a regular file goes on to the movie path
     // without reaching the decoders.
     std::vector<unsigned char> bytes;
-    DecodedImage decoded;
+    DecodedImage& decoded = decodeScratch_;
     if (!ReadImageFile(fileName, bytes) || !DecodeImage(type->ilType, type->flip, bytes.data(),
                                                         bytes.size(), LargestTexture(), decoded))
         return false;
@@ -206,15 +215,27 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
                                        unsigned coveredHeight) {
     SourceSlot& slot = slots[index];
     if (slot.texture != 0 && glIsTexture(slot.texture)) glDeleteTextures(1, &slot.texture);
-    glGenTextures(1, &slot.texture);
+    slot.texture = 0;
+    const bool reuse = slot.spareTexture != 0 && glIsTexture(slot.spareTexture) &&
+                       slot.spareWidth == slot.textureWidth &&
+                       slot.spareHeight == slot.textureHeight;
+    if (reuse) {
+        slot.texture = slot.spareTexture;
+    } else {
+        if (slot.spareTexture != 0 && glIsTexture(slot.spareTexture))
+            glDeleteTextures(1, &slot.spareTexture);
+        glGenTextures(1, &slot.texture);
+    }
+    slot.spareTexture = 0;
     glBindTexture(GL_TEXTURE_2D, slot.texture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     // Stored with an opaque alpha: the software renderer moves four-byte texels many times
     // faster than three, and the modulate environment shows them exactly as RGB.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, slot.textureWidth, slot.textureHeight, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    if (!reuse)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, slot.textureWidth, slot.textureHeight, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
 
     // Fill with the base colour what the caller's picture will not cover: the strip to its
     // right and everything above it.
@@ -222,11 +243,18 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
     coveredHeight = std::min(coveredHeight, slot.textureHeight);
     if (coveredWidth == 0 || coveredHeight == 0) coveredWidth = coveredHeight = 0;
     const std::uint32_t fill = PackRgba(BaseColor);
+    slot.fillColour = fill;
+    slot.dirtyWidth = std::max(coveredWidth, std::min(slot.usedWidth, slot.textureWidth));
+    slot.dirtyHeight = std::max(coveredHeight, std::min(slot.usedHeight, slot.textureHeight));
+    if (reuse && coveredWidth > 0 && slot.spareFillColour == fill &&
+        slot.spareDirtyWidth <= coveredWidth && slot.spareDirtyHeight <= coveredHeight)
+        return;  // everything outside the picture already holds the fill colour
     const unsigned rightWidth = slot.textureWidth - coveredWidth;
     const unsigned topHeight = slot.textureHeight - coveredHeight;
-    std::vector<std::uint32_t> buffer(std::max(std::size_t(rightWidth) * coveredHeight,
-                                               std::size_t(slot.textureWidth) * topHeight),
-                                      fill);
+    std::vector<std::uint32_t>& buffer = fillScratch_;
+    buffer.assign(std::max(std::size_t(rightWidth) * coveredHeight,
+                           std::size_t(slot.textureWidth) * topHeight),
+                  fill);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (rightWidth > 0 && coveredHeight > 0)
         glTexSubImage2D(GL_TEXTURE_2D, 0, coveredWidth, 0, rightWidth, coveredHeight, GL_RGBA,

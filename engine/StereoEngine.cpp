@@ -84,8 +84,10 @@ void StereoEngine::ReleaseGL() {
     }
     if (GLInitialised) {
         for (SourceSlot& slot : slots) {
-            if (slot.texture != 0 && glIsTexture(slot.texture)) glDeleteTextures(1, &slot.texture);
-            slot.texture = 0;
+            for (unsigned* texture : {&slot.texture, &slot.spareTexture}) {
+                if (*texture != 0 && glIsTexture(*texture)) glDeleteTextures(1, texture);
+                *texture = 0;
+            }
         }
         if (FontListsBuilt) {
             platform::DeleteFontLists(kStatisticsListBase);

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/ImageDecoder.h"
 #include "engine/SourceSlot.h"
 #include "engine/Types.h"
 
@@ -197,4 +199,7 @@ class StereoEngine {
     bool PatternDirty = false;
     bool GLInitialised = false;
     bool FontListsBuilt = false;
+    // Kept between opens so that large pictures do not fault in fresh memory every time.
+    std::vector<std::uint32_t> fillScratch_;
+    DecodedImage decodeScratch_;
 };

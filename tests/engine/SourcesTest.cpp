@@ -139,6 +139,39 @@ TEST_F(SourcesTest, OversizedSideBySidePictureIsScaledToFitAndKeepsItsSize) {
     EXPECT_EQ(engine.GetClientHeight(), 2736u);
 }
 
+// Opening one picture after another in a slot reuses a texture of the same size; nothing of
+// the earlier picture, or of an earlier fill colour, may show around the new one.
+TEST_F(SourcesTest, ASmallerPictureAfterALargerOneShowsOnlyTheFillAroundIt) {
+    const std::string large = dir.File("large.png"), small = dir.File("small.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(120, 120, kRed), large));
+    ASSERT_TRUE(testsupport::SavePicture(Picture(70, 70, kBlue), small));
+    StereoEngine engine;
+    engine.InitGL();
+    struct Step {
+        const std::string* file;
+        float fill;
+        Rgb inside, at100;
+    };
+    const Step steps[] = {
+        {&large, 0.0f, kRed, kRed},    {&small, 0.0f, kBlue, kBlack},  // the red corner is gone
+        {&small, 1.0f, kBlue, kWhite},  // a new fill colour reaches every texel
+        {&large, 1.0f, kRed, kRed},    {&large, 1.0f, kRed, kRed},  // same picture again
+        {&small, 1.0f, kBlue, kWhite},
+    };
+    for (const Step& step : steps) {
+        engine.SetBaseColor(step.fill, step.fill, step.fill);
+        ASSERT_TRUE(engine.OpenSource(0, step.file->c_str(), true));
+        ASSERT_EQ(engine.GetTextureWidth(0), 128u);
+        Picture texture = testsupport::ReadTexture(engine.GetTexture(0));
+        EXPECT_EQ(texture.at(10, 10), step.inside) << *step.file;
+        EXPECT_EQ(texture.at(100, 100), step.at100) << *step.file << " fill " << step.fill;
+        EXPECT_EQ(texture.at(127, 127), step.fill > 0 ? kWhite : kBlack);
+    }
+    // A movie-sized slot after a picture is filled completely before any frame arrives.
+    EXPECT_TRUE(engine.OpenSource(0, "none", true));
+    EXPECT_EQ(engine.GetTexture(0), 0u);
+}
+
 TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     const std::string good = dir.File("good.png");
     ASSERT_TRUE(testsupport::SavePicture(QuadrantPicture(), good));
