@@ -146,6 +146,44 @@ TEST_F(DuoliteProgram, KeysChangeWhatTheWindowShows) {
     }
 }
 
+TEST_F(DuoliteProgram, FullScreenOptionAnywhereFillsTheScreen) {
+    const std::string left = dir.File("left.png"), shot = dir.File("shot.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(64, 48, {200, 0, 0}), left));
+    for (const std::string& args : {"-f " + Quote(left), Quote(left) + " -f"}) {
+        RunResult r = RunDuolite(dir, args, "DUOLITE_SNAPSHOT=" + shot);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.find("(64 x 48)"), std::string::npos) << args << ": " << r.out;
+        Picture picture = ReadPng(shot);
+        EXPECT_GT(picture.width, 64) << args;
+        EXPECT_EQ(picture.at(picture.width / 2, picture.height / 2), (testsupport::Rgb{200, 0, 0}))
+            << args;
+    }
+}
+
+// A side-by-side movie plays in the program: the snapshot shows its left half's colour.
+TEST_F(DuoliteProgram, ASideBySideMoviePlays) {
+    const std::string movie = dir.File("sbs.mkv"), shot = dir.File("shot.png");
+    // Left half red, right half blue, 2 seconds.
+    const std::string make =
+        "gst-launch-1.0 -q videotestsrc num-buffers=50 pattern=solid-color foreground-color="
+        "0xffff0000 ! video/x-raw,width=64,height=48,framerate=25/1 ! videobox right=-64 "
+        "fill=black ! videomixer name=m ! videoconvert ! vp8enc ! matroskamux ! filesink "
+        "location='" +
+        movie +
+        "' videotestsrc num-buffers=50 pattern=solid-color "
+        "foreground-color=0xff0000ff ! video/x-raw,width=64,height=48,framerate=25/1 ! "
+        "videobox left=-64 border-alpha=0 ! m. >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make the movie here";
+    RunResult r = RunDuolite(dir, "-f " + Quote(movie), "DUOLITE_KEYS=f DUOLITE_SNAPSHOT=" + shot);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Left source:  " + movie), std::string::npos);
+    Picture picture = ReadPng(shot);
+    ASSERT_GT(picture.width, 0);
+    const testsupport::Rgb centre = picture.at(picture.width / 2, picture.height / 2);
+    EXPECT_GT(centre.r, 150) << testsupport::ToString(centre) << ": the left half, red";
+    EXPECT_LT(centre.b, 100) << testsupport::ToString(centre);
+}
+
 TEST_F(DuoliteProgram, QuadBufferWithoutAStereoDisplaySaysSoPlainly) {
     const std::string left = dir.File("left.png");
     ASSERT_TRUE(testsupport::SavePicture(Picture(32, 32, {1, 2, 3}), left));
