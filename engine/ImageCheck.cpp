@@ -29,9 +29,6 @@ bool PngLooksComplete(const unsigned char* data, std::size_t size) {
     return false;
 }
 
-bool JpegLooksComplete(const unsigned char* data, std::size_t size) {
-    return size >= 4 && data[0] == 0xFF && data[1] == 0xD8;
-}
 
 std::uint32_t LittleEndian32(const unsigned char* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
@@ -98,25 +95,47 @@ struct DeclaredSize {
     bool truncated = false;  // the file ends inside its fixed header
 };
 
-DeclaredSize JpegDeclaredSize(const unsigned char* data, std::size_t size) {
+// Walks the markers from the start of image to the start of scan, skipping stray bytes as
+// the decoder does. The decoder's reader never reports the end of the data while it looks
+// for a marker, so a file whose headers run off its end would keep it searching for ever.
+bool WalkJpegHeaders(const unsigned char* data, std::size_t size, DeclaredSize* declared) {
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+    bool frame = false;
     std::size_t at = 2;
-    while (at + 9 <= size) {
-        if (data[at] != 0xFF) return {};
-        unsigned marker = data[at + 1];
-        if (marker == 0xFF) {  // fill byte
+    while (at + 1 < size) {
+        if (data[at] != 0xFF || data[at + 1] == 0xFF) {  // stray byte or fill
             ++at;
             continue;
         }
-        bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) return {BigEndian16(data + at + 7), BigEndian16(data + at + 5)};
-        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+        unsigned marker = data[at + 1];
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 ||
+            (marker >= 0xD0 && marker <= 0xD7)) {
             at += 2;
             continue;
         }
-        at += 2 + BigEndian16(data + at + 2);
+        if (marker == 0xD9 || at + 4 > size) return false;  // ends before any picture data
+        std::size_t length = BigEndian16(data + at + 2);
+        if (length < 2 || at + 2 + length > size) return false;
+        bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader && length >= 7) {
+            frame = true;
+            if (declared) *declared = {BigEndian16(data + at + 7), BigEndian16(data + at + 5)};
+        }
+        if (marker == 0xDA) return frame && at + 2 + length < size;
+        at += 2 + length;
     }
-    return {};
+    return false;
+}
+
+DeclaredSize JpegDeclaredSize(const unsigned char* data, std::size_t size) {
+    DeclaredSize declared;
+    WalkJpegHeaders(data, size, &declared);
+    return declared;
+}
+
+bool JpegLooksComplete(const unsigned char* data, std::size_t size) {
+    return WalkJpegHeaders(data, size, nullptr);
 }
 
 // Shortest fixed header of each format whose size is read here.
