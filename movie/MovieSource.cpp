@@ -192,7 +192,15 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
             timedOut = true;
             break;
         }
-        GstMessage* message = gst_bus_timed_pop_filtered(bus_, deadline - now, kBuildMessages);
+        {
+            // A still picture posts nothing useful (a huge one keeps the decoder busy until
+            // the time-out): stop as soon as the type is known.
+            std::lock_guard lock(branches_->mutex);
+            if (branches_->stillPicture) break;
+        }
+        constexpr GstClockTime kSlice = 50 * GST_MSECOND;
+        GstMessage* message =
+            gst_bus_timed_pop_filtered(bus_, std::min(deadline - now, kSlice), kBuildMessages);
         if (message == nullptr) continue;
         switch (GST_MESSAGE_TYPE(message)) {
             case GST_MESSAGE_ASYNC_DONE:

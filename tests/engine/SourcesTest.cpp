@@ -186,16 +186,15 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     testsupport::WriteBytes(dir.File("notes.xyz"), "hello");
     testsupport::WriteBytes(dir.File("clip.bmp.avi"), "not a bitmap, not a movie");
     // A raw header whose shape the decoder cannot make: it used to free the image twice.
+    testsupport::WriteBytes(dir.File("crafted.raw"),
+                            std::string(19, '\x8e') + std::string("\0.(g\x04", 5));
     // A PNM header that ends inside a comment: the decoder used to spin on it for ever.
     testsupport::WriteBytes(dir.File("comment.pnm"), "P6 4 #");
     // Stray bytes after the start of image and no marker after them: the decoder searched on
     // for ever.
     testsupport::WriteBytes(dir.File("stray.jpg"), "\xff\xd8" + std::string(58, '\xd8'));
     // 46 bytes that declare a 51143 x 51143 picture: refused before gigabytes are asked for.
-    testsupport::WriteBytes(dir.File("huge.gif"), dir.File("stray.jpg"),
-                            "GIF89a" + std::string(40, '\xc7'));
-    testsupport::WriteBytes(dir.File("crafted.raw"),
-                            std::string(19, '\x8e') + std::string("\0.(g\x04", 5));
+    testsupport::WriteBytes(dir.File("huge.gif"), "GIF89a" + std::string(40, '\xc7'));
 
     const std::string cases[] = {
         dir.File("missing.png"),   dir.File("folder.png"),
@@ -203,6 +202,8 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         dir.File("head.png"),      dir.File("garbage.jpg"),
         dir.File("png-named.bmp"), dir.File("notes.xyz"),
         dir.File("clip.bmp.avi"),  dir.File(std::string(300, 'n') + ".png"),
+        dir.File("crafted.raw"),   dir.File("comment.pnm"),
+        dir.File("stray.jpg"),     dir.File("huge.gif"),
     };
     StereoEngine engine;
     engine.InitGL();
