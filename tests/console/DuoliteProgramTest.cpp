@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "tests/support/GLTestWindow.h"
@@ -99,6 +100,8 @@ TEST_F(DuoliteProgram, TheWindowTakesThePicturesSizeAndReportsEachSource) {
 }
 
 testsupport::Picture ReadPng(const std::string& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { ilInit(); });
     ILuint image = ilGenImage();
     ilBindImage(image);
     testsupport::Picture picture;
@@ -120,7 +123,6 @@ testsupport::Picture ReadPng(const std::string& path) {
 
 // The keys reach the engine in the running program: the window shows what they chose.
 TEST_F(DuoliteProgram, KeysChangeWhatTheWindowShows) {
-    ilInit();
     const std::string left = dir.File("left.png"), right = dir.File("right.png"),
                       shot = dir.File("shot.png");
     ASSERT_TRUE(testsupport::SavePicture(Picture(64, 48, {200, 0, 0}), left));
