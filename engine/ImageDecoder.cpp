@@ -114,6 +114,11 @@ bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std:
     }
     const unsigned char* pixels = ilGetData();
     if (pixels == nullptr) return false;
+    // Some decoders report a shape their data does not have: read only what is there.
+    const std::size_t needed = std::size_t(out.usedWidth) * out.usedHeight * layout.bytes;
+    if (ilGetInteger(IL_IMAGE_BPP) != layout.bytes || ilGetInteger(IL_IMAGE_DEPTH) > 1 ||
+        std::size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) < needed)
+        return false;
     out.pixels_.resize(std::size_t(out.usedWidth) * out.usedHeight * 4);
     PackRows(pixels, layout, out.usedWidth, out.usedHeight, flip, out.pixels_.data());
     return true;

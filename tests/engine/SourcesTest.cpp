@@ -193,6 +193,16 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     // Stray bytes after the start of image and no marker after them: the decoder searched on
     // for ever.
     testsupport::WriteBytes(dir.File("stray.jpg"), "\xff\xd8" + std::string(58, '\xd8'));
+    // A TGA whose decoded data is shorter than the shape it reports.
+    testsupport::WriteBytes(
+        dir.File("short.tga"),
+        std::string("\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f"
+                    "\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f"
+                    "\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f"
+                    "\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f"
+                    "\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a"
+                    "\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a",
+                    106));
     // 46 bytes that declare a 51143 x 51143 picture: refused before gigabytes are asked for.
     testsupport::WriteBytes(dir.File("huge.gif"), "GIF89a" + std::string(40, '\xc7'));
 
@@ -204,6 +214,7 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         dir.File("clip.bmp.avi"),  dir.File(std::string(300, 'n') + ".png"),
         dir.File("crafted.raw"),   dir.File("comment.pnm"),
         dir.File("stray.jpg"),     dir.File("huge.gif"),
+        dir.File("short.tga"),
     };
     StereoEngine engine;
     engine.InitGL();
