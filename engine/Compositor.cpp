@@ -205,7 +205,7 @@ void StereoEngine::DrawFrame() {
     // last frame time on.
     const std::uint32_t now = platform::MilliSeconds();
     FrameElapsed = LastFrameTime != 0 ? static_cast<float>(now - LastFrameTime) * 0.001f : 0.0f;
-    UpdateTiming();
+    UpdateTiming(now);
     DrawOverlay();
 
     if (additive || fading) glDisable(GL_BLEND);

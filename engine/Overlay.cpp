@@ -68,11 +68,11 @@ void StereoEngine::SetStatisticsFont(const char* face, int height) {
     platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, kStatisticsListBase);
 }
 
-void StereoEngine::UpdateTiming() {
-    const std::uint32_t now = platform::MilliSeconds();
-    const double elapsed = (now - LastFrameTime) * 0.001;
+// `now` and FrameElapsed come from DrawFrame's one reading of the clock for this frame.
+void StereoEngine::UpdateTiming(std::uint32_t now) {
     if (LastFrameTime != 0)
-        PlayControlAlpha = overlay::FadePlayControl(PlayControlAlpha, PointerOverControl, elapsed);
+        PlayControlAlpha =
+            overlay::FadePlayControl(PlayControlAlpha, PointerOverControl, FrameElapsed);
     LastFrameTime = now;
     overlay::FrameRateWindow{FrameRateWindowStart, FrameCount, FramesPerSecond}.Count(
         now, FrameRateInterval);

@@ -159,7 +159,7 @@ class StereoEngine {
 
     // Overlay.cpp
     void LoadArtwork();
-    void UpdateTiming();
+    void UpdateTiming(std::uint32_t now);
     void DrawOverlay();
     void DrawStatistics(int x, int y, unsigned slot);
     void DrawPlayControl(int x, int y, int width, int height);
@@ -193,7 +193,7 @@ class StereoEngine {
     int KnobPosition = -1000;
     bool PointerOverControl = false;
     std::uint32_t LastFrameTime = 0;
-    float FrameElapsed = 0.0f;  // seconds since the previous frame (0 on the first), for the fade
+    float FrameElapsed = 0.0f;  // seconds since the previous frame (0 on the first), for both fades
     float PlayControlAlpha = 0.0f;
     float TransitionLevel = 0.0f;
     bool PatternDirty = false;
