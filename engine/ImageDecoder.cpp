@@ -5,6 +5,11 @@
 #include <IL/ilut.h>
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,39 +39,88 @@ struct Layout {
     int r, g, b, bytes;
 };
 
-// Repacks rows into opaque RGBA, bottom row first, spreading large pictures over a few
-// threads: on a big photo this pass is the largest cost after the decoder itself.
-void PackRows(const unsigned char* source, Layout layout, unsigned width, unsigned height,
-              bool flip, unsigned char* target) {
-    auto packRange = [=](unsigned first, unsigned last) {
-        for (unsigned y = first; y < last; ++y) {
-            const unsigned char* in =
-                source + std::size_t(flip ? height - 1 - y : y) * width * layout.bytes;
-            unsigned char* out = target + std::size_t(y) * width * 4;
-            for (unsigned x = 0; x < width; ++x, in += layout.bytes, out += 4) {
-                out[0] = in[layout.r];
-                out[1] = in[layout.g];
-                out[2] = in[layout.b];
-                out[3] = 255;
-            }
-        }
+static_assert(std::endian::native == std::endian::little, "texels are composed as words");
+
+// One row into opaque RGBA words. The layout is fixed at compile time so that each pixel is
+// one word load, a few shifts and one store; the last pixel is read byte by byte so that a
+// three-byte source is never read past its end.
+template <int R, int G, int B, int Bytes>
+void PackRow(const unsigned char* in, unsigned width, unsigned char* out) {
+    auto compose = [](std::uint32_t v) {
+        return ((v >> (8 * R)) & 0xFFu) | ((v >> (8 * G)) & 0xFFu) << 8 |
+               ((v >> (8 * B)) & 0xFFu) << 16 | 0xFF000000u;
     };
+    unsigned x = 0;
+    for (; x + 1 < width; ++x, in += Bytes, out += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, in, 4);
+        v = compose(v);
+        std::memcpy(out, &v, 4);
+    }
+    if (x < width) {
+        const unsigned char last[4] = {in[R], in[G], in[B], 255};
+        std::memcpy(out, last, 4);
+    }
+}
+
+using PackRowFunction = void (*)(const unsigned char*, unsigned, unsigned char*);
+
+PackRowFunction RowPacker(Layout layout) {
+    if (layout.bytes == 4) return layout.r == 0 ? PackRow<0, 1, 2, 4> : PackRow<2, 1, 0, 4>;
+    return layout.r == 0 ? PackRow<0, 1, 2, 3> : PackRow<2, 1, 0, 3>;
+}
+
+// Repacks rows into opaque RGBA, bottom row first. A large picture is cut into bands that a
+// few threads pack while the calling thread hands each finished band, in order, to the
+// observer: on a big photo packing and uploading are the largest costs after the decoder, and
+// this way they overlap.
+void PackRows(const unsigned char* source, Layout layout, const DecodedImage& image, bool flip,
+              unsigned char* target, PackedRowsObserver* observer) {
+    const unsigned width = image.usedWidth, height = image.usedHeight;
+    const PackRowFunction packRow = RowPacker(layout);
     const std::size_t pixels = std::size_t(width) * height;
-    unsigned threads =
+    const unsigned threads =
         pixels < (1u << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned bandRows = threads == 1 ? height : std::max(1u, height / (4 * threads));
+    const unsigned bands = (height + bandRows - 1) / bandRows;
+
+    std::atomic<unsigned> nextBand{0};
+    std::unique_ptr<std::atomic<bool>[]> packed(new std::atomic<bool>[bands]);
+    for (unsigned b = 0; b < bands; ++b) packed[b].store(false, std::memory_order_relaxed);
+    // Claims the next band nobody packs yet; false when none is left.
+    auto packOne = [&]() {
+        const unsigned band = nextBand.fetch_add(1);
+        if (band >= bands) return false;
+        const unsigned last = std::min(height, (band + 1) * bandRows);
+        for (unsigned y = band * bandRows; y < last; ++y)
+            packRow(source + std::size_t(flip ? height - 1 - y : y) * width * layout.bytes, width,
+                    target + std::size_t(y) * width * 4);
+        packed[band].store(true, std::memory_order_release);
+        packed[band].notify_all();
+        return true;
+    };
+
     std::vector<std::thread> workers;
-    const unsigned step = (height + threads - 1) / threads;
     for (unsigned t = 1; t < threads; ++t)
-        workers.emplace_back(packRange, std::min(height, t * step),
-                             std::min(height, (t + 1) * step));
-    packRange(0, std::min(height, step));
+        workers.emplace_back([&] {
+            while (packOne()) {
+            }
+        });
+    for (unsigned band = 0; band < bands; ++band) {
+        // Rather than wait for a worker, pack a band of our own.
+        while (!packed[band].load(std::memory_order_acquire))
+            if (!packOne()) packed[band].wait(false, std::memory_order_acquire);
+        if (observer != nullptr)
+            observer->Rows(image, band * bandRows,
+                           std::min(height, (band + 1) * bandRows) - band * bandRows);
+    }
     for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace
 
 bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std::size_t size,
-                 unsigned largest, DecodedImage& out) {
+                 unsigned largest, DecodedImage& out, PackedRowsObserver* observer) {
     if (size >= 0x7FFFFFFFu || !ImageBytesLookComplete(ilType, data, size)) return false;
     ILuint image = ilGenImage();
     ilBindImage(image);
@@ -120,6 +174,7 @@ bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std:
         std::size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) < needed)
         return false;
     out.pixels_.resize(std::size_t(out.usedWidth) * out.usedHeight * 4);
-    PackRows(pixels, layout, out.usedWidth, out.usedHeight, flip, out.pixels_.data());
+    if (observer != nullptr) observer->Begin(out);
+    PackRows(pixels, layout, out, flip, out.pixels_.data(), observer);
     return true;
 }

@@ -8,6 +8,19 @@
 // Once per process, before any image is decoded: the library keeps process-wide state.
 void InitialiseImageLibrary();
 
+class DecodedImage;
+
+// Told of a picture's rows while they are packed, so that finished rows can move on (to a
+// texture) while later ones are still being packed. Called on the decoding thread, in order.
+class PackedRowsObserver {
+  public:
+    virtual ~PackedRowsObserver() = default;
+    // The sizes are known and packing starts: nothing fails after this call.
+    virtual void Begin(const DecodedImage& image) = 0;
+    // Rows first .. first + count - 1 of Pixels() hold their final values.
+    virtual void Rows(const DecodedImage& image, unsigned first, unsigned count) = 0;
+};
+
 class DecodedImage {
   public:
     DecodedImage() = default;
@@ -21,7 +34,7 @@ class DecodedImage {
 
   private:
     friend bool DecodeImage(unsigned, bool, const unsigned char*, std::size_t, unsigned,
-                            DecodedImage&);
+                            DecodedImage&, PackedRowsObserver*);
     std::vector<unsigned char> pixels_;
 };
 
@@ -30,4 +43,4 @@ class DecodedImage {
 // `largest` is scaled down to fit, keeping its proportions. False for anything that does not
 // decode.
 bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std::size_t size,
-                 unsigned largest, DecodedImage& out);
+                 unsigned largest, DecodedImage& out, PackedRowsObserver* observer = nullptr);

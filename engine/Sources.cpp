@@ -176,7 +176,6 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
 }
 
 bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
-    SourceSlot& slot = slots[index];
     char lower[kMaxPath];
     CopyFixed(lower, fileName);
     for (char* c = lower; *c; ++c)
@@ -186,26 +185,38 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     if (type == nullptr) return false;
     if (type->stereoPair) Format = HorizontallyCombined;
 
+    // Sizes the slot and its texture once the picture's size is known, then uploads each band
+    // of rows as soon as it is packed.
+    struct Upload : PackedRowsObserver {
+        StereoEngine& engine;
+        unsigned index;
+        Upload(StereoEngine& e, unsigned i) : engine(e), index(i) {}
+        void Begin(const DecodedImage& image) override {
+            SourceSlot& slot = engine.slots[index];
+            slot.sourceWidth = image.width;
+            slot.sourceHeight = image.height;
+            slot.usedWidth = image.usedWidth;
+            slot.usedHeight = image.usedHeight;
+            slot.duration = 0.0;
+            slot.textureWidth = NextPowerOfTwo(slot.usedWidth);
+            slot.textureHeight = NextPowerOfTwo(slot.usedHeight);
+            engine.CreateSourceTexture(index, slot.usedWidth, slot.usedHeight);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        }
+        void Rows(const DecodedImage& image, unsigned first, unsigned count) override {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, image.usedWidth, count, GL_RGBA,
+                            GL_UNSIGNED_BYTE,
+                            image.Pixels() + std::size_t(first) * image.usedWidth * 4);
+        }
+    } upload(*this, index);
+
     // Read the file once ourselves: what is not a regular file goes on to the movie path
     // without reaching the decoders.
     std::vector<unsigned char> bytes;
-    DecodedImage& decoded = decodeScratch_;
-    if (!ReadImageFile(fileName, bytes) || !DecodeImage(type->ilType, type->flip, bytes.data(),
-                                                        bytes.size(), LargestTexture(), decoded))
+    if (!ReadImageFile(fileName, bytes) ||
+        !DecodeImage(type->ilType, type->flip, bytes.data(), bytes.size(), LargestTexture(),
+                     decodeScratch_, &upload))
         return false;
-
-    slot.sourceWidth = decoded.width;
-    slot.sourceHeight = decoded.height;
-    slot.usedWidth = decoded.usedWidth;
-    slot.usedHeight = decoded.usedHeight;
-    slot.duration = 0.0;
-    slot.textureWidth = NextPowerOfTwo(slot.usedWidth);
-    slot.textureHeight = NextPowerOfTwo(slot.usedHeight);
-
-    CreateSourceTexture(index, slot.usedWidth, slot.usedHeight);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_RGBA,
-                    GL_UNSIGNED_BYTE, decoded.Pixels());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     TransitionLevel = 1.0f;
     return true;

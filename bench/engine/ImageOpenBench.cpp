@@ -52,17 +52,24 @@ int main() {
 
     StereoEngine engine;
     engine.InitGL();
-    const int runs = 15;
-    double decode = MedianMs(runs, [&] {
-        ILuint image = ilGenImage();
-        ilBindImage(image);
-        ilLoad(IL_JPG, file.c_str());
-        ilDeleteImages(1, &image);
-    });
-    double open = MedianMs(runs, [&] { engine.OpenSource(0, file.c_str(), true); });
-    std::printf("1920x1080 JPEG, median of %d runs\n", runs);
-    std::printf("  image library decode alone : %7.2f ms\n", decode);
-    std::printf("  OpenSource into a slot     : %7.2f ms\n", open);
-    std::printf("  ratio open / decode        : %7.2f (goal <= 1.20)\n", open / decode);
+    // Alternating the two in one loop exposes both to the same load on a shared machine.
+    const int runs = 41;
+    std::vector<double> decodeTimes, openTimes, ratios;
+    for (int i = 0; i < runs; ++i) {
+        double decode = MedianMs(1, [&] {
+            ILuint image = ilGenImage();
+            ilBindImage(image);
+            ilLoad(IL_JPG, file.c_str());
+            ilDeleteImages(1, &image);
+        });
+        double open = MedianMs(1, [&] { engine.OpenSource(0, file.c_str(), true); });
+        decodeTimes.push_back(decode);
+        openTimes.push_back(open);
+        ratios.push_back(open / decode);
+    }
+    std::printf("1920x1080 JPEG, median of %d alternating runs\n", runs);
+    std::printf("  image library decode alone : %7.2f ms\n", Median(decodeTimes));
+    std::printf("  OpenSource into a slot     : %7.2f ms\n", Median(openTimes));
+    std::printf("  ratio open / decode        : %7.2f (goal <= 1.20)\n", Median(ratios));
     return 0;
 }

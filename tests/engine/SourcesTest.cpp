@@ -96,6 +96,34 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
     }
 }
 
+// Pictures of a megapixel and more are packed in bands by several threads and uploaded band
+// by band: every row must still land in its own place, bottom row first, whatever order and
+// channel layout the file stores.
+TEST_F(SourcesTest, EveryRowOfALargePictureLandsInItsPlace) {
+    const unsigned width = 1283, height = 1001;  // bands of uneven size, rows of odd length
+    Picture picture(width, height, kBlack);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            picture.at(x, y) = {std::uint8_t(y & 255), std::uint8_t(y >> 8), std::uint8_t(x & 255)};
+    for (const char* name : {"rows.png", "rows.tga", "rows.bmp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(testsupport::SavePicture(picture, dir.File(name)));
+        StereoEngine engine;
+        engine.InitGL();
+        ASSERT_TRUE(engine.OpenSource(0, dir.File(name).c_str(), true));
+        Picture texture = testsupport::ReadTexture(engine.GetTexture(0));
+        int wrong = 0;
+        for (unsigned row = 0; row < height; ++row)
+            for (unsigned x : {0u, 1u, 640u, width - 2, width - 1})
+                if (texture.at(x, row) != picture.at(x, height - 1 - row) && ++wrong <= 3)
+                    ADD_FAILURE() << "texture row " << row << " column " << x << ": "
+                                  << ToString(texture.at(x, row));
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(texture.at(width, 0), kBlack) << "right of the picture: the base colour";
+        engine.ReleaseGL();
+    }
+}
+
 TEST_F(SourcesTest, TextureSizeIsTheNextPowerOfTwoOfEachSide) {
     StereoEngine engine;
     engine.InitGL();

@@ -32,13 +32,17 @@ void StopXvfb() {
     }
 }
 
-bool DisplayWorks() {
+// One connection for the whole process, opened once and never closed: closing it would make
+// Mesa tear its driver down and set it up again for every window, and an X server that was
+// started without -noreset resets when its last client leaves, refusing whoever connects
+// during the reset.
+Display* sharedDisplay = nullptr;
+
+bool OpenSharedDisplay() {
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr || name[0] == '\0') return false;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return false;
-    XCloseDisplay(display);
-    return true;
+    sharedDisplay = XOpenDisplay(nullptr);
+    return sharedDisplay != nullptr;
 }
 
 bool StartXvfb() {
@@ -53,7 +57,7 @@ bool StartXvfb() {
         dup2(devnull, 2);
         std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
-               "-nolisten", "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+               "-nolisten", "tcp", "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -68,7 +72,7 @@ bool StartXvfb() {
     xvfbPid = pid;
     std::atexit(StopXvfb);
     setenv("DISPLAY", (":" + number).c_str(), 1);
-    return true;
+    return OpenSharedDisplay();
 }
 
 // Mesa unloads its driver when the last display closes; leak reports from it then name an
@@ -89,7 +93,7 @@ bool EnsureDisplay() {
     if (state < 0) {
         PinGLDriver();
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        state = (DisplayWorks() || StartXvfb()) ? 1 : 0;
+        state = (OpenSharedDisplay() || StartXvfb()) ? 1 : 0;
     }
     return state == 1;
 }
@@ -103,11 +107,7 @@ struct GLTestWindow::Impl {
 GLTestWindow::GLTestWindow(int width, int height, bool stereo)
     : impl_(std::make_unique<Impl>()), width_(width), height_(height) {
     if (!EnsureDisplay()) return;
-    // One connection for the whole process: closing it would make Mesa tear its driver down
-    // and set it up again for every window.
-    static Display* shared = XOpenDisplay(nullptr);
-    impl_->display = shared;
-    if (!impl_->display) return;
+    impl_->display = sharedDisplay;
     std::vector<int> attributes = {GLX_RGBA,         GLX_DOUBLEBUFFER,
                                    GLX_RED_SIZE,     8,
                                    GLX_GREEN_SIZE,   8,
