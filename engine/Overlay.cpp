@@ -65,7 +65,8 @@ void StereoEngine::SetStatisticsFont(const char* face, int height) {
     StatisticsFontHeight = height;
     if (!GLInitialised) return;
     platform::DeleteFontLists(kStatisticsListBase);
-    platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, kStatisticsListBase);
+    platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, kStatisticsListBase,
+                             &statisticsGlyphs_);
 }
 
 // `now` and FrameElapsed come from DrawFrame's one reading of the clock for this frame.
@@ -221,7 +222,16 @@ void StereoEngine::PrintLine(int x, int y, int line, const char* format, ...) {
     overlay::FormatTextLineV(text, format, args);
     va_end(args);
     glRasterPos2i(x + 4, y + line * StatisticsFontHeight);
-    glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
+    // Our own lists are drawn from their copy, which looks the same and is much faster.
+    GLint base = 0;
+    glGetIntegerv(GL_LIST_BASE, &base);
+    const platform::FontGlyphs* glyphs = base == kStatisticsListBase    ? &statisticsGlyphs_
+                                         : base == kPlayControlListBase ? &playControlGlyphs_
+                                                                        : nullptr;
+    if (glyphs != nullptr && !glyphs->empty())
+        glyphs->Draw(text, std::strlen(text));
+    else
+        glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
 }
 
 void StereoEngine::MouseMove(int x, int y, bool leftButtonDown) {

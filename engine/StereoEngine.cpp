@@ -68,8 +68,9 @@ void StereoEngine::InitGL() {
     SetLoop(Loop);
     SetVolume(Volume);
 
-    platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, kStatisticsListBase);
-    platform::BuildFontLists("System", 14, kPlayControlListBase);
+    platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, kStatisticsListBase,
+                             &statisticsGlyphs_);
+    platform::BuildFontLists("System", 14, kPlayControlListBase, &playControlGlyphs_);
     FontListsBuilt = true;
 }
 
@@ -92,6 +93,8 @@ void StereoEngine::ReleaseGL() {
         if (FontListsBuilt) {
             platform::DeleteFontLists(kStatisticsListBase);
             platform::DeleteFontLists(kPlayControlListBase);
+            statisticsGlyphs_.Clear();
+            playControlGlyphs_.Clear();
             FontListsBuilt = false;
         }
         if (ArtworkTexture != 0 && glIsTexture(ArtworkTexture))

@@ -13,6 +13,7 @@
 #include "engine/ImageDecoder.h"
 #include "engine/SourceSlot.h"
 #include "engine/Types.h"
+#include "platform/GLFont.h"
 
 struct Color {
     float r, g, b;
@@ -202,4 +203,6 @@ class StereoEngine {
     // Kept between opens so that large pictures do not fault in fresh memory every time.
     std::vector<std::uint32_t> fillScratch_;
     DecodedImage decodeScratch_;
+    // What the statistics and play-control lists hold, for drawing text without them.
+    platform::FontGlyphs statisticsGlyphs_, playControlGlyphs_;
 };

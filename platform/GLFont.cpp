@@ -11,6 +11,55 @@
 #include "platform/FontMatch.h"
 
 namespace platform {
+
+// Compiles each glyph into its list and, when asked, keeps a copy of what went in.
+struct GlyphRecorder {
+    FontGlyphs* copy;
+
+    void Compile(unsigned listBase, unsigned code, int width, int height, float xOrigin,
+                 float yOrigin, float advance, const GLubyte* rows, std::size_t rowBytes) {
+        static const GLubyte nothing[1] = {0};
+        glNewList(listBase + code, GL_COMPILE);
+        glBitmap(width, height, xOrigin, yOrigin, advance, 0.0f, rows ? rows : nothing);
+        glEndList();
+        if (copy == nullptr) return;
+        FontGlyphs::Glyph& glyph = copy->glyphs_[code];
+        glyph = {width, height, xOrigin, yOrigin, advance, copy->rows_.size()};
+        if (rows != nullptr) copy->rows_.insert(copy->rows_.end(), rows, rows + rowBytes);
+    }
+    void Finish() {
+        if (copy != nullptr) copy->built_ = true;
+    }
+};
+
+void FontGlyphs::Clear() {
+    glyphs_ = {};
+    rows_.clear();
+    built_ = false;
+}
+
+void FontGlyphs::Draw(const char* text, std::size_t length) const {
+    static const GLubyte nothing[1] = {0};
+    // The lists were compiled with these unpack settings; direct bitmaps read with the
+    // current ones.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned code = static_cast<unsigned char>(text[i]);
+        if (code >= glyphs_.size()) continue;
+        const Glyph& glyph = glyphs_[code];
+        const GLubyte* rows = glyph.width > 0 ? rows_.data() + glyph.offset : nothing;
+        glBitmap(glyph.width, glyph.height, glyph.xOrigin, glyph.yOrigin, glyph.advance, 0.0f,
+                 rows);
+    }
+    glPopClientAttrib();
+}
+
 namespace {
 
 constexpr unsigned kGlyphCount = 255;
@@ -45,23 +94,21 @@ float CellAdvance(FT_Face face) {
     return static_cast<float>(face->size->metrics.max_advance) / 64.0f;
 }
 
-void CompileEmptyGlyph(unsigned list, float advance) {
-    // Mesa compiles a bitmap without data as nothing at all, advance included.
-    static const GLubyte nothing[1] = {0};
-    glNewList(list, GL_COMPILE);
-    glBitmap(0, 0, 0.0f, 0.0f, advance, 0.0f, nothing);
-    glEndList();
+// Mesa compiles a bitmap without data as nothing at all, advance included: a valid pointer
+// goes in even for an empty glyph.
+void CompileEmptyGlyph(GlyphRecorder& recorder, unsigned listBase, unsigned code, float advance) {
+    recorder.Compile(listBase, code, 0, 0, 0.0f, 0.0f, advance, nullptr, 0);
 }
 
 // One glyph as a bitmap list. GL wants the bottom row first and, at unpack alignment 1, rows
 // packed tight; FreeType delivers the top row first with its own pitch.
-void CompileGlyph(unsigned list, FT_GlyphSlot glyph, float fallbackAdvance,
-                  std::vector<GLubyte>& rows) {
+void CompileGlyph(GlyphRecorder& recorder, unsigned listBase, unsigned code, FT_GlyphSlot glyph,
+                  float fallbackAdvance, std::vector<GLubyte>& rows) {
     const FT_Bitmap& bitmap = glyph->bitmap;
     float advance =
         glyph->advance.x != 0 ? static_cast<float>(glyph->advance.x) / 64.0f : fallbackAdvance;
     if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.buffer == nullptr) {
-        CompileEmptyGlyph(list, advance);
+        CompileEmptyGlyph(recorder, listBase, code, advance);
         return;
     }
     const unsigned width = bitmap.width, height = bitmap.rows;
@@ -77,21 +124,20 @@ void CompileGlyph(unsigned list, FT_GlyphSlot glyph, float fallbackAdvance,
             if (on) target[x / 8] |= static_cast<GLubyte>(0x80 >> (x % 8));
         }
     }
-    glNewList(list, GL_COMPILE);
-    glBitmap(static_cast<GLsizei>(width), static_cast<GLsizei>(height),
-             static_cast<float>(-glyph->bitmap_left),
-             static_cast<float>(static_cast<int>(height) - glyph->bitmap_top), advance, 0.0f,
-             rows.data());
-    glEndList();
+    recorder.Compile(listBase, code, static_cast<int>(width), static_cast<int>(height),
+                     static_cast<float>(-glyph->bitmap_left),
+                     static_cast<float>(static_cast<int>(height) - glyph->bitmap_top), advance,
+                     rows.data(), rows.size());
 }
 
-void CompileBlankLists(unsigned listBase) {
-    for (unsigned code = 0; code < kGlyphCount; ++code) CompileEmptyGlyph(listBase + code, 0.0f);
+void CompileBlankLists(GlyphRecorder& recorder, unsigned listBase) {
+    for (unsigned code = 0; code < kGlyphCount; ++code)
+        CompileEmptyGlyph(recorder, listBase, code, 0.0f);
 }
 
 }  // namespace
 
-bool BuildFontLists(const char* face, int height, unsigned listBase) {
+bool BuildFontLists(const char* face, int height, unsigned listBase, FontGlyphs* copy) {
     // glBitmap reads its rows with the unpack state at compile time.
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -102,6 +148,8 @@ bool BuildFontLists(const char* face, int height, unsigned listBase) {
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
 
     bool built = false;
+    if (copy != nullptr) copy->Clear();
+    GlyphRecorder recorder{copy};
     FontFile file;
     FT_Library library = nullptr;
     FT_Face fontFace = nullptr;
@@ -117,14 +165,15 @@ bool BuildFontLists(const char* face, int height, unsigned listBase) {
                 unicode >= 32 && unicode != 127 ? FT_Get_Char_Index(fontFace, unicode) : 0;
             if (index == 0 ||
                 FT_Load_Glyph(fontFace, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
-                CompileEmptyGlyph(listBase + code, advance);
+                CompileEmptyGlyph(recorder, listBase, code, advance);
                 continue;
             }
-            CompileGlyph(listBase + code, fontFace->glyph, advance, rows);
+            CompileGlyph(recorder, listBase, code, fontFace->glyph, advance, rows);
         }
         built = true;
     }
-    if (!built) CompileBlankLists(listBase);
+    if (!built) CompileBlankLists(recorder, listBase);
+    recorder.Finish();
     if (fontFace != nullptr) FT_Done_Face(fontFace);
     if (library != nullptr) FT_Done_FreeType(library);
     glPopClientAttrib();

@@ -2,7 +2,35 @@
 // rasterised with FreeType and matched with fontconfig. Needs a current GL context.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 namespace platform {
+
+// A copy of the glyphs that BuildFontLists put into one set of lists. Drawing a text from it
+// gives the very pixels and raster-position moves that calling the lists gives, several times
+// faster: Mesa executes a bitmap from a display list far more slowly than the same bitmap
+// given directly, and a statistics panel is hundreds of them a frame.
+class FontGlyphs {
+  public:
+    bool empty() const { return !built_; }
+    void Clear();
+    // Draws text at the current raster position, as glCallLists over the lists would: one
+    // glyph per byte, and code 255, which has no list, draws and moves nothing.
+    void Draw(const char* text, std::size_t length) const;
+
+  private:
+    friend struct GlyphRecorder;
+    struct Glyph {
+        int width = 0, height = 0;
+        float xOrigin = 0, yOrigin = 0, advance = 0;
+        std::size_t offset = 0;  // of its rows in rows_
+    };
+    std::array<Glyph, 255> glyphs_{};
+    std::vector<unsigned char> rows_;
+    bool built_ = false;
+};
 
 // Builds lists listBase .. listBase + 254, one per character code (128-159 as Windows-1252,
 // 160-254 as Latin-1), for a fixed-pitch face whose ascent plus descent fill height pixels.
@@ -11,7 +39,8 @@ namespace platform {
 // advance. A face that fontconfig cannot match to a fixed-pitch font falls back to the
 // default monospace face. Returns false when no font could be loaded at all; the lists then
 // exist but draw nothing.
-bool BuildFontLists(const char* face, int height, unsigned listBase);
+// When copy is given, it receives the glyphs of the new lists.
+bool BuildFontLists(const char* face, int height, unsigned listBase, FontGlyphs* copy = nullptr);
 
 // Deletes the 255 lists at listBase where they exist.
 void DeleteFontLists(unsigned listBase);

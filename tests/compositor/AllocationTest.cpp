@@ -86,7 +86,7 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 namespace compositortest {
 namespace {
 
-TEST(CompositorAllocation, DrawFrameAllocatesNothingInAnyMethod) {
+TEST(CompositorAllocation, DrawFrameAllocatesNothingInAnyMethodWithOrWithoutStatistics) {
     auto* window = WindowOfSize(640, 480);
     if (window == nullptr) GTEST_SKIP() << "no GL window";
     testsupport::TempDir dir;
@@ -100,13 +100,17 @@ TEST(CompositorAllocation, DrawFrameAllocatesNothingInAnyMethod) {
 
     // Counting starts only after every method has drawn, fading and not, once: the GL driver
     // compiles its shader variants on first use and may allocate then.
+    // With the statistics panel too: its text is drawn every frame.
     auto drawEveryMethod = [&] {
-        for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
-            engine->SetStereoType(type);  // the stencil types rebuild their pattern too
-            for (float level : {0.5f, 0.0f}) {
-                engine->SetTransitionLevel(level);
-                engine->DrawFrame();
-                engine->DrawFrame();
+        for (bool statistics : {false, true}) {
+            engine->SetStatistics(statistics);
+            for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
+                engine->SetStereoType(type);  // the stencil types rebuild their pattern too
+                for (float level : {0.5f, 0.0f}) {
+                    engine->SetTransitionLevel(level);
+                    engine->DrawFrame();
+                    engine->DrawFrame();
+                }
             }
         }
     };

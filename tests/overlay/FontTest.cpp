@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/FontMatch.h"
 #include "platform/GLFont.h"
@@ -126,6 +128,71 @@ TEST(FontLists, FixedPitchGlyphsSizedToTheCell) {
 
         platform::DeleteFontLists(base);
         EXPECT_FALSE(glIsList(base));
+    }
+}
+
+// Text is drawn from a copy of the lists' glyphs rather than through the lists (much faster
+// on Mesa); the two must give the same pixels and leave the raster position in the same place,
+// for every code, in every size, and with a face that falls back.
+TEST(FontLists, TheGlyphCopyDrawsExactlyWhatTheListsDraw) {
+    const int W = 640, H = 200;
+    testsupport::GLTestWindow window(W, H);
+    ASSERT_TRUE(window.ok());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, W, 0, H, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, W, H);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+    auto readBack = [&] {
+        std::vector<unsigned char> pixels(std::size_t(W) * H * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    // Every code 0-255 (255 has no list), 32 to a line.
+    std::string codes;
+    for (int c = 0; c < 256; ++c) codes += static_cast<char>(c);
+    const unsigned base = 3000;
+    struct Case {
+        const char* face;
+        int height;
+    };
+    for (const Case& c : {Case{"Courier", 14}, Case{"System", 16}, Case{"Courier", 24},
+                          Case{"No Such Face At All", 16}}) {
+        SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.height));
+        platform::FontGlyphs copy;
+        ASSERT_TRUE(platform::BuildFontLists(c.face, c.height, base, &copy));
+        ASSERT_FALSE(copy.empty());
+        std::vector<int> listEnds, copyEnds;
+        glClear(GL_COLOR_BUFFER_BIT);
+        auto rasterX = [] {
+            GLint position[4];
+            glGetIntegerv(GL_CURRENT_RASTER_POSITION, position);
+            return position[0];
+        };
+        glListBase(base);
+        for (int line = 0; line < 8; ++line) {
+            glRasterPos2i(4, H - (line + 1) * 24);
+            glCallLists(32, GL_UNSIGNED_BYTE, codes.data() + line * 32);
+            listEnds.push_back(rasterX());
+        }
+        const std::vector<unsigned char> throughLists = readBack();
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (int line = 0; line < 8; ++line) {
+            glRasterPos2i(4, H - (line + 1) * 24);
+            copy.Draw(codes.data() + line * 32, 32);
+            copyEnds.push_back(rasterX());
+        }
+        EXPECT_EQ(copyEnds, listEnds);
+        const std::vector<unsigned char> fromCopy = readBack();
+        EXPECT_GT(std::count(fromCopy.begin(), fromCopy.end(), 255), 1000) << "text was drawn";
+        EXPECT_TRUE(fromCopy == throughLists) << "the copy's pixels differ from the lists'";
+        platform::DeleteFontLists(base);
+        copy.Clear();
+        EXPECT_TRUE(copy.empty());
     }
 }
 
