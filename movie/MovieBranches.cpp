@@ -111,7 +111,6 @@ struct StreamProbe {
     MovieBranches* branches;
     bool video;
     bool originSeen = false;
-    guint32 cutSeqnum = 0;                         // the last seek whose segment was cut
     GstClockTime cutBefore = GST_CLOCK_TIME_NONE;  // drop buffers that end before this
 };
 
@@ -161,15 +160,14 @@ GstPadProbeReturn WatchStream(GstPad*, GstPadProbeInfo* info, gpointer data) {
         (probe->video ? branches.videoOrigin : branches.audioOrigin) = segment->time;
     }
     probe->cutBefore = GST_CLOCK_TIME_NONE;
-    // Only the segment that answers the last seek is cut: a segment of an earlier seek can
-    // still be on its way when the next one is asked for.
+    // Only segments that answer the last seek are cut: a segment of an earlier seek can
+    // still be on its way when the next one is asked for. The demuxer may send the answer
+    // twice (a program stream's demuxer does so when it is slow to find its streams), so
+    // every one of them is cut, or the second would let the lead through.
     if (gst_event_get_seqnum(event) == branches.seekSeqnum &&
-        probe->cutSeqnum != branches.seekSeqnum) {
-        probe->cutSeqnum = branches.seekSeqnum;
-        if (GST_CLOCK_TIME_IS_VALID(branches.seekTarget))
-            GST_PAD_PROBE_INFO_DATA(info) =
-                CutSegment(event, segment, branches.seekTarget, &probe->cutBefore);
-    }
+        GST_CLOCK_TIME_IS_VALID(branches.seekTarget))
+        GST_PAD_PROBE_INFO_DATA(info) =
+            CutSegment(event, segment, branches.seekTarget, &probe->cutBefore);
     return GST_PAD_PROBE_OK;
 }
 

@@ -36,15 +36,7 @@ TEST_P(MovieSeekTest, SeeksLandOnTheAskedFrameWhetherPausedOrPlaying) {
         frames.Clear();
         ASSERT_EQ(movie.SetPosition(FrameTime(n)), S_OK);
         ASSERT_TRUE(frames.WaitFor([](int) { return true; })) << "no frame after seek to " << n;
-        if (GetParam() == &kMpg) {
-            // Program streams land on the asked frame as a rule, but on a loaded machine the
-            // cut behind the decoder can miss, and the seek then shows a frame of its lead
-            // (never a later one, and never more than the two seconds of lead early).
-            EXPECT_LE(frames.Numbers().front(), n);
-            EXPECT_GE(frames.Numbers().front(), n - 50);
-        } else {
-            EXPECT_EQ(frames.Numbers().front(), n);
-        }
+        EXPECT_EQ(frames.Numbers().front(), n);
         double position = 0.0;
         EXPECT_EQ(movie.GetPosition(&position), S_OK);
         EXPECT_NEAR(position, FrameTime(n), 0.02);
