@@ -12,6 +12,18 @@
 
 namespace platform {
 
+// Glyph rows are packed tight, most significant bit first; glBitmap reads them with the unpack
+// state current when it is compiled or called. Undone by glPopClientAttrib.
+static void PushGlyphUnpackState() {
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+}
+
 // Compiles each glyph into its list and, when asked, keeps a copy of what went in.
 struct GlyphRecorder {
     FontGlyphs* copy;
@@ -40,15 +52,7 @@ void FontGlyphs::Clear() {
 
 void FontGlyphs::Draw(const char* text, std::size_t length) const {
     static const GLubyte nothing[1] = {0};
-    // The lists were compiled with these unpack settings; direct bitmaps read with the
-    // current ones.
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    PushGlyphUnpackState();
     for (std::size_t i = 0; i < length; ++i) {
         const unsigned code = static_cast<unsigned char>(text[i]);
         if (code >= glyphs_.size()) continue;
@@ -138,14 +142,7 @@ void CompileBlankLists(GlyphRecorder& recorder, unsigned listBase) {
 }  // namespace
 
 bool BuildFontLists(const char* face, int height, unsigned listBase, FontGlyphs* copy) {
-    // glBitmap reads its rows with the unpack state at compile time.
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
+    PushGlyphUnpackState();
 
     bool built = false;
     if (copy != nullptr) copy->Clear();

@@ -83,18 +83,23 @@ Box LitBox(int width, int height) {
     return box;
 }
 
+// Window pixels with y upwards, untextured white.
+void DrawInWindowPixels(int width, int height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, 0, height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(1, 1, 1);
+}
+
 TEST(FontLists, FixedPitchGlyphsSizedToTheCell) {
     const int W = 160, H = 80, baseline = 30;
     testsupport::GLTestWindow window(W, H);
     ASSERT_TRUE(window.ok());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, W, 0, H, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glViewport(0, 0, W, H);
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(1, 1, 1);
+    DrawInWindowPixels(W, H);
     const unsigned base = 2000;
     for (int height : {14, 16, 24}) {
         SCOPED_TRACE(height);
@@ -138,14 +143,7 @@ TEST(FontLists, TheGlyphCopyDrawsExactlyWhatTheListsDraw) {
     const int W = 640, H = 200;
     testsupport::GLTestWindow window(W, H);
     ASSERT_TRUE(window.ok());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, W, 0, H, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glViewport(0, 0, W, H);
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(1, 1, 1);
+    DrawInWindowPixels(W, H);
     auto readBack = [&] {
         std::vector<unsigned char> pixels(std::size_t(W) * H * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
