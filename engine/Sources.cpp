@@ -50,7 +50,8 @@ unsigned LargestTexture() {
 // The whole file, or nothing for anything that is not a readable regular file (a directory
 // or a device would otherwise be read by the image library as if it were a file).
 bool ReadImageFile(const char* name, std::vector<unsigned char>& bytes) {
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for ever.
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info;
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&

@@ -2,6 +2,7 @@
 
 #include <gst/gst.h>
 #include <gst/pbutils/missing-plugins.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,7 +146,16 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
         platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n");
         return Fail();
     }
-    g_object_set(source, "location", AbsolutePath(fileName).c_str(), nullptr);
+    // Only regular files are read: the file source would wait for ever on a pipe that nobody
+    // writes to, and read a device without end. A missing name is the source's to report.
+    const std::string path = AbsolutePath(fileName);
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        gst_object_unref(gst_object_ref_sink(source));
+        platform::Trace("Could not add source filter to graph!  hr=0x%x", Hex(E_FAIL));
+        return Fail();
+    }
+    g_object_set(source, "location", path.c_str(), nullptr);
     gst_bin_add(GST_BIN(pipeline_), source);
     GstPad* output = gst_element_get_static_pad(source, "src");
     if (output == nullptr) {

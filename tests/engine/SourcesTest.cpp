@@ -1,5 +1,6 @@
 // Opening still images into the eye slots, with a real GL context: the texture is read back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -231,6 +232,9 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
                     "\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a"
                     "\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a\x0a",
                     106));
+    // Pipes that nobody writes to, and a device without end: opening them must not wait.
+    ASSERT_EQ(mkfifo(dir.File("pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.File("pipe.avi").c_str(), 0600), 0);
     // 46 bytes that declare a 51143 x 51143 picture: refused before gigabytes are asked for.
     testsupport::WriteBytes(dir.File("huge.gif"), "GIF89a" + std::string(40, '\xc7'));
 
@@ -242,7 +246,8 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         dir.File("clip.bmp.avi"),  dir.File(std::string(300, 'n') + ".png"),
         dir.File("crafted.raw"),   dir.File("comment.pnm"),
         dir.File("stray.jpg"),     dir.File("huge.gif"),
-        dir.File("short.tga"),
+        dir.File("short.tga"),     dir.File("pipe.png"),
+        dir.File("pipe.avi"),      "/dev/zero",
     };
     StereoEngine engine;
     engine.InitGL();
