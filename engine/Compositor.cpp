@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 
 #include "engine/CompositorGeometry.h"
+#include "engine/DrawBuffers.h"
 #include "engine/EyeTextureRects.h"
 #include "engine/PresentationMethods.h"
 #include "engine/StereoEngine.h"
@@ -55,14 +56,6 @@ void ApplyRegion(EyeRegion region, int width, int height) {
             glViewport(0, 0, width, height / 2);
             break;
     }
-}
-
-// A window without right buffers refuses GL_BACK_RIGHT and keeps the buffer it had; asking
-// for the left one instead gives the same picture without leaving an error behind.
-GLenum RightBackBuffer() {
-    GLboolean stereo = GL_FALSE;
-    glGetBooleanv(GL_STEREO, &stereo);
-    return stereo ? GL_BACK_RIGHT : GL_BACK_LEFT;
 }
 
 // Counter-clockwise on screen, which back-face culling requires.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/DrawBuffers.h"
 #include "engine/OverlayLayout.h"
 #include "engine/OverlayTiming.h"
 #include "engine/StatisticsLines.h"
@@ -112,7 +113,7 @@ void StereoEngine::DrawOverlay() {
         else if (stencilled)
             glStencilFunc(eye == 0 ? GL_EQUAL : GL_NOTEQUAL, 1, 1);
         else if (StereoType == QuadBuffer)
-            glDrawBuffer(eye == 0 ? GL_BACK_LEFT : GL_BACK_RIGHT);
+            glDrawBuffer(eye == 0 ? GL_BACK_LEFT : RightBackBuffer());
         DrawStatistics(place.panelX, place.panelY, eye == 0 ? 0 : rightSlot);
         DrawPlayControl(place.controlX, place.controlY, place.controlWidth, place.controlHeight);
     }

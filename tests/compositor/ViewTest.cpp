@@ -402,11 +402,16 @@ TEST_F(CompositorView, NewPictureFadesInOverFourSeconds) {
     ExpectPixels(640, 480, {{centre.x, centre.y, kLeft}});
 }
 
+// With the statistics panel and the play control too: the overlay has its own eye buffers,
+// stencil tests and blending to undo.
 TEST_F(CompositorView, FramePutsBackTheStateItChanges) {
     OpenSolidPair();
     for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
         for (bool fading : {false, true}) {
-            SCOPED_TRACE(std::string(MethodName(type)) + (fading ? ", fading" : ""));
+            const bool overlay = fading;
+            SCOPED_TRACE(std::string(MethodName(type)) + (fading ? ", fading, overlay" : ""));
+            engine->SetStatistics(overlay);
+            engine->SetPlayControl(overlay ? Show : Hide);
             engine->SetTransition(fading);
             engine->SetTransitionLevel(fading ? 0.5f : 0.0f);
             engine->SetStereoType(type);
