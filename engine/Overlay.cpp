@@ -61,8 +61,12 @@ void StereoEngine::LoadArtwork() {
 }
 
 void StereoEngine::SetStatisticsFont(const char* face, int height) {
-    std::strncpy(StatisticsFontFace, face ? face : "", kMaxFaceName - 1);
-    StatisticsFontFace[kMaxFaceName - 1] = '\0';
+    // The stored name itself may come back (to change only the height), so the copy must
+    // allow the two to overlap.
+    const char* name = face ? face : "";
+    const std::size_t length = strnlen(name, kMaxFaceName - 1);
+    std::memmove(StatisticsFontFace, name, length);
+    StatisticsFontFace[length] = '\0';
     StatisticsFontHeight = height;
     if (!GLInitialised) return;
     platform::DeleteFontLists(kStatisticsListBase);

@@ -54,7 +54,11 @@ PointerEffect PointAt(int x, int y, int w, int h, int knobPosition, bool buttonD
         effect.hover[KnobHover] = kHover;
     if (buttonDown && x >= kSeekStart && x < w - kSeekEndMargin) {
         effect.seeks = true;
-        double fraction = double(x - (kSeekStart + kKnobCentre)) / double(w - kSliderMargins);
+        const int travel = w - kSliderMargins, offset = x - (kSeekStart + kKnobCentre);
+        // A window just wide enough for the control leaves the knob no travel: 0 / 0 would
+        // seek to no time at all.
+        const double fraction =
+            travel != 0 ? double(offset) / double(travel) : (offset > 0 ? 1.0 : 0.0);
         effect.seekFraction = std::clamp(fraction, 0.0, 1.0);
     }
     effect.overControl = true;

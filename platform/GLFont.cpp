@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -90,6 +91,21 @@ bool SetCellHeight(FT_Face face, int height) {
     return FT_Set_Char_Size(face, 0, em, 72, 72) == 0;
 }
 
+// Heights as a Windows font takes them: a positive height is the cell, a negative one the
+// character height without the leading above it, 0 a default size. A height comes from the
+// user's options file; beyond the largest one each glyph list would take megabytes for a
+// panel no screen can show, so larger ones are drawn at the largest.
+constexpr int kDefaultCellHeight = 16;
+constexpr int kLargestHeight = 512;
+
+bool SetFontHeight(FT_Face face, int height) {
+    if (height == 0) return SetCellHeight(face, kDefaultCellHeight);
+    if (height > 0) return SetCellHeight(face, std::min(height, kLargestHeight));
+    const int character = height < -kLargestHeight ? kLargestHeight : -height;
+    if (!FT_IS_SCALABLE(face)) return SetCellHeight(face, character);
+    return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(character)) == 0;
+}
+
 // The advance every list gets when its own glyph is missing or blank: fixed pitch means one
 // width for all, and a blank must still move the raster position.
 float CellAdvance(FT_Face face) {
@@ -150,9 +166,9 @@ bool BuildFontLists(const char* face, int height, unsigned listBase, FontGlyphs*
     FontFile file;
     FT_Library library = nullptr;
     FT_Face fontFace = nullptr;
-    if (height > 0 && MatchFixedPitchFont(face, file) && FT_Init_FreeType(&library) == 0 &&
+    if (MatchFixedPitchFont(face, file) && FT_Init_FreeType(&library) == 0 &&
         FT_New_Face(library, file.path.c_str(), file.index, &fontFace) == 0 &&
-        SetCellHeight(fontFace, height)) {
+        SetFontHeight(fontFace, height)) {
         FT_Select_Charmap(fontFace, FT_ENCODING_UNICODE);
         const float advance = CellAdvance(fontFace);
         std::vector<GLubyte> rows;

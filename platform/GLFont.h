@@ -34,6 +34,8 @@ class FontGlyphs {
 
 // Builds lists listBase .. listBase + 254, one per character code (128-159 as Windows-1252,
 // 160-254 as Latin-1), for a fixed-pitch face whose ascent plus descent fill height pixels.
+// As with a Windows font, a negative height is the character height without its leading, and
+// 0 a default size (a cell of 16); heights beyond 512 pixels are drawn at 512.
 // Each list draws its glyph with the raster position on the baseline at the glyph's left and
 // then moves the raster position by the glyph's advance; codes without a glyph keep the
 // advance. A face that fontconfig cannot match to a fixed-pitch font falls back to the

@@ -150,6 +150,10 @@ TEST(EngineSettings, SettersStoreWithoutClampingAndStatisticsResetsTheFrameRate)
     engine.SetStatisticsFont("DejaVu Sans Mono", 24);
     EXPECT_STREQ(engine.GetStatisticsFontName(), "DejaVu Sans Mono");
     EXPECT_EQ(engine.GetStatisticsFontHeight(), 24);
+    // Changing only the height hands the stored name back in.
+    engine.SetStatisticsFont(engine.GetStatisticsFontName(), 20);
+    EXPECT_STREQ(engine.GetStatisticsFontName(), "DejaVu Sans Mono");
+    EXPECT_EQ(engine.GetStatisticsFontHeight(), 20);
     EXPECT_EQ(engine.GetPosition(), 0.0);
     EXPECT_FALSE(engine.IsPlaying(0));
 }

@@ -136,6 +136,28 @@ TEST(FontLists, FixedPitchGlyphsSizedToTheCell) {
     }
 }
 
+// Heights as a Windows font takes them, and no more than a screen can use: a huge height
+// from an options file must not take gigabytes.
+TEST(FontLists, ZeroNegativeAndHugeHeights) {
+    const int W = 1200, H = 80;
+    testsupport::GLTestWindow window(W, H);
+    ASSERT_TRUE(window.ok());
+    DrawInWindowPixels(W, H);
+    const unsigned base = 2500;
+    auto advanceAt = [&](int height) {
+        EXPECT_TRUE(platform::BuildFontLists("Courier", height, base)) << height;
+        const int advance = DrawText(base, "M", 0, 10);
+        platform::DeleteFontLists(base);
+        return advance;
+    };
+    const int cell16 = advanceAt(16);
+    EXPECT_EQ(advanceAt(0), cell16) << "0 is the default size";
+    EXPECT_GT(advanceAt(-16), cell16) << "a character of 16 is larger than a cell of 16";
+    EXPECT_LT(advanceAt(-16), advanceAt(24));
+    EXPECT_EQ(advanceAt(100000), advanceAt(512));
+    EXPECT_EQ(advanceAt(-100000), advanceAt(-512));
+}
+
 // Text is drawn from a copy of the lists' glyphs rather than through the lists (much faster
 // on Mesa); the two must give the same pixels and leave the raster position in the same place,
 // for every code, in every size, and with a face that falls back.

@@ -85,6 +85,11 @@ const PointerCase kPointerCases[] = {
      N, N, true, false, 0.0, Button::PlayPause},
     {"vertical split: lower eye's band", VerticallySplitted, 640, 480, 40, 470, false, kNoKnob, N,
      Ho, N, true, false, 0.0, Button::Stop},
+    // An eye area of 172 pixels leaves the knob no travel: no division by zero.
+    {"no knob travel: at the start", HorizontallySplitted, 344, 240, 70, 230, true, kNoKnob, N, N,
+     N, true, true, 0.0, Button::None},
+    {"no knob travel: after it", HorizontallySplitted, 344, 240, 72, 230, true, kNoKnob, N, N, N,
+     true, true, 1.0, Button::None},
     {"vertical split: above the upper band", VerticallySplitted, 640, 480, 20, 200, false, kNoKnob,
      N, N, N, false, false, 0.0, Button::None},
 };
