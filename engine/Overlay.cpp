@@ -8,8 +8,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/DrawBuffers.h"
+#include "engine/ImageCheck.h"
+#include "engine/ImageFile.h"
 #include "engine/OverlayLayout.h"
 #include "engine/OverlayTiming.h"
 #include "engine/StatisticsLines.h"
@@ -36,13 +39,30 @@ void EmitQuad(int x0, int x1, int top, int bottom, const overlay::CellCoords& ce
     glVertex2i(x1, top);
 }
 
+// Some decoders report a shape their data does not have: the texture reads only what is there.
+bool RgbaDataIsWhole() {
+    const ILint width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
+    return width > 0 && height > 0 && ilGetInteger(IL_IMAGE_DEPTH) <= 1 &&
+           ilGetInteger(IL_IMAGE_BPP) == 4 && ilGetData() != nullptr &&
+           std::size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) >=
+               std::size_t(width) * std::size_t(height) * 4;
+}
+
 }  // namespace
 
 void StereoEngine::LoadArtwork() {
     platform::ScopedWorkingDirectory directory(BaseDirectory);
+    // Read and checked as any picture is, so that a broken or hostile gui.png (or a pipe of
+    // that name) means no artwork rather than a hang; the library still chooses the type.
+    std::vector<unsigned char> bytes;
+    if (!ReadImageFile("gui.png", bytes)) return;
+    const ILenum type = ilDetermineTypeL(bytes.data(), static_cast<ILuint>(bytes.size()));
+    if (type == IL_TYPE_UNKNOWN || !ImageBytesLookComplete(type, bytes.data(), bytes.size()))
+        return;
     ILuint image = ilGenImage();
     ilBindImage(image);
-    if (ilLoadImage("gui.png") == IL_TRUE && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE) {
+    if (ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size())) == IL_TRUE &&
+        ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE && RgbaDataIsWhole()) {
         // The cells are addressed from the image's top-left corner, so the top row goes up
         // first; a file stored bottom row first is turned round.
         if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) iluFlipImage();

@@ -1,17 +1,14 @@
 #include <GL/gl.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "engine/FixedString.h"
 #include "engine/ImageDecoder.h"
+#include "engine/ImageFile.h"
 #include "engine/ImageTypes.h"
 #include "engine/StereoEngine.h"
 #include "platform/WorkingDirectory.h"
@@ -45,30 +42,6 @@ unsigned LargestTexture() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     if (size <= 0) return kLargestTexture;
     return std::min(kLargestTexture, static_cast<unsigned>(size));
-}
-
-// The whole file, or nothing for anything that is not a readable regular file (a directory
-// or a device would otherwise be read by the image library as if it were a file).
-bool ReadImageFile(const char* name, std::vector<unsigned char>& bytes) {
-    // Without O_NONBLOCK, opening a pipe that nobody writes to would wait for ever.
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-              info.st_size < (off_t(1) << 31);  // the library takes 32-bit lump sizes
-    if (ok) {
-        bytes.resize(std::size_t(info.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                ok = n < 0 && errno == EINTR;
-            else
-                done += std::size_t(n);
-        }
-    }
-    ::close(fd);
-    return ok;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and no play control without a movie.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -171,6 +172,39 @@ TEST(Artwork, LoadedFromTheBaseDirectoryTopRowFirst) {
     Scene without(64, 64, "/nonexistent-folder");
     ASSERT_TRUE(without.ok());
     EXPECT_EQ(without.engine.GetArtworkTexture(), 0u);
+}
+
+// A gui.png that is not a usable picture means no artwork: never a hang, never a huge
+// allocation.
+TEST(Artwork, ABrokenOrHostileFileMeansNoArtwork) {
+    const std::string real = testsupport::ReadBytes(std::string(DUOVUE_PROGRAM_DIR) + "/gui.png");
+    ASSERT_GT(real.size(), 100u);
+    struct Case {
+        const char* what;
+        std::string bytes;  // empty: a pipe that nobody writes to
+    };
+    // The PNG header declares 60000 x 60000 pixels.
+    std::string huge = real;
+    huge.replace(16, 8, std::string("\x00\x00\xea\x60\x00\x00\xea\x60", 8));
+    const Case cases[] = {
+        {"a pipe", ""},
+        {"cut short", real.substr(0, real.size() / 2)},
+        {"a huge declared size", huge},
+        {"not a picture", std::string(4096, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir folder;
+        const std::string file = folder.File("gui.png");
+        if (c.bytes.empty())
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else
+            testsupport::WriteBytes(file, c.bytes);
+        const std::string base = folder.path().string();
+        Scene scene(64, 64, base.c_str());
+        ASSERT_TRUE(scene.ok());
+        EXPECT_EQ(scene.engine.GetArtworkTexture(), 0u);
+    }
 }
 
 }  // namespace
