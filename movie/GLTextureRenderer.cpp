@@ -1,6 +1,8 @@
 #include "movie/GLTextureRenderer.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 GLTextureRenderer::GLTextureRenderer(HRESULT* result) {
     if (result) *result = S_OK;
@@ -32,6 +34,7 @@ HRESULT GLTextureRenderer::DoRenderSample(const MediaSample* sample) {
     if (sample == nullptr) return E_POINTER;
     Callback callback = CurrentCallback();
     if (callback.function == nullptr) return S_OK;  // nobody to show it to yet: dropped
+    presentingThread_.store(std::this_thread::get_id());
     presenting_.store(true);
     callback.function(callback.context, sample->buffer, callback.slot);
     presenting_.store(false);
@@ -53,7 +56,18 @@ void GLTextureRenderer::SetFrameRelease(FrameReleaseFunction function) {
 void GLTextureRenderer::ReleaseFrame() {
     if (!presenting_.load()) return;
     Callback callback = CurrentCallback();
-    if (callback.release) callback.release(callback.context, callback.slot);
+    if (!callback.release) return;
+    callback.release(callback.context, callback.slot);
+    if (presentingThread_.load() == std::this_thread::get_id()) return;
+    // The callback may have taken the frame but not yet begun to wait; its wait starts by
+    // clearing earlier releases, and this one would be lost. So the release is repeated while
+    // the callback still holds the frame, for no longer than its own longest wait.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(100);
+    while (presenting_.load() && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (presenting_.load()) callback.release(callback.context, callback.slot);
+    }
 }
 
 int GLTextureRenderer::GetVideoWidth() const {

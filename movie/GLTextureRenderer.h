@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "movie/MovieSource.h"
 #include "platform/Status.h"
@@ -43,6 +44,8 @@ class GLTextureRenderer {
     void SetFrameRelease(FrameReleaseFunction function);
     // Lets a callback that waits for the GUI thread return at once; does nothing when no
     // frame is being handed over, so that no stale release cuts the next frame's wait short.
+    // From another thread it returns once the callback has let go of its frame (or after
+    // 100 ms at the most).
     void ReleaseFrame();
     bool IsPresenting() const { return presenting_.load(); }
 
@@ -65,4 +68,5 @@ class GLTextureRenderer {
     int videoHeight_ = 0;
     Callback callback_;
     std::atomic<bool> presenting_{false};
+    std::atomic<std::thread::id> presentingThread_{};
 };

@@ -2,8 +2,11 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "movie/FrameSink.h"
 #include "movie/GLTextureRenderer.h"
+#include "platform/Event.h"
 
 namespace {
 
@@ -91,6 +94,38 @@ TEST(GLTextureRendererTest, HandsTheSampleBufferItselfToTheCallback) {
     EXPECT_FALSE(renderer.IsPresenting());
     renderer.ReleaseFrame();
     EXPECT_EQ(calls.releases, 1);
+}
+
+// A release from another thread can land after the callback took its frame but before it
+// began to wait, and the wait's first step clears earlier releases, as the engine's does.
+// The wait must still end.
+TEST(GLTextureRendererTest, AReleaseJustBeforeTheCallbackWaitsStillEndsTheWait) {
+    struct HandOver {
+        platform::Event entered{true, false}, released{true, false}, wake{true, false};
+        bool woken = false;
+    } handOver;
+    GLTextureRenderer renderer(nullptr);
+    renderer.SetFrameCallback(
+        [](void* context, const unsigned char*, int) {
+            auto* h = static_cast<HandOver*>(context);
+            h->entered.Set();
+            h->released.Wait(60000);  // the release has landed ...
+            h->wake.Reset();          // ... and the wait clears it before waiting
+            h->woken = h->wake.Wait(10000);
+        },
+        &handOver, 0);
+    renderer.SetFrameRelease([](void* context, int) {
+        auto* h = static_cast<HandOver*>(context);
+        h->released.Set();
+        h->wake.Set();
+    });
+    const unsigned char pixels[4] = {};
+    MediaSample sample{pixels};
+    std::thread streaming([&] { renderer.DoRenderSample(&sample); });
+    ASSERT_TRUE(handOver.entered.Wait(60000));
+    renderer.ReleaseFrame();
+    streaming.join();
+    EXPECT_TRUE(handOver.woken) << "the callback waited out its whole time";
 }
 
 TEST(GLTextureRendererTest, MapsGStreamerCapsOntoMediaTypes) {
