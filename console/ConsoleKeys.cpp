@@ -4,6 +4,13 @@
 
 #include "engine/StereoEngine.h"
 
+WindowSize SourceWindowSize(const StereoEngine& engine) {
+    const unsigned width = engine.GetClientWidth(), height = engine.GetClientHeight();
+    if (width == 0 || height == 0 || width > 65535 || height > 65535)
+        return {kFirstWindowWidth, kFirstWindowHeight};
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
 namespace {
 
 void ExitProgram(ConsoleState& s) {
@@ -44,8 +51,8 @@ void ToggleFullScreen(ConsoleState& s) {
     if (s.fullScreen) {
         s.window->EnterFullScreen();
     } else {
-        s.window->Reshape(static_cast<int>(s.engine->GetClientWidth()),
-                          static_cast<int>(s.engine->GetClientHeight()));
+        const WindowSize size = SourceWindowSize(*s.engine);
+        s.window->Reshape(size.width, size.height);
         s.window->MoveTo(100, 100);
     }
 }

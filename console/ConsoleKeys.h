@@ -13,6 +13,17 @@ class ConsoleWindow {
     virtual void Exit() = 0;
 };
 
+// The size Duolite's window is made with, before any source is open.
+constexpr int kFirstWindowWidth = 640, kFirstWindowHeight = 480;
+
+// The window size for the open sources: the engine's client size, or the first size when the
+// sources give none (sound only, a pair one pixel wide). The X server refuses a window of no
+// width or height, and that ends the program.
+struct WindowSize {
+    int width, height;
+};
+WindowSize SourceWindowSize(const StereoEngine& engine);
+
 struct ConsoleState {
     StereoEngine* engine = nullptr;
     ConsoleWindow* window = nullptr;

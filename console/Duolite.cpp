@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
-    glutInitWindowSize(640, 480);
+    glutInitWindowSize(kFirstWindowWidth, kFirstWindowHeight);
     glutInitWindowPosition(100, 100);
     glutCreateWindow("Duolite");
 
@@ -152,8 +152,7 @@ int main(int argc, char** argv) {
     if (options.fullScreen)
         glutFullScreen();
     else
-        glutReshapeWindow(static_cast<int>(engine->GetClientWidth()),
-                          static_cast<int>(engine->GetClientHeight()));
+        glutReshapeWindow(SourceWindowSize(*engine).width, SourceWindowSize(*engine).height);
 
     PrintSourcesAndKeys(stdout, options.leftName, options.rightName);
     std::fflush(stdout);

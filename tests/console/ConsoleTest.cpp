@@ -148,8 +148,10 @@ TEST(ConsoleKeys, F1TogglesFullScreenAndRestoresTheClientSizeAt100x100) {
     EXPECT_TRUE(state.fullScreen);
     EXPECT_TRUE(HandleSpecialKey(state, GLUT_KEY_F1));
     EXPECT_FALSE(state.fullScreen);
+    // With nothing open the engine's client size is 0 x 0, which no window can have: the
+    // window goes back to its first size.
     EXPECT_EQ(window.calls,
-              (std::vector<std::string>{"fullscreen", "reshape 0x0", "move 100,100"}));
+              (std::vector<std::string>{"fullscreen", "reshape 640x480", "move 100,100"}));
     EXPECT_FALSE(HandleKey(state, GLUT_KEY_F1)) << "F1's code as a character does nothing";
 }
 

@@ -92,6 +92,15 @@ TEST_F(DuoliteProgram, TheWindowTakesThePicturesSizeAndReportsEachSource) {
     EXPECT_EQ(single.err, "") << "one file name prints no right-source error";
     EXPECT_NE(single.out.find("(320 x 200)"), std::string::npos) << "half of the pair";
 
+    // A pair one pixel wide has no half to size the window by: it keeps its first size
+    // rather than asking the X server for a window of no width, which ended the program.
+    const std::string thin = dir.File("thin.pns");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(1, 8, {0, 200, 0}), thin + ".png"));
+    std::rename((thin + ".png").c_str(), thin.c_str());
+    RunResult narrow = RunDuolite(dir, Quote(thin), "DUOLITE_SNAPSHOT=" + shot);
+    ASSERT_EQ(narrow.exitCode, 0) << narrow.err;
+    EXPECT_NE(narrow.out.find("(640 x 480)"), std::string::npos) << narrow.out;
+
     RunResult badRight = RunDuolite(dir, Quote(left) + " " + Quote(dir.File("nope.avi")),
                                     "DUOLITE_SNAPSHOT=" + shot);
     EXPECT_EQ(badRight.exitCode, 0);
