@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "console/ConsoleOptions.h"
 #include "console/ConsoleTexts.h"
 #include "engine/StereoEngine.h"
+#include "tests/support/GLTestWindow.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -136,6 +139,43 @@ TEST(ConsoleKeys, EachKeyActsOnTheEngineAndOnlyLowerCaseLettersAct) {
     EXPECT_TRUE(window.calls.empty());
     EXPECT_TRUE(HandleKey(state, 27));
     EXPECT_EQ(window.calls, std::vector<std::string>{"exit"});
+}
+
+// c plays and pauses, z rewinds, x stops: on a real movie.
+TEST(ConsoleKeys, PlayPauseRewindAndStopAMovie) {
+    testsupport::GLTestWindow glWindow(64, 48);
+    ASSERT_TRUE(glWindow.ok());
+    testsupport::TempDir dir;
+    const std::string movie = dir.File("clip.mkv");
+    const std::string make =
+        "gst-launch-1.0 -q videotestsrc num-buffers=75 ! "
+        "video/x-raw,width=64,height=48,framerate=25/1 ! videoconvert ! "
+        "vp8enc ! matroskamux ! filesink location='" +
+        movie + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make the movie here";
+    StereoEngine engine;
+    engine.InitGL();
+    ASSERT_TRUE(engine.OpenSource(0, movie.c_str(), false));
+    RecordingWindow window;
+    ConsoleState state{&engine, &window, false};
+    ASSERT_TRUE(engine.IsPlaying(0)) << "opened movies play";
+
+    EXPECT_TRUE(HandleKey(state, 'c'));
+    EXPECT_FALSE(engine.IsPlaying(0)) << "c pauses a playing movie";
+    EXPECT_TRUE(HandleKey(state, 'c'));
+    EXPECT_TRUE(engine.IsPlaying(0)) << "and plays a paused one";
+
+    engine.SetPosition(2.0);
+    EXPECT_GT(engine.GetPosition(), 1.5);
+    EXPECT_TRUE(HandleKey(state, 'z'));
+    EXPECT_LT(engine.GetPosition(), 0.5) << "z goes back to the start";
+
+    engine.SetPosition(2.0);
+    EXPECT_TRUE(HandleKey(state, 'x'));
+    EXPECT_FALSE(engine.IsPlaying(0)) << "x stops";
+    EXPECT_LT(engine.GetPosition(), 0.5) << "at the start";
+    EXPECT_TRUE(window.calls.empty());
+    engine.ReleaseGL();
 }
 
 TEST(ConsoleKeys, F1TogglesFullScreenAndRestoresTheClientSizeAt100x100) {
