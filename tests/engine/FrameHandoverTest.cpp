@@ -167,7 +167,9 @@ TEST(FrameHandover, EngineCallbackIgnoresMissingContextAndBadSlots) {
     StereoEngine engine;
     StereoEngine::FrameCallback(&engine, frame, 2);
     StereoEngine::FrameCallback(&engine, frame, -1);
-    // Before InitGL DrawFrame only releases waiting streaming threads.
+    // Before InitGL a frame may still arrive while DrawFrame runs: nothing is uploaded and
+    // nothing hangs. (That DrawFrame releases the wait at once, rather than the wait running
+    // out, only shows in time, which tests do not measure.)
     std::thread streaming([&] { StereoEngine::FrameCallback(&engine, frame, 1); });
     for (int i = 0; i < 5; ++i) engine.DrawFrame();
     streaming.join();
