@@ -29,7 +29,6 @@ bool PngLooksComplete(const unsigned char* data, std::size_t size) {
     return false;
 }
 
-
 std::uint32_t LittleEndian32(const unsigned char* p) {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
            (std::uint32_t(p[3]) << 24);
@@ -214,4 +213,38 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
         default:
             return true;
     }
+}
+
+namespace {
+
+struct Signature {
+    unsigned ilType;
+    const char* bytes;  // what the file starts with (one of these)
+    std::size_t length;
+};
+
+const Signature kSignatures[] = {
+    {IL_PNG, "\x89PNG\r\n\x1a\n", 8},
+    {IL_JPG, "\xff\xd8", 2},
+    {IL_BMP, "BM", 2},
+    {IL_GIF, "GIF8", 4},
+    {IL_TIF, "II*\0", 4},
+    {IL_TIF, "MM\0*", 4},
+    {IL_PSD, "8BPS", 4},
+    {IL_PSP, "Paint Shop Pro Image File", 25},
+    {IL_SGI, "\x01\xda", 2},
+    {IL_PNM, "P", 1},
+};
+
+}  // namespace
+
+bool ImageHeaderMayBe(unsigned ilType, const unsigned char* data, std::size_t size) {
+    bool typeHasSignature = false;
+    for (const Signature& signature : kSignatures) {
+        if (signature.ilType != ilType) continue;
+        typeHasSignature = true;
+        if (size >= signature.length && std::memcmp(data, signature.bytes, signature.length) == 0)
+            return true;
+    }
+    return !typeHasSignature;
 }

@@ -9,3 +9,9 @@
 
 // False when the bytes cannot be a complete file of the given DevIL image type.
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size);
+
+// False when the file's first bytes cannot begin a file of the given type (a movie named
+// clip.bmp.avi, say), so that it is not read whole as a picture first. Types without a
+// signature of their own always pass. `size` may be less than the whole file.
+bool ImageHeaderMayBe(unsigned ilType, const unsigned char* data, std::size_t size);
+constexpr std::size_t kImageHeaderBytes = 32;  // ImageHeaderMayBe never looks further

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/FixedString.h"
+#include "engine/ImageCheck.h"
 #include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
 #include "engine/ImageTypes.h"
@@ -187,7 +188,13 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     // Read the file once ourselves: what is not a regular file goes on to the movie path
     // without reaching the decoders.
     std::vector<unsigned char> bytes;
-    if (!ReadImageFile(fileName, bytes) ||
+    // A file that cannot be of the named type (a movie called clip.bmp.avi) is not read
+    // whole first: only its first bytes.
+    const unsigned ilType = type->ilType;
+    auto headerMayBe = [ilType](const unsigned char* header, std::size_t size) {
+        return ImageHeaderMayBe(ilType, header, size);
+    };
+    if (!ReadImageFile(fileName, bytes, headerMayBe, kImageHeaderBytes) ||
         !DecodeImage(type->ilType, type->flip, bytes.data(), bytes.size(), LargestTexture(),
                      decodeScratch_, &upload))
         return false;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -52,9 +53,12 @@ struct TypeCase {
 
 TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
     const TypeCase cases[] = {
-        {"q.png", 0, false},   {"q.bmp", 0, false}, {"q.tga", 0, false}, {"q.jpg", 60, false},
-        {"q.jpeg", 60, false}, {"q.pnm", 0, false}, {"q.sgi", 0, false}, {"q.tif", 0, false},
-        {"Q.PNG", 0, false},   {"q.jps", 60, true}, {"q.pns", 0, true},  {"q.bms", 0, true},
+        {"q.png", 0, false},   {"q.bmp", 0, false}, {"q.tga", 0, false},  {"q.jpg", 60, false},
+        {"q.jpeg", 60, false}, {"q.pnm", 0, false}, {"q.sgi", 0, false},  {"q.tif", 0, false},
+        {"Q.PNG", 0, false},   {"q.jps", 60, true}, {"q.pns", 0, true},   {"q.bms", 0, true},
+        {"q.tiff", 0, false},  {"q.psd", 0, false}, {"q.raw", 0, false},  {"q.pgm", 0, false},
+        {"q.pbm", 0, false},   {"q.rgb", 0, false}, {"q.rgba", 0, false}, {"q.bw", 0, false},
+        {"q.gif", 0, false},   {"q.gis", 0, true},
     };
     const Picture picture = QuadrantPicture();
     for (const TypeCase& c : cases) {
@@ -67,7 +71,31 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
         if (ext == ".pns") writeAs += ".png";
         if (ext == ".bms") writeAs += ".bmp";
         if (ext == ".PNG") writeAs += ".png";
-        ASSERT_TRUE(testsupport::SavePicture(picture, writeAs));
+        if (ext == ".tiff") writeAs += ".tif";
+        if (ext == ".pgm" || ext == ".pbm") writeAs += ".pnm";
+        if (ext == ".rgb" || ext == ".rgba" || ext == ".bw") writeAs += ".sgi";
+        if (ext == ".gif" || ext == ".gis") {
+            // The image library reads GIF but cannot write it.
+            ASSERT_TRUE(testsupport::SavePicture(picture, real + ".png"));
+            const std::string convert = "convert '" + real + ".png' 'gif:" + real + "'";
+            if (std::system(convert.c_str()) != 0) GTEST_SKIP() << "no GIF writer here";
+            writeAs = real + ".gif";
+            std::filesystem::rename(real, writeAs);
+        }
+        if (ext == ".raw") {
+            // The library's raw layout: width, height, depth, bytes per pixel and per channel,
+            // then the samples, top row first (the table flips raw files).
+            std::string raw;
+            for (std::uint32_t v :
+                 {std::uint32_t(picture.width), std::uint32_t(picture.height), 1u})
+                for (int b = 0; b < 4; ++b) raw += static_cast<char>((v >> (8 * b)) & 0xFF);
+            raw += "\x03\x01";
+            for (const Rgb& c : picture.pixels)
+                raw += {static_cast<char>(c.r), static_cast<char>(c.g), static_cast<char>(c.b)};
+            testsupport::WriteBytes(writeAs, raw);
+        } else if (ext != ".gif" && ext != ".gis") {
+            ASSERT_TRUE(testsupport::SavePicture(picture, writeAs));
+        }
         std::filesystem::rename(writeAs, dir.File(c.name));
 
         StereoEngine engine;
