@@ -200,6 +200,7 @@ TEST_F(DuoliteProgram, QuadBufferWithoutAStereoDisplaySaysSoPlainly) {
     ASSERT_TRUE(testsupport::SavePicture(Picture(32, 32, {1, 2, 3}), left));
     RunResult r = RunDuolite(dir, "-q " + Quote(left), "DUOLITE_SNAPSHOT=" + dir.File("q.png"));
     // The virtual display has no stereo visual; a real one may, and then the window opens.
+    ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << ": " << r.err;
     if (r.exitCode == 1) {
         EXPECT_EQ(r.err,
                   "ERROR: -q needs a quad-buffered stereo display mode, and this display has "
