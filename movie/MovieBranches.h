@@ -10,7 +10,8 @@
 struct MovieBranches {
     // Set before the pipeline starts, read by the decoder's pad-added handler.
     GstElement* pipeline = nullptr;
-    GstElement* frameSink = nullptr;  // in the pipeline, held in the NULL state until linked
+    // In the pipeline, held in the NULL state until linked; null once dropped (below).
+    GstElement* frameSink = nullptr;
     bool loadAudio = false;
 
     // Once built, with a video stream: every later frame is scaled back to this size, the
