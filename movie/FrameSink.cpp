@@ -15,6 +15,9 @@ struct FrameSink {
     GLTextureRenderer* renderer;
     GstVideoInfo info;
     bool infoValid;
+    // The only frame size taken once pinned; 0 while any size is. Guarded by the object lock.
+    int pinnedWidth;
+    int pinnedHeight;
     // Only used when upstream hands us rows that are not packed to 4 bytes.
     std::vector<unsigned char>* repacked;
 };
@@ -39,7 +42,21 @@ gboolean FrameSinkSetCaps(GstBaseSink* base, GstCaps* caps) {
     FrameSink* self = FRAME_SINK(base);
     MediaType type = MediaTypeFromCaps(caps);
     if (self->renderer->CheckMediaType(&type) != S_OK) return FALSE;
-    if (!gst_video_info_from_caps(&self->info, caps)) return FALSE;
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, caps)) return FALSE;
+    GST_OBJECT_LOCK(self);
+    const int pinnedWidth = self->pinnedWidth, pinnedHeight = self->pinnedHeight;
+    GST_OBJECT_UNLOCK(self);
+    // Whoever takes the frames sized their copies when the movie opened: a frame of another
+    // size would be read past its end.
+    if (pinnedWidth != 0 && (GST_VIDEO_INFO_WIDTH(&info) != pinnedWidth ||
+                             GST_VIDEO_INFO_HEIGHT(&info) != pinnedHeight)) {
+        platform::Trace("Frames of %dx%d refused: the movie opened at %dx%d",
+                        GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info), pinnedWidth,
+                        pinnedHeight);
+        return FALSE;
+    }
+    self->info = info;
     self->infoValid = true;
     self->renderer->SetMediaType(&type);
     return TRUE;
@@ -102,6 +119,8 @@ void frame_sink_class_init(FrameSinkClass* klass) {
 void frame_sink_init(FrameSink* self) {
     self->renderer = nullptr;
     self->infoValid = false;
+    self->pinnedWidth = 0;
+    self->pinnedHeight = 0;
     self->repacked = new std::vector<unsigned char>;
     gst_video_info_init(&self->info);
 }
@@ -125,6 +144,14 @@ GstElement* CreateFrameSink(GLTextureRenderer* renderer, const char* name) {
     if (sink == nullptr) return nullptr;
     sink->renderer = renderer;
     return GST_ELEMENT(sink);
+}
+
+void PinFrameSize(GstElement* sink, int width, int height) {
+    FrameSink* self = FRAME_SINK(sink);
+    GST_OBJECT_LOCK(self);
+    self->pinnedWidth = width;
+    self->pinnedHeight = height;
+    GST_OBJECT_UNLOCK(self);
 }
 
 MediaType MediaTypeFromCaps(const GstCaps* caps) {

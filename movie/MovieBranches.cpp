@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "movie/FrameSink.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -63,11 +64,13 @@ void ReleaseAll(std::initializer_list<GstElement*> elements) {
 
 bool LinkVideo(MovieBranches& branches, GstPad* pad) {
     GstElement* flip = Make("videoflip");
+    // Passes frames through untouched while their size is the one the filter asks for.
+    GstElement* scale = Make("videoscale");
     GstElement* convert = Make("videoconvert");
     GstElement* filter = Make("capsfilter");
     GstElement* queue = Make("queue");
-    if (!flip || !convert || !filter || !queue) {
-        ReleaseAll({flip, convert, filter, queue});
+    if (!flip || !scale || !convert || !filter || !queue) {
+        ReleaseAll({flip, scale, convert, filter, queue});
         return false;
     }
     // Flipping before the conversion is cheaper: the decoder's planar format has fewer bytes
@@ -80,9 +83,15 @@ bool LinkVideo(MovieBranches& branches, GstPad* pad) {
     // Lets decoding run ahead of a GUI thread that is busy uploading.
     g_object_set(queue, "max-size-buffers", 3, "max-size-bytes", 0, "max-size-time", guint64(0),
                  nullptr);
-    if (!AddChain(branches.pipeline, {flip, convert, filter, queue, branches.frameSink}, true))
+    gst_object_ref(filter);
+    if (!AddChain(branches.pipeline, {flip, scale, convert, filter, queue, branches.frameSink},
+                  true) ||
+        !LinkDecoderPad(pad, flip)) {
+        gst_object_unref(filter);
         return false;
-    return LinkDecoderPad(pad, flip);
+    }
+    branches.frameCaps = filter;
+    return true;
 }
 
 bool LinkAudio(MovieBranches& branches, GstPad* pad) {
@@ -216,7 +225,7 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
 
     std::lock_guard lock(branches.mutex);
     // Only the first stream of each kind is shown or heard; the others stay unlinked.
-    if (video && !branches.videoLinked) {
+    if (video && !branches.videoLinked && branches.frameSink != nullptr) {
         WatchStream(branches, pad, true);
         branches.videoLinked = LinkVideo(branches, pad);
         if (!branches.videoLinked) platform::Trace("Could not link the video stream");
@@ -231,6 +240,37 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
 
 MovieBranches::~MovieBranches() {
     if (volume != nullptr) gst_object_unref(volume);
+    if (frameCaps != nullptr) gst_object_unref(frameCaps);
+}
+
+void MovieBranches::PinVideoSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    GstElement *filter = nullptr, *sink = nullptr;
+    {
+        std::lock_guard lock(mutex);
+        if (frameCaps == nullptr || frameSink == nullptr) return;
+        filter = GST_ELEMENT(gst_object_ref(frameCaps));
+        sink = frameSink;
+    }
+    PinFrameSize(sink, width, height);
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", "width",
+                                        G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
+    g_object_set(filter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    gst_object_unref(filter);
+}
+
+void MovieBranches::DropFrameSink() {
+    GstElement* sink = nullptr;
+    {
+        // No video stream may be linked to it once it is on its way out.
+        std::lock_guard lock(mutex);
+        if (videoLinked || frameSink == nullptr) return;
+        sink = frameSink;
+        frameSink = nullptr;
+    }
+    gst_element_set_state(sink, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(pipeline), sink);
 }
 
 GstClockTime MovieBranches::Origin() {

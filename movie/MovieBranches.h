@@ -10,14 +10,24 @@
 struct MovieBranches {
     // Set before the pipeline starts, read by the decoder's pad-added handler.
     GstElement* pipeline = nullptr;
-    GstElement* frameSink = nullptr;  // in the pipeline, held in the NULL state until linked
+    // In the pipeline, held in the NULL state until linked; null once dropped (below).
+    GstElement* frameSink = nullptr;
     bool loadAudio = false;
+
+    // Once built, with a video stream: every later frame is scaled back to this size, the
+    // size the movie opened with (recordings joined end to end change it mid-stream), and
+    // the frame sink refuses any other.
+    void PinVideoSize(int width, int height);
+    // Once built, without a video stream: takes the frame sink out of the pipeline. A bin
+    // ends its stream only when every sink in it has, and this one would never get a frame.
+    void DropFrameSink();
 
     // Written on the streaming thread as streams appear.
     std::mutex mutex;
     bool videoLinked = false;
     bool audioLinked = false;
-    GstElement* volume = nullptr;  // one reference, owned here
+    GstElement* volume = nullptr;     // one reference, owned here
+    GstElement* frameCaps = nullptr;  // the BGR filter before the frame sink; one reference
     // Stream time at which the file's timeline starts: the first segment of the shown
     // stream. Most containers start at 0; MPEG program streams start where their clock does.
     GstClockTime videoOrigin = GST_CLOCK_TIME_NONE;

@@ -241,11 +241,12 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
         gst_message_unref(message);
     }
 
-    bool usable = false, stillPicture = false;
+    bool usable = false, stillPicture = false, video = false;
     {
         std::lock_guard lock(branches_->mutex);
         stillPicture = branches_->stillPicture;
-        usable = branches_->videoLinked || (loadAudio && branches_->audioLinked);
+        video = branches_->videoLinked;
+        usable = video || (loadAudio && branches_->audioLinked);
         if (branches_->volume) volume_ = branches_->volume;
     }
     if (stillPicture) {
@@ -268,6 +269,13 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
         platform::Trace(failedStep, Hex(timedOut ? VFW_E_TIMEOUT : failedCode));
         return Fail();
     }
+    // Later frames keep the size the movie opened with. Without video the unused sink leaves
+    // the pipeline, whose stream could not end otherwise; our own reference still answers for
+    // the frame size.
+    if (video)
+        branches_->PinVideoSize(renderer_->GetVideoWidth(), renderer_->GetVideoHeight());
+    else
+        branches_->DropFrameSink();
 
     origin_ = branches_->Origin();
     gint64 duration = 0;

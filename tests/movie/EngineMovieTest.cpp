@@ -137,6 +137,19 @@ TEST_F(EngineMovieTest, TheEndWithoutLoopKeepsTheLastFrame) {
     EXPECT_EQ(TextureFrame(engine, 0), kFrameCount - 1);
 }
 
+// The texture and the frame copies were sized when the movie opened; the frames after a size
+// change mid-stream come at that size, into the same texture, to the last one.
+TEST_F(EngineMovieTest, AFrameSizeChangeMidStreamPlaysOnAtTheOpenedSize) {
+    engine.SetLoop(false);
+    ASSERT_TRUE(engine.OpenSource(0, Path(kSizeChange).c_str(), true));
+    engine.SetPosition((46 + 0.5) / kFramesPerSecond);
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return !engine.IsPlaying(0); }));
+    EXPECT_EQ(TextureFrame(engine, 0), kFrameCount - 1);
+    EXPECT_EQ(engine.GetSourceWidth(0), unsigned(kWidth));
+    EXPECT_EQ(engine.GetSourceHeight(0), unsigned(kHeight));
+    EXPECT_EQ(engine.GetMovie(0)->GetVideoWidth(), kWidth);
+}
+
 TEST_F(EngineMovieTest, OneStalledMovieDoesNotStallTheOther) {
     ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
     ASSERT_TRUE(engine.OpenSource(1, right.c_str(), true));

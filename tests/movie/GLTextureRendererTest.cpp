@@ -1,7 +1,9 @@
-// The sink's decisions on our own records, and the mapping of GStreamer caps onto them.
+// The sink's decisions on our own records, the mapping of GStreamer caps onto them, and the
+// frame size a pinned sink takes.
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "movie/FrameSink.h"
@@ -165,5 +167,55 @@ TEST(GLTextureRendererTest, MapsGStreamerCapsOntoMediaTypes) {
             EXPECT_EQ(type.width, 66);
             EXPECT_EQ(type.height, 40);
         }
+    }
+}
+
+// Once pinned to the size a movie opened with, the sink takes frames of that size only: the
+// engine's copies and texture were sized for it.
+TEST(GLTextureRendererTest, APinnedSinkRefusesFramesOfAnotherSize) {
+    gst_init(nullptr, nullptr);
+    struct Case {
+        int pinnedWidth, pinnedHeight;  // 0 x 0: not pinned
+        int width, height;              // of the frames offered
+        bool taken;
+    } const cases[] = {
+        {66, 40, 66, 40, true},
+        {66, 40, 34, 20, false},
+        {66, 40, 66, 20, false},
+        {0, 0, 34, 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " pinned at "
+                                        << c.pinnedWidth << "x" << c.pinnedHeight);
+        GLTextureRenderer renderer;
+        Calls calls;
+        calls.renderer = &renderer;
+        renderer.SetFrameCallback(&Record, &calls, 0);
+        std::string description = "videotestsrc num-buffers=1 ! video/x-raw, format=BGR, width=" +
+                                  std::to_string(c.width) + ", height=" + std::to_string(c.height) +
+                                  " ! identity name=end";
+        GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
+        ASSERT_NE(pipeline, nullptr);
+        GstElement* sink = CreateFrameSink(&renderer, "sink");
+        PinFrameSize(sink, c.pinnedWidth, c.pinnedHeight);
+        gst_bin_add(GST_BIN(pipeline), sink);
+        GstElement* end = gst_bin_get_by_name(GST_BIN(pipeline), "end");
+        ASSERT_TRUE(gst_element_link(end, sink));
+        gst_object_unref(end);
+
+        gst_element_set_state(pipeline, GST_STATE_PAUSED);
+        GstBus* bus = gst_element_get_bus(pipeline);
+        GstMessage* message = gst_bus_timed_pop_filtered(
+            bus, 5 * GST_SECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+        ASSERT_NE(message, nullptr) << "neither prerolled nor failed";
+        EXPECT_EQ(GST_MESSAGE_TYPE(message) == GST_MESSAGE_ASYNC_DONE, c.taken);
+        gst_message_unref(message);
+        gst_object_unref(bus);
+        gst_element_set_state(pipeline, GST_STATE_NULL);
+        gst_object_unref(pipeline);
+
+        EXPECT_EQ(calls.frames, c.taken ? 1 : 0);
+        EXPECT_EQ(renderer.GetVideoWidth(), c.taken ? c.width : 0);
+        EXPECT_EQ(renderer.GetVideoHeight(), c.taken ? c.height : 0);
     }
 }

@@ -15,6 +15,7 @@ const Movie kWebm{"vp8.webm", "Vp8Webm", true, true};
 const Movie kMpg{"mpeg1.mpg", "Mpeg1Ps", true, true};
 const Movie kSilentMp4{"silent.mp4", "SilentMp4", true, false};
 const Movie kAudioOnly{"sound.ogg", "AudioOnly", false, true};
+const Movie kSizeChange{"sizechange.ts", "SizeChangeTs", true, false};
 const Movie kTextAvi{"notes.avi", "TextAvi", false, false};
 const Movie kMissing{"missing.avi", "Missing", false, false};
 const Movie* const kVideoMovies[4] = {&kAvi, &kMp4, &kWebm, &kMpg};
@@ -24,6 +25,9 @@ namespace {
 struct Encoding {
     const Movie* movie;
     const char* arguments;  // after the inputs
+    // Encodings of one movie that name a part are made apart and then joined byte-wise in
+    // order, as `cat` joins recordings.
+    const char* part = nullptr;
 };
 
 const char* const kSound = "-f lavfi -i sine=frequency=440:duration=4:sample_rate=44100";
@@ -35,7 +39,26 @@ const Encoding kEncodings[] = {
     {&kMpg, "-map 0:v -map 1:a -c:v mpeg1video -q:v 2 -g 12 -c:a mp2 -f mpeg"},
     {&kSilentMp4, "-map 0:v -c:v libx264 -pix_fmt yuv420p -g 12 -crf 12"},
     {&kAudioOnly, "-map 1:a -c:a libvorbis"},
+    // The first half at the fixture size, the second at about half of it; the offset lets
+    // time run on across the join.
+    {&kSizeChange, "-map 0:v -frames:v 50 -c:v mpeg2video -q:v 2 -g 12 -f mpegts", "1"},
+    {&kSizeChange,
+     "-map 0:v -vf trim=start_frame=50,setpts=PTS-STARTPTS,scale=84:60 -c:v mpeg2video -q:v 2 "
+     "-g 12 -output_ts_offset 2 -f mpegts",
+     "2"},
 };
+
+// Appends `part` to `whole` and removes it; false when it cannot be read or written.
+bool JoinPart(const std::string& whole, const std::string& part, bool first) {
+    bool ok;
+    {
+        std::ifstream in(part, std::ios::binary);
+        std::ofstream out(whole, std::ios::binary | (first ? std::ios::trunc : std::ios::app));
+        ok = in && out && (out << in.rdbuf());
+    }
+    std::filesystem::remove(part);
+    return ok;
+}
 
 void PaintFrame(std::vector<unsigned char>& rgb, int number) {
     auto put = [&](int x, int yFromTop, unsigned char r, unsigned char g, unsigned char b) {
@@ -70,14 +93,20 @@ bool Generate(const std::filesystem::path& dir) {
         }
     }
     bool ok = true;
+    const Movie* joining = nullptr;  // the movie whose parts are being joined
     for (const Encoding& e : kEncodings) {
+        std::string output = file(e.movie->name);
+        if (e.part != nullptr) output += std::string(".part") + e.part;
         char command[2048];
         std::snprintf(command, sizeof command,
                       "ffmpeg -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb24 -s %dx%d "
                       "-r %d -i '%s' %s %s '%s'",
                       kWidth, kHeight, kFramesPerSecond, raw.c_str(), kSound, e.arguments,
-                      file(e.movie->name).c_str());
+                      output.c_str());
         if (std::system(command) != 0) ok = false;
+        if (e.part == nullptr) continue;
+        if (!JoinPart(file(e.movie->name), output, joining != e.movie)) ok = false;
+        joining = e.movie;
     }
     std::filesystem::remove(raw);
     testsupport::WriteBytes(file(kTextAvi.name),

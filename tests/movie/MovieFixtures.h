@@ -27,6 +27,9 @@ struct Movie {
 
 // The movies every test binary can ask for.
 extern const Movie kAvi, kMp4, kWebm, kMpg, kSilentMp4, kAudioOnly, kTextAvi, kMissing;
+// Video only, MPEG-2 in an MPEG transport stream: frames 0-49 at the fixture size, 50-99 at
+// about half of it, as two recordings joined byte-wise.
+extern const Movie kSizeChange;
 extern const Movie* const kVideoMovies[4];
 
 // Full path of the movie, generating the fixture folder on first use. Empty when ffmpeg

@@ -3,7 +3,9 @@
 // the control operations answer with their status codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "movie/MovieSource.h"
@@ -16,6 +18,27 @@ namespace {
 
 double FrameTime(int n) {
     return (n + 0.5) / kFramesPerSecond;
+}
+
+// Polls the movie as the engine's drawing does, until its position satisfies the predicate.
+bool WaitForPosition(MovieSource& movie, const std::function<bool(double)>& predicate,
+                     int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 5) {
+        movie.PollEvents();
+        double position = -1.0;
+        if (movie.GetPosition(&position) == S_OK && predicate(position)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// Polls the movie until its end of stream clears the running flag.
+bool WaitUntilStopped(MovieSource& movie, int timeoutMs = 5000) {
+    for (int waited = 0; waited < timeoutMs; waited += 5) {
+        if (!movie.PollEvents()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 std::string Kind(const testing::TestParamInfo<const Movie*>& info) {
@@ -72,32 +95,40 @@ TEST(MoviePlayback, FramesArriveBottomRowFirstWithPaddedRows) {
 }
 
 TEST(MoviePlayback, EndOfStreamLoopsOrStopsOnTheLastFrame) {
-    for (bool loop : {true, false}) {
-        SCOPED_TRACE(loop ? "loop" : "no loop");
-        FrameRecorder frames;
-        MovieSource movie;
-        ASSERT_EQ(movie.Build(Path(kAvi).c_str(), false), S_OK);
-        frames.Attach(movie);
-        movie.SetLoop(loop);
-        ASSERT_EQ(movie.SetPosition(FrameTime(kFrameCount - 8)), S_OK);
-        ASSERT_EQ(movie.Run(), S_OK);
-        auto poll = [&] { movie.PollEvents(); };
-        ASSERT_TRUE(frames.WaitFor([](int n) { return n == kFrameCount - 1; }, 5000, poll));
-        if (loop) {
-            // Back at the start while it keeps running.
-            ASSERT_TRUE(frames.WaitFor([](int n) { return n <= 3; }, 5000, poll));
-            EXPECT_TRUE(movie.IsRunning());
-        } else {
-            bool running = true;
-            for (int i = 0; i < 400 && running; ++i) {
-                running = movie.PollEvents();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Sound alone ends its stream too: no frame sink waits there for a picture.
+    struct Case {
+        const Movie* movie;
+        bool loadAudio;
+    } const cases[] = {{&kAvi, false}, {&kAudioOnly, true}};
+    for (const Case& c : cases)
+        for (bool loop : {true, false}) {
+            SCOPED_TRACE(std::string(c.movie->kind) + (loop ? ", loop" : ", no loop"));
+            FrameRecorder frames;
+            MovieSource movie;
+            ASSERT_EQ(movie.Build(Path(*c.movie).c_str(), c.loadAudio), S_OK);
+            frames.Attach(movie);
+            movie.SetLoop(loop);
+            ASSERT_EQ(movie.SetPosition(FrameTime(kFrameCount - 8)), S_OK);
+            ASSERT_EQ(movie.Run(), S_OK);
+            auto poll = [&] { movie.PollEvents(); };
+            if (c.movie->hasVideo) {
+                ASSERT_TRUE(frames.WaitFor([](int n) { return n == kFrameCount - 1; }, 5000, poll));
             }
-            EXPECT_FALSE(running);
-            EXPECT_FALSE(movie.IsRunning());
-            EXPECT_EQ(frames.Last(), kFrameCount - 1);
+            if (loop) {
+                // Back at the start while it keeps running.
+                EXPECT_TRUE(WaitForPosition(movie, [](double p) { return p < 1.0; }));
+                if (c.movie->hasVideo) {
+                    EXPECT_TRUE(frames.WaitFor([](int n) { return n >= 0 && n <= 3; }, 5000, poll));
+                }
+                EXPECT_TRUE(movie.IsRunning());
+            } else {
+                EXPECT_TRUE(WaitUntilStopped(movie));
+                EXPECT_FALSE(movie.IsRunning());
+                if (c.movie->hasVideo) {
+                    EXPECT_EQ(frames.Last(), kFrameCount - 1);
+                }
+            }
         }
-    }
 }
 
 TEST(MoviePlayback, ControlOperationsAnswerWithTheirCodes) {
@@ -203,4 +234,29 @@ TEST(MoviePlayback, SeeksAndTeardownReleaseACallbackThatWaits) {
     }  // destruction stops the pipeline, which releases the last one
     EXPECT_EQ(gui.inside, 0);
     EXPECT_EQ(gui.released, gui.frames);
+}
+
+// Recordings joined end to end change their frame size mid-stream; the engine sized its
+// texture and frame copies when the movie was opened.
+TEST(MoviePlayback, AFrameSizeChangeKeepsTheOpenedSize) {
+    FrameRecorder frames;
+    MovieSource movie;
+    // As fast as it decodes, and without dropping late frames: every frame must arrive.
+    movie.SetFreeRunning(true);
+    ASSERT_EQ(movie.Build(Path(kSizeChange).c_str(), false), S_OK);
+    EXPECT_EQ(movie.GetVideoWidth(), kWidth);
+    EXPECT_EQ(movie.GetVideoHeight(), kHeight);
+    frames.Attach(movie);
+    ASSERT_EQ(movie.Run(), S_OK);
+    EXPECT_TRUE(WaitUntilStopped(movie)) << "no end of stream";
+    EXPECT_EQ(movie.GetVideoWidth(), kWidth);
+    EXPECT_EQ(movie.GetVideoHeight(), kHeight);
+    // The smaller frames come scaled back to the full size, where their numbers still read.
+    std::vector<int> seen = frames.Numbers();
+    for (int n = 0; n < kFrameCount; ++n)
+        EXPECT_NE(std::find(seen.begin(), seen.end(), n), seen.end()) << "frame " << n;
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(frames.Last(), kFrameCount - 1);
+    std::vector<unsigned char> pixels = frames.LastPixels();
+    EXPECT_TRUE(BottomRowIsRed(pixels.data(), kStride));
 }
