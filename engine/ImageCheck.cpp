@@ -230,6 +230,8 @@ const Signature kSignatures[] = {
     {IL_GIF, "GIF8", 4},
     {IL_TIF, "II*\0", 4},
     {IL_TIF, "MM\0*", 4},
+    {IL_TIF, "II+\0", 4},  // BigTIFF
+    {IL_TIF, "MM\0+", 4},
     {IL_PSD, "8BPS", 4},
     {IL_PSP, "Paint Shop Pro Image File", 25},
     {IL_SGI, "\x01\xda", 2},

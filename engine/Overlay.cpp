@@ -52,13 +52,13 @@ bool RgbaDataIsWhole() {
 
 void StereoEngine::LoadArtwork() {
     platform::ScopedWorkingDirectory directory(BaseDirectory);
-    // Read and checked as any picture is, so that a broken or hostile gui.png (or a pipe of
-    // that name) means no artwork rather than a hang; the library still chooses the type.
+    // Read and checked as any PNG picture is, so that a broken or hostile gui.png (or a pipe
+    // of that name) means no artwork rather than a hang. The library would choose PNG by the
+    // name, and only the PNG decoder is let near the file.
     std::vector<unsigned char> bytes;
     if (!ReadImageFile("gui.png", bytes)) return;
-    const ILenum type = ilDetermineTypeL(bytes.data(), static_cast<ILuint>(bytes.size()));
-    if (type == IL_TYPE_UNKNOWN || !ImageBytesLookComplete(type, bytes.data(), bytes.size()))
-        return;
+    const ILenum type = IL_PNG;
+    if (!ImageBytesLookComplete(type, bytes.data(), bytes.size())) return;
     ILuint image = ilGenImage();
     ilBindImage(image);
     if (ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size())) == IL_TRUE &&

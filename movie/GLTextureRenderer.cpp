@@ -35,6 +35,7 @@ HRESULT GLTextureRenderer::DoRenderSample(const MediaSample* sample) {
     Callback callback = CurrentCallback();
     if (callback.function == nullptr) return S_OK;  // nobody to show it to yet: dropped
     presentingThread_.store(std::this_thread::get_id());
+    presentedFrame_.fetch_add(1);
     presenting_.store(true);
     callback.function(callback.context, sample->buffer, callback.slot);
     presenting_.store(false);
@@ -57,16 +58,19 @@ void GLTextureRenderer::ReleaseFrame() {
     if (!presenting_.load()) return;
     Callback callback = CurrentCallback();
     if (!callback.release) return;
+    const std::uint64_t frame = presentedFrame_.load();
     callback.release(callback.context, callback.slot);
     if (presentingThread_.load() == std::this_thread::get_id()) return;
     // The callback may have taken the frame but not yet begun to wait; its wait starts by
     // clearing earlier releases, and this one would be lost. So the release is repeated while
-    // the callback still holds the frame, for no longer than its own longest wait.
+    // the callback still holds that same frame (never a later one, which may be rendered while
+    // a pause waits here), for no longer than its own longest wait.
+    auto holdsTheFrame = [&] { return presenting_.load() && presentedFrame_.load() == frame; };
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(100);
-    while (presenting_.load() && Clock::now() < deadline) {
+    while (holdsTheFrame() && Clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (presenting_.load()) callback.release(callback.context, callback.slot);
+        if (holdsTheFrame()) callback.release(callback.context, callback.slot);
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -69,4 +70,5 @@ class GLTextureRenderer {
     Callback callback_;
     std::atomic<bool> presenting_{false};
     std::atomic<std::thread::id> presentingThread_{};
+    std::atomic<std::uint64_t> presentedFrame_{0};  // counts the frames handed to the callback
 };

@@ -1,4 +1,5 @@
 // Opening still images into the eye slots, with a real GL context: the texture is read back.
+#include <IL/il.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/ImageCheck.h"
 #include "engine/StereoEngine.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -151,6 +153,38 @@ TEST_F(SourcesTest, EveryRowOfALargePictureLandsInItsPlace) {
         EXPECT_EQ(texture.at(width, 0), kBlack) << "right of the picture: the base colour";
         engine.ReleaseGL();
     }
+}
+
+// Only a file's first bytes are read before it is known to be of its named type; every
+// signature the decoders take must pass, in both byte orders and the 64-bit TIFF layout.
+TEST_F(SourcesTest, FilesOfEveryLayoutOfTheirTypeOpen) {
+    const std::string png = dir.File("q.png");
+    ASSERT_TRUE(testsupport::SavePicture(QuadrantPicture(), png));
+    struct Case {
+        const char* name;
+        const char* imageMagickFormat;
+    };
+    const Case cases[] = {{"little.tif", "TIFF:"},
+                          {"big.tif", "TIFF:"},
+                          {"little64.tif", "TIFF64:"},
+                          {"big64.tif", "TIFF64:"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name, file = dir.File(c.name);
+        const char* endian = name.starts_with("big") ? "MSB" : "LSB";
+        const std::string convert = std::string("convert '") + png + "' -endian " + endian + " '" +
+                                    c.imageMagickFormat + file + "' 2>/dev/null";
+        if (std::system(convert.c_str()) != 0) GTEST_SKIP() << "no TIFF writer here";
+        StereoEngine engine;
+        engine.InitGL();
+        EXPECT_TRUE(engine.OpenSource(0, file.c_str(), true));
+        EXPECT_EQ(engine.GetSourceWidth(0), 9u);
+        engine.ReleaseGL();
+    }
+    // A movie named like a picture is not taken for one.
+    EXPECT_FALSE(ImageHeaderMayBe(IL_BMP, reinterpret_cast<const unsigned char*>("RIFF"), 4));
+    EXPECT_TRUE(ImageHeaderMayBe(IL_TGA, reinterpret_cast<const unsigned char*>("RIFF"), 4))
+        << "a type without a signature cannot be told from its first bytes";
 }
 
 TEST_F(SourcesTest, TextureSizeIsTheNextPowerOfTwoOfEachSide) {

@@ -130,6 +130,46 @@ TEST(GLTextureRendererTest, AReleaseJustBeforeTheCallbackWaitsStillEndsTheWait) 
     EXPECT_TRUE(handOver.woken) << "the callback waited out its whole time";
 }
 
+// The repeated release ends only the frame it was meant for: a pause waits in it while the
+// streaming thread may render the next frame, whose wait must stand.
+TEST(GLTextureRendererTest, AReleaseEndsOnlyTheFrameItWasMeantFor) {
+    struct HandOver {
+        platform::Event firstEntered{true, false}, secondEntered{true, false};
+        platform::Event finish{true, false}, wake{true, false};
+        int frames = 0;
+        bool secondReleased = false;
+    } handOver;
+    GLTextureRenderer renderer(nullptr);
+    renderer.SetFrameCallback(
+        [](void* context, const unsigned char*, int) {
+            auto* h = static_cast<HandOver*>(context);
+            h->wake.Reset();
+            if (++h->frames == 1) {
+                h->firstEntered.Set();
+                h->wake.Wait(60000);
+            } else {
+                h->secondEntered.Set();
+                h->finish.Wait(60000);
+                h->secondReleased = h->wake.IsSet();
+            }
+        },
+        &handOver, 0);
+    renderer.SetFrameRelease(
+        [](void* context, int) { static_cast<HandOver*>(context)->wake.Set(); });
+    const unsigned char pixels[4] = {};
+    MediaSample sample{pixels};
+    std::thread streaming([&] {
+        renderer.DoRenderSample(&sample);
+        renderer.DoRenderSample(&sample);  // at once, as a late stream does
+    });
+    ASSERT_TRUE(handOver.firstEntered.Wait(60000));
+    renderer.ReleaseFrame();
+    ASSERT_TRUE(handOver.secondEntered.Wait(60000));
+    handOver.finish.Set();
+    streaming.join();
+    EXPECT_FALSE(handOver.secondReleased) << "the next frame's wait was cut short";
+}
+
 TEST(GLTextureRendererTest, MapsGStreamerCapsOntoMediaTypes) {
     gst_init(nullptr, nullptr);
     struct Case {

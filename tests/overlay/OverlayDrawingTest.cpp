@@ -186,11 +186,16 @@ TEST(Artwork, ABrokenOrHostileFileMeansNoArtwork) {
     // The PNG header declares 60000 x 60000 pixels.
     std::string huge = real;
     huge.replace(16, 8, std::string("\x00\x00\xea\x60\x00\x00\xea\x60", 8));
+    // A picture of another kind named gui.png: only the PNG decoder may see the file.
+    testsupport::TempDir scratch;
+    ASSERT_TRUE(testsupport::SavePicture(Picture(64, 64, {255, 255, 255}), scratch.File("a.bmp")));
+    const std::string bmp = testsupport::ReadBytes(scratch.File("a.bmp"));
     const Case cases[] = {
         {"a pipe", ""},
         {"cut short", real.substr(0, real.size() / 2)},
         {"a huge declared size", huge},
         {"not a picture", std::string(4096, 'x')},
+        {"another kind of picture", bmp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
