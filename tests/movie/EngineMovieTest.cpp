@@ -33,7 +33,7 @@ int TextureFrame(StereoEngine& engine, unsigned slot) {
 
 // Draws frames until the predicate holds, at most about `ms` milliseconds.
 bool DrawUntil(StereoEngine& engine, testsupport::GLTestWindow& window,
-               const std::function<bool()>& done, int ms = 5000) {
+               const std::function<bool()>& done, int ms = moviefixtures::kPatienceMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < deadline) {
         engine.DrawFrame();

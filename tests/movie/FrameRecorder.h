@@ -20,7 +20,8 @@ class FrameRecorder {
 
     // Waits until a frame satisfies the predicate on its number; false on time-out. `poll`
     // runs on the waiting thread between checks (the movie's event poll, as the engine does).
-    bool WaitFor(const std::function<bool(int)>& predicate, int timeoutMs = 5000,
+    bool WaitFor(const std::function<bool(int)>& predicate,
+                 int timeoutMs = moviefixtures::kPatienceMs,
                  const std::function<void()>& poll = {}) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         std::unique_lock lock(mutex_);

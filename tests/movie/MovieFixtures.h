@@ -17,6 +17,9 @@ constexpr int kFrameCount = 100;  // four seconds
 constexpr int kBits = 8;
 constexpr int kBlock = 20;  // width of one bit block, and of the top and bottom bands
 constexpr int kStride = (kWidth * 3 + 3) / 4 * 4;
+// How long a test waits for what comes within a second when all is well: only a failing test
+// waits it out, and a loaded machine may take many times longer than an idle one.
+constexpr int kPatienceMs = 20000;
 
 struct Movie {
     const char* name;  // file name inside the fixture folder

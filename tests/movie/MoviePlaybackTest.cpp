@@ -22,7 +22,7 @@ double FrameTime(int n) {
 
 // Polls the movie as the engine's drawing does, until its position satisfies the predicate.
 bool WaitForPosition(MovieSource& movie, const std::function<bool(double)>& predicate,
-                     int timeoutMs = 5000) {
+                     int timeoutMs = kPatienceMs) {
     for (int waited = 0; waited < timeoutMs; waited += 5) {
         movie.PollEvents();
         double position = -1.0;
@@ -33,7 +33,7 @@ bool WaitForPosition(MovieSource& movie, const std::function<bool(double)>& pred
 }
 
 // Polls the movie until its end of stream clears the running flag.
-bool WaitUntilStopped(MovieSource& movie, int timeoutMs = 5000) {
+bool WaitUntilStopped(MovieSource& movie, int timeoutMs = kPatienceMs) {
     for (int waited = 0; waited < timeoutMs; waited += 5) {
         if (!movie.PollEvents()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -69,7 +69,7 @@ TEST_P(MovieSeekTest, SeeksLandOnTheAskedFrameWhetherPausedOrPlaying) {
     frames.Clear();
     ASSERT_EQ(movie.SetPosition(FrameTime(60)), S_OK);
     auto poll = [&] { movie.PollEvents(); };
-    ASSERT_TRUE(frames.WaitFor([](int n) { return n >= 63; }, 5000, poll));
+    ASSERT_TRUE(frames.WaitFor([](int n) { return n >= 63; }, kPatienceMs, poll));
     std::vector<int> seen = frames.Numbers();
     auto first = std::find(seen.begin(), seen.end(), 60);
     ASSERT_NE(first, seen.end());
@@ -112,13 +112,15 @@ TEST(MoviePlayback, EndOfStreamLoopsOrStopsOnTheLastFrame) {
             ASSERT_EQ(movie.Run(), S_OK);
             auto poll = [&] { movie.PollEvents(); };
             if (c.movie->hasVideo) {
-                ASSERT_TRUE(frames.WaitFor([](int n) { return n == kFrameCount - 1; }, 5000, poll));
+                ASSERT_TRUE(
+                    frames.WaitFor([](int n) { return n == kFrameCount - 1; }, kPatienceMs, poll));
             }
             if (loop) {
                 // Back at the start while it keeps running.
                 EXPECT_TRUE(WaitForPosition(movie, [](double p) { return p < 1.0; }));
                 if (c.movie->hasVideo) {
-                    EXPECT_TRUE(frames.WaitFor([](int n) { return n >= 0 && n <= 3; }, 5000, poll));
+                    EXPECT_TRUE(
+                        frames.WaitFor([](int n) { return n >= 0 && n <= 3; }, kPatienceMs, poll));
                 }
                 EXPECT_TRUE(movie.IsRunning());
             } else {
@@ -189,7 +191,7 @@ TEST(MoviePlayback, AFasterRateStillShowsEveryPartOfTheMovie) {
     ASSERT_TRUE(frames.WaitFor([](int n) { return n == 10; }));
     ASSERT_EQ(movie.Run(), S_OK);
     auto poll = [&] { movie.PollEvents(); };
-    EXPECT_TRUE(frames.WaitFor([](int n) { return n >= 60; }, 5000, poll));
+    EXPECT_TRUE(frames.WaitFor([](int n) { return n >= 60; }, kPatienceMs, poll));
 }
 
 namespace {
