@@ -149,10 +149,11 @@ int main(int argc, char** argv) {
     }
     if (!engine->OpenSource(1, options.rightName, true)) PrintRightError(stderr, options.rightName);
 
+    const WindowSize size = SourceWindowSize(*engine);
     if (options.fullScreen)
         glutFullScreen();
     else
-        glutReshapeWindow(SourceWindowSize(*engine).width, SourceWindowSize(*engine).height);
+        glutReshapeWindow(size.width, size.height);
 
     PrintSourcesAndKeys(stdout, options.leftName, options.rightName);
     std::fflush(stdout);
