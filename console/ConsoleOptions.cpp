@@ -2,22 +2,38 @@
 
 #include <cstring>
 
-#include "engine/FixedString.h"
+namespace {
 
-namespace {}  // namespace
+struct Flag {
+    const char* text;
+    bool ConsoleOptions::*field;
+};
+
+constexpr Flag kFlags[] = {
+    {"-q", &ConsoleOptions::quadBuffer},
+    {"-f", &ConsoleOptions::fullScreen},
+    {"--help", &ConsoleOptions::help},
+    {"--version", &ConsoleOptions::version},
+};
+
+const Flag* FindFlag(const char* argument) {
+    for (const Flag& flag : kFlags)
+        if (std::strcmp(argument, flag.text) == 0) return &flag;
+    return nullptr;
+}
+
+}  // namespace
 
 ConsoleOptions ParseArguments(int argc, const char* const* argv) {
     ConsoleOptions options;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
-        if (std::strcmp(argument, "-q") == 0) {
-            options.quadBuffer = true;
-        } else if (std::strcmp(argument, "-f") == 0) {
-            options.fullScreen = true;
-        } else if (std::strcmp(options.leftName, "none") == 0) {
-            CopyFixed(options.leftName, argument);
-        } else if (std::strcmp(options.rightName, "none") == 0) {
-            CopyFixed(options.rightName, argument);
+        if (const Flag* flag = FindFlag(argument)) {
+            options.*(flag->field) = true;
+        } else if (options.leftName == "none") {
+            options.leftName = argument;
+        } else if (options.rightName == "none") {
+            options.rightName = argument;
         }
     }
     return options;

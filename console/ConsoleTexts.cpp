@@ -17,15 +17,37 @@ void PrintRightError(std::FILE* out, const char* name) {
     std::fprintf(out, "ERROR: Can't open the right source file %s.\n", name);
 }
 
-void PrintSourcesAndKeys(std::FILE* out, const char* left, const char* right) {
-    std::fprintf(out, "\n");
-    std::fprintf(out, "Left source:  %s\n", left);
-    std::fprintf(out, "Right source: %s\n", right);
-    std::fprintf(out, "\n");
+void PrintFailureReason(std::FILE* out, SourceFailure failure) {
+    std::fprintf(out, "Reason: %s.\n", SourceFailureReason(failure));
+}
+
+namespace {
+
+void PrintKeyHelp(std::FILE* out) {
     for (int i = 0; i < kConsoleKeyCount; ++i) {
         char shown[16];
         std::snprintf(shown, sizeof shown, "[%s]", kConsoleKeys[i].shown);
         std::fprintf(out, "%s%-6s%s\n", i == 0 ? "USAGE: " : "       ", shown,
                      kConsoleKeys[i].text);
     }
+}
+
+}  // namespace
+
+void PrintSourcesAndKeys(std::FILE* out, const char* left, const char* right) {
+    std::fprintf(out, "\n");
+    std::fprintf(out, "Left source:  %s\n", left);
+    std::fprintf(out, "Right source: %s\n", right);
+    std::fprintf(out, "\n");
+    PrintKeyHelp(out);
+}
+
+void PrintHelp(std::FILE* out) {
+    std::fputs(kUsageText, out);
+    std::fputs("\n", out);
+    PrintKeyHelp(out);
+}
+
+void PrintVersion(std::FILE* out) {
+    std::fprintf(out, "Duolite %s\n", DUOVUE_VERSION);
 }

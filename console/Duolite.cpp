@@ -13,6 +13,7 @@
 #include "console/ConsoleOptions.h"
 #include "console/ConsoleTexts.h"
 #include "engine/StereoEngine.h"
+#include "platform/Trace.h"
 
 namespace {
 
@@ -110,7 +111,12 @@ void Special(int key, int, int) {
 int main(int argc, char** argv) {
     std::atexit(ExitRoutine);
     options = ParseArguments(argc, argv);
-    if (std::strcmp(options.leftName, "none") == 0) {
+    if (options.help || options.version) {
+        if (options.help) PrintHelp(stdout);
+        if (options.version) PrintVersion(stdout);
+        return 0;
+    }
+    if (options.leftName == "none") {
         std::fputs(kUsageText, stderr);
         return 0;
     }
@@ -143,11 +149,18 @@ int main(int argc, char** argv) {
     state.window = &window;
     state.fullScreen = options.fullScreen;
 
-    if (!engine->OpenSource(0, options.leftName, true)) {
-        PrintLeftError(stderr, options.leftName);
-        return 0;
+    // With the trace off, the reason the trace would have given is told in words.
+    const bool sayWhy = !platform::TraceEnabled();
+    if (!engine->OpenSource(0, options.leftName.c_str(), true)) {
+        PrintLeftError(stderr, options.leftName.c_str());
+        if (sayWhy) PrintFailureReason(stderr, engine->GetOpenFailure(0));
+        // Nothing is shown, so a script must not take it for success.
+        return 1;
     }
-    if (!engine->OpenSource(1, options.rightName, true)) PrintRightError(stderr, options.rightName);
+    if (!engine->OpenSource(1, options.rightName.c_str(), true)) {
+        PrintRightError(stderr, options.rightName.c_str());
+        if (sayWhy) PrintFailureReason(stderr, engine->GetOpenFailure(1));
+    }
 
     const WindowSize size = SourceWindowSize(*engine);
     if (options.fullScreen)
@@ -155,7 +168,7 @@ int main(int argc, char** argv) {
     else
         glutReshapeWindow(size.width, size.height);
 
-    PrintSourcesAndKeys(stdout, options.leftName, options.rightName);
+    PrintSourcesAndKeys(stdout, options.leftName.c_str(), options.rightName.c_str());
     std::fflush(stdout);
 
     glutDisplayFunc(Display);

@@ -7,6 +7,7 @@
 #include "engine/FrameHandover.h"
 #include "engine/Types.h"
 #include "movie/MovieSource.h"
+#include "movie/SourceFailure.h"
 
 struct SourceSlot {
     std::unique_ptr<MovieSource> movie;
@@ -29,4 +30,5 @@ struct SourceSlot {
     unsigned usedWidth = 0, usedHeight = 0;
     bool loadAudio = true;
     double duration = 0.0;
+    SourceFailure failure = SourceFailure::None;  // why the last open failed
 };

@@ -65,6 +65,10 @@ unsigned StereoEngine::GetSourceHeight(unsigned slot) const {
     return slot < 2 ? slots[slot].sourceHeight : 0;
 }
 
+SourceFailure StereoEngine::GetOpenFailure(unsigned slot) const {
+    return slot < 2 ? slots[slot].failure : SourceFailure::None;
+}
+
 double StereoEngine::GetSourceDuration(unsigned slot) const {
     if (slot >= 2 || !slots[slot].movie) return 0.0;
     return slots[slot].movie->GetDuration();
@@ -101,6 +105,14 @@ void StereoEngine::CloseSlot(unsigned index) {
 bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAudio) {
     if (index >= 2) return false;
     SourceSlot& slot = slots[index];
+    slot.failure = SourceFailure::None;
+    if (!IsNone(fileName) && strnlen(fileName, kMaxPath) >= std::size_t(kMaxPath)) {
+        // Cut, the name could open another file: the slot is emptied instead.
+        CopyFixed(slot.fileName, "none");
+        slot.failure = SourceFailure::NameTooLong;
+        if (GLInitialised) CloseSlot(index);
+        return false;
+    }
     CopyFixed(slot.fileName, IsNone(fileName) ? "none" : fileName);
     slot.loadAudio = loadAudio;
     if (!GLInitialised) return false;
@@ -110,7 +122,6 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
         CloseSlot(index);
         if (IsNone(fileName)) return true;
 
-        // From here on the slot's stored (possibly cut) name is the one that is opened.
         char name[kMaxPath];
         CopyFixed(name, slot.fileName);
         if (LoadImageSource(index, name)) return true;
@@ -130,7 +141,17 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
 bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     SourceSlot& slot = slots[index];
     auto movie = std::make_unique<MovieSource>();
-    if (FAILED(movie->Build(name, slot.loadAudio))) return false;
+    if (FAILED(movie->Build(name, slot.loadAudio))) {
+        // A picture name that no decoder takes is better told as a bad picture than as an
+        // unknown movie type.
+        const SourceFailure failure = movie->GetBuildFailure();
+        const bool pictureNamed = slot.failure == SourceFailure::DamagedPicture;
+        if (!pictureNamed ||
+            (failure != SourceFailure::UnknownType && failure != SourceFailure::DamagedPicture))
+            slot.failure = failure;
+        return false;
+    }
+    slot.failure = SourceFailure::None;
     slot.movie = std::move(movie);
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
@@ -196,8 +217,10 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     };
     if (!ReadImageFile(fileName, bytes, headerMayBe, kImageHeaderBytes) ||
         !DecodeImage(type->ilType, type->flip, bytes.data(), bytes.size(), LargestTexture(),
-                     decodeScratch_, &upload))
+                     decodeScratch_, &upload)) {
+        slots[index].failure = SourceFailure::DamagedPicture;
         return false;
+    }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     TransitionLevel = 1.0f;
     return true;

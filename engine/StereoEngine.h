@@ -54,6 +54,8 @@ class StereoEngine {
     unsigned GetSourceWidth(unsigned slot) const;
     unsigned GetSourceHeight(unsigned slot) const;
     double GetSourceDuration(unsigned slot) const;
+    // Why the slot's last OpenSource failed; None after one that succeeded.
+    SourceFailure GetOpenFailure(unsigned slot) const;
     static void FrameCallback(void* context, const unsigned char* pixels, int slot);
     // Lets a FrameCallback that waits for the upload return at once; a movie's sink calls it
     // when its pipeline flushes or stops.

@@ -35,6 +35,8 @@ constexpr int kStereoTypeCount = 9;
 constexpr int kPlayControlCount = 3;
 
 // Fixed buffer sizes shared by every part of the system.
-constexpr int kMaxPath = 260;       // 259 characters and the terminating zero
+// File names: the system's own path limit, terminating zero included. A longer name is
+// refused where it comes in rather than cut, since a cut name may name another file.
+constexpr int kMaxPath = 4096;
 constexpr int kMaxFaceName = 256;   // statistics font face
 constexpr int kMaxTextLine = 1024;  // one formatted text line

@@ -4,6 +4,7 @@
 
 #include <gst/gst.h>
 
+#include "movie/SourceFailure.h"
 #include "platform/Status.h"
 
 enum class BuildStep {
@@ -14,6 +15,7 @@ enum class BuildStep {
 struct BuildFailure {
     BuildStep step;
     HRESULT code;
+    SourceFailure reason;  // what the user is told
 };
 
 BuildFailure ClassifyBuildError(const GError* error);

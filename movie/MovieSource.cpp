@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <string>
@@ -99,13 +100,15 @@ void MovieSource::Teardown() {
     rate_ = 1.0;
 }
 
-HRESULT MovieSource::Fail() {
+HRESULT MovieSource::Fail(SourceFailure reason) {
     Teardown();
+    failure_ = reason;
     return E_FAIL;
 }
 
 HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     Teardown();
+    failure_ = SourceFailure::CannotPlay;
     if (fileName == nullptr || !InitialiseGStreamer()) return E_FAIL;
     pipeline_ = gst_pipeline_new(nullptr);
     if (pipeline_ == nullptr) return E_FAIL;
@@ -143,7 +146,7 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
 
     GstElement* source = gst_element_factory_make("filesrc", "SOURCE");
     if (source == nullptr) {
-        platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n");
+        platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)");
         return Fail();
     }
     // Only regular files are read: the file source would wait for ever on a pipe that nobody
@@ -152,8 +155,9 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         gst_object_unref(gst_object_ref_sink(source));
-        platform::Trace("Could not add source filter to graph!  hr=0x%x", Hex(E_FAIL));
-        return Fail();
+        platform::Trace("Could not add source filter to graph!  hr=0x%x: not a regular file",
+                        Hex(E_FAIL));
+        return Fail(SourceFailure::NotRegularFile);
     }
     g_object_set(source, "location", path.c_str(), nullptr);
     gst_bin_add(GST_BIN(pipeline_), source);
@@ -194,7 +198,7 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     // Building is synchronous: wait, bounded, until the first frame is decoded or it fails.
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
     GError* error = nullptr;
-    bool prerolled = false, timedOut = false;
+    bool prerolled = false, timedOut = false, missingPlugin = false;
     GstClockTime deadline = gst_util_get_timestamp() + kBuildTimeout;
     while (!prerolled && error == nullptr) {
         GstClockTime now = gst_util_get_timestamp();
@@ -234,6 +238,7 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
                 if (gst_is_missing_plugin_message(message)) {
                     gchar* what = gst_missing_plugin_message_get_description(message);
                     platform::Trace("GStreamer: missing %s", what);
+                    missingPlugin = true;
                     g_free(what);
                 }
                 break;
@@ -251,23 +256,34 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     }
     if (stillPicture) {
         if (error) g_error_free(error);
-        platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n");
-        return Fail();
+        platform::Trace(
+            "Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND): a still "
+            "picture");
+        return Fail(SourceFailure::DamagedPicture);
     }
     if (error != nullptr) {
         BuildFailure failure = ClassifyBuildError(error);
-        g_error_free(error);
+        // The failure line carries GStreamer's own words, so one line tells the whole story.
+        char head[96];
         if (failure.step == BuildStep::SourceFilter && failure.code == VFW_E_NOT_FOUND)
-            platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n");
+            std::snprintf(head, sizeof head,
+                          "Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)");
         else if (failure.step == BuildStep::SourceFilter)
-            platform::Trace("Could not add source filter to graph!  hr=0x%x", Hex(failure.code));
+            std::snprintf(head, sizeof head, "Could not add source filter to graph!  hr=0x%x",
+                          Hex(failure.code));
         else
-            platform::Trace(failedStep, Hex(failedCode));
-        return Fail();
+            std::snprintf(head, sizeof head, failedStep, Hex(failedCode));
+        platform::Trace("%s: %s", head, error->message);
+        g_error_free(error);
+        if (missingPlugin && failure.reason == SourceFailure::CannotPlay)
+            failure.reason = SourceFailure::NoDecoder;
+        return Fail(failure.reason);
     }
     if (timedOut || !usable) {
         platform::Trace(failedStep, Hex(timedOut ? VFW_E_TIMEOUT : failedCode));
-        return Fail();
+        return Fail(timedOut        ? SourceFailure::TimedOut
+                    : missingPlugin ? SourceFailure::NoDecoder
+                                    : SourceFailure::NoVideoStream);
     }
     // Later frames keep the size the movie opened with. Without video the unused sink leaves
     // the pipeline, whose stream could not end otherwise; our own reference still answers for
@@ -281,6 +297,7 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     gint64 duration = 0;
     if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0)
         duration_ = ToSeconds(duration);
+    failure_ = SourceFailure::None;
     return S_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "movie/SourceFailure.h"
 #include "platform/Status.h"
 
 // Called on the streaming thread for every decoded frame: 24-bit BGR, bottom row first, rows
@@ -31,6 +32,8 @@ class MovieSource {
     // Returns with the pipeline prerolled and stopped, or with nothing left at all.
     HRESULT Build(const char* fileName, bool loadAudio);
     void Teardown();
+    // Why the last Build failed, in the user's terms; None after a successful one.
+    SourceFailure GetBuildFailure() const { return failure_; }
     void SetFrameCallback(FrameCallbackFunction function, void* context, int slot);
     void SetFrameRelease(FrameReleaseFunction function);
 
@@ -61,7 +64,7 @@ class MovieSource {
     void SetFreeRunning(bool on);
 
   private:
-    HRESULT Fail();
+    HRESULT Fail(SourceFailure reason = SourceFailure::CannotPlay);
     HRESULT StartPlaying();
     HRESULT Seek(double seconds);
     bool WaitForPreroll(unsigned milliseconds);
@@ -93,4 +96,5 @@ class MovieSource {
     bool resumePending_ = false;  // play again once the seek in progress has prerolled
     unsigned long long pausedRunningTime_ = 0;  // nanoseconds of running time at the last pause
     bool freeRunning_ = false;
+    SourceFailure failure_ = SourceFailure::None;
 };

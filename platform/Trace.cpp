@@ -13,8 +13,8 @@ std::mutex traceMutex;
 TraceSink installedSink;
 
 void DefaultSink(const std::string& line) {
+    if (!TraceEnabled()) return;
     const char* target = std::getenv("DUOVUE_TRACE");
-    if (target == nullptr || target[0] == '\0' || std::strcmp(target, "0") == 0) return;
     bool toStderr = std::strcmp(target, "1") == 0 || std::strcmp(target, "stderr") == 0;
     FILE* out = toStderr ? stderr : std::fopen(target, "a");
     if (out == nullptr) return;
@@ -24,6 +24,11 @@ void DefaultSink(const std::string& line) {
 }
 
 }  // namespace
+
+bool TraceEnabled() {
+    const char* target = std::getenv("DUOVUE_TRACE");
+    return target != nullptr && target[0] != '\0' && std::strcmp(target, "0") != 0;
+}
 
 void Trace(const char* format, ...) {
     char buffer[1024];

@@ -10,6 +10,10 @@ namespace platform {
 
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Whether DUOVUE_TRACE sends the lines anywhere; front ends say in words what the trace
+// would otherwise have told.
+bool TraceEnabled();
+
 // Replaces the destination of trace lines; an empty function restores the default.
 // Returns the previous sink.
 using TraceSink = std::function<void(const std::string& line)>;

@@ -23,7 +23,8 @@ struct ArgsCase {
 };
 
 TEST(ConsoleArguments, OptionsAnywhereNoneKeepsItsSlotAndExtraNamesAreDropped) {
-    const std::string longName(300, 'x');
+    // Names are kept whole; the engine, not the command line, refuses one past the limit.
+    const std::string longName(300, 'x'), longerName(5000, 'y');
     const ArgsCase cases[] = {
         {{}, "none", "none", false, false},
         {{"-q", "-f"}, "none", "none", true, true},
@@ -34,7 +35,9 @@ TEST(ConsoleArguments, OptionsAnywhereNoneKeepsItsSlotAndExtraNamesAreDropped) {
         {{"-F", "-Q"}, "-F", "-Q", false, false},
         {{"none", "b.png"}, "b.png", "none", false, false},
         {{"a.png", "none", "c.png"}, "a.png", "c.png", false, false},
-        {{longName}, longName.substr(0, 259), "none", false, false},
+        {{longName}, longName, "none", false, false},
+        {{longerName, "b.png"}, longerName, "b.png", false, false},
+        {{"--help", "./--help"}, "./--help", "none", false, false},
     };
     for (const ArgsCase& c : cases) {
         std::vector<const char*> argv = {"Duolite"};

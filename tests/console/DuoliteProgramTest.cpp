@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -58,11 +59,77 @@ TEST_F(DuoliteProgram, WithoutASourceItPrintsTheUsageAndOpensNoWindow) {
     }
 }
 
-TEST_F(DuoliteProgram, ALeftSourceThatCannotOpenEndsWithItsErrorLine) {
-    RunResult r = RunDuolite(dir, Quote(dir.File("missing.png")));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.err, "ERROR: Can't open the left source file " + dir.File("missing.png") + ".\n");
-    EXPECT_EQ(r.out, "") << "no source lines or key help after a failed left source";
+struct FailureCase {
+    const char* what;
+    std::string name;    // the argument
+    const char* reason;  // the line after the error line
+};
+
+// A source that cannot open ends the program with a failure status and says why, in words,
+// when the trace is not there to say it.
+TEST_F(DuoliteProgram, ALeftSourceThatCannotOpenEndsWithItsErrorLineAndTheReason) {
+    const std::string damaged = dir.File("damaged.png"), text = dir.File("notes.avi"),
+                      folder = dir.File("folder.avi"), unknown = dir.File("unknown.mkv");
+    testsupport::WriteBytes(damaged, std::string("\x89PNG\r\n\x1a\n") + std::string(64, 'x'));
+    testsupport::WriteBytes(text, "just some words, not a movie\n");
+    std::filesystem::create_directory(folder);
+    // A Matroska movie whose codec nobody decodes: the codec name is changed in place.
+    const std::string vp8 = dir.File("vp8.mkv");
+    const std::string make =
+        "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 "
+        "-t 1 -c:v libvpx '" +
+        vp8 + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    std::string bytes = testsupport::ReadBytes(vp8);
+    ASSERT_NE(bytes.find("V_VP8"), std::string::npos);
+    bytes.replace(bytes.find("V_VP8"), 5, "V_QQQ");
+    testsupport::WriteBytes(unknown, bytes);
+
+    const FailureCase cases[] = {
+        {"missing", dir.File("missing.png"), "the file was not found"},
+        {"missing movie", dir.File("missing.avi"), "the file was not found"},
+        {"folder", folder, "it is not a regular file"},
+        {"damaged picture", damaged, "unsupported or damaged picture"},
+        {"text as movie", text, "neither a picture nor a movie that can be played"},
+        {"codec without decoder", unknown, "no decoder for this stream"},
+        {"name past the path limit", "/" + std::string(4200, 'n') + ".png",
+         "the name is longer than the system's path limit"},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = RunDuolite(dir, Quote(c.name), "DUOVUE_TRACE=");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "ERROR: Can't open the left source file " + c.name +
+                             ".\nReason: " + c.reason + ".\n");
+        EXPECT_EQ(r.out, "") << "no source lines or key help after a failed left source";
+    }
+    // With the trace on, the trace tells the story: its lines, and no reason line.
+    RunResult traced = RunDuolite(dir, Quote(dir.File("missing.avi")), "DUOVUE_TRACE=1");
+    EXPECT_EQ(traced.exitCode, 1);
+    EXPECT_EQ(traced.err.find("Reason:"), std::string::npos) << traced.err;
+    EXPECT_NE(traced.err.find("Could not add source filter to graph!  hr=0x80070002: "),
+              std::string::npos)
+        << traced.err;
+    EXPECT_EQ(traced.err.find('\r'), std::string::npos) << "trace lines end in a plain newline";
+}
+
+TEST_F(DuoliteProgram, HelpAndVersionPrintAndEndWellAndAFileSoNamedIsReachedByPath) {
+    RunResult help = RunDuolite(dir, "--help", "DISPLAY=");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.substr(0, 8), "\nUSAGE: ");
+    EXPECT_NE(help.out.find("[Esc] Exit the program.\n"), std::string::npos) << help.out;
+    RunResult version = RunDuolite(dir, "-f --version", "DISPLAY=");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.substr(0, 8), "Duolite ");
+    EXPECT_EQ(version.out.back(), '\n');
+
+    const std::string shot = dir.File("shot.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(32, 24, {0, 200, 0}), dir.File("--help.png")));
+    RunResult byPath =
+        RunDuolite(dir, "'" + dir.path().string() + "/--help.png'", "DUOLITE_SNAPSHOT=" + shot);
+    EXPECT_EQ(byPath.exitCode, 0) << byPath.err;
+    EXPECT_NE(byPath.out.find("(32 x 24)"), std::string::npos) << byPath.out;
 }
 
 struct SizeCase {
@@ -104,8 +171,8 @@ TEST_F(DuoliteProgram, TheWindowTakesThePicturesSizeAndReportsEachSource) {
     RunResult badRight = RunDuolite(dir, Quote(left) + " " + Quote(dir.File("nope.avi")),
                                     "DUOLITE_SNAPSHOT=" + shot);
     EXPECT_EQ(badRight.exitCode, 0);
-    EXPECT_EQ(badRight.err,
-              "ERROR: Can't open the right source file " + dir.File("nope.avi") + ".\n");
+    EXPECT_EQ(badRight.err, "ERROR: Can't open the right source file " + dir.File("nope.avi") +
+                                ".\nReason: the file was not found.\n");
 }
 
 testsupport::Picture ReadPng(const std::string& path) {

@@ -173,7 +173,7 @@ TEST(EngineSources, OpenSourceBeforeInitGLKeepsTheNameAndFails) {
     EXPECT_FALSE(engine.GetLoadAudio(0));
     std::string longName(300, 'a');
     EXPECT_FALSE(engine.OpenSource(1, longName.c_str(), true));
-    EXPECT_EQ(std::string(engine.GetFileName(1)), longName.substr(0, 259));
+    EXPECT_EQ(std::string(engine.GetFileName(1)), longName) << "kept whole, not cut";
     EXPECT_FALSE(engine.OpenSource(1, nullptr, true));
     EXPECT_STREQ(engine.GetFileName(1), "none");
 }

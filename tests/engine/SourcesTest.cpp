@@ -326,6 +326,82 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
 }
 
+TEST_F(SourcesTest, NamesAreKeptWholeToThePathLimitAndRefusedPastIt) {
+    // A picture at a path far longer than the old 259-character buffers.
+    std::filesystem::path deep = dir.path();
+    for (int i = 0; i < 4; ++i) deep /= std::string(200, char('a' + i));
+    std::filesystem::create_directories(deep);
+    const std::string picture = (deep / "p.png").string();
+    ASSERT_GT(picture.size(), 800u);
+    ASSERT_TRUE(testsupport::SavePicture(Picture(8, 4, kGreen), picture));
+
+    const std::string atLimit = "/" + std::string(4094, 'n');  // 4095 bytes and the zero
+    const std::string pastLimit = atLimit + "n";
+    StereoEngine before;  // names given before InitGL are only stored
+    EXPECT_FALSE(before.OpenSource(0, atLimit.c_str(), true));
+    EXPECT_EQ(before.GetFileName(0), atLimit);
+    EXPECT_FALSE(before.OpenSource(1, pastLimit.c_str(), true));
+    EXPECT_STREQ(before.GetFileName(1), "none") << "a cut name could open another file";
+    EXPECT_EQ(before.GetOpenFailure(1), SourceFailure::NameTooLong);
+
+    StereoEngine engine;
+    engine.InitGL();
+    ASSERT_TRUE(engine.OpenSource(0, picture.c_str(), true));
+    EXPECT_EQ(engine.GetFileName(0), picture);
+    EXPECT_EQ(engine.GetSourceWidth(0), 8u);
+    EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::None);
+    EXPECT_FALSE(engine.OpenSource(0, pastLimit.c_str(), true));
+    EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::NameTooLong);
+    EXPECT_STREQ(engine.GetFileName(0), "none");
+    EXPECT_EQ(engine.GetTexture(0), 0u) << "the refused name empties the slot";
+}
+
+TEST_F(SourcesTest, NamesWithEveryByteValueOpenWhatTheyNameAndNothingElse) {
+    const std::string good = dir.File("good.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(4, 2, kBlue), good));
+    const std::string bytes = testsupport::ReadBytes(good);
+    StereoEngine engine;
+    engine.InitGL();
+    for (int b = 1; b < 256; ++b) {
+        if (b == '/') continue;
+        SCOPED_TRACE(b);
+        const std::string name = dir.File(std::string("x") + char(b) + "y.png");
+        EXPECT_FALSE(engine.OpenSource(0, name.c_str(), true));
+        EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::NotFound);
+        testsupport::WriteBytes(name, bytes);
+        EXPECT_TRUE(engine.OpenSource(0, name.c_str(), true));
+        EXPECT_EQ(engine.GetFileName(0), name);
+        std::filesystem::remove(name);
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    std::string bytes;  // empty: the file is not written
+    SourceFailure failure;
+};
+
+TEST_F(SourcesTest, AFailedOpenSaysWhy) {
+    std::filesystem::create_directory(dir.File("folder.avi"));
+    const FailureCase cases[] = {
+        {"missing.png", "", SourceFailure::NotFound},
+        {"missing.avi", "", SourceFailure::NotFound},
+        {"folder.avi", "", SourceFailure::NotRegularFile},
+        {"damaged.jpg", "\xff\xd8\xff\xe0 not really", SourceFailure::DamagedPicture},
+        {"words.png", "hello, world", SourceFailure::DamagedPicture},
+        {"words.avi", "hello, world", SourceFailure::UnknownType},
+    };
+    StereoEngine engine;
+    engine.InitGL();
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.bytes.empty()) testsupport::WriteBytes(dir.File(c.name), c.bytes);
+        EXPECT_FALSE(engine.OpenSource(1, dir.File(c.name).c_str(), true));
+        EXPECT_EQ(engine.GetOpenFailure(1), c.failure)
+            << SourceFailureReason(engine.GetOpenFailure(1));
+    }
+}
+
 TEST_F(SourcesTest, StereoPairExtensionSwitchesTheFormatEvenWhenTheLoadFails) {
     testsupport::WriteBytes(dir.File("broken.jps"), "junk");
     StereoEngine engine;

@@ -15,23 +15,27 @@ struct BuildCase {
     HRESULT result;
     int width, height;
     const char* line;  // diagnostic line a failure writes
+    SourceFailure failure;
 };
 
-const char kNoSource[] = "Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)\r\n\r\n";
+const char kNoSource[] = "Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)";
 
 const BuildCase kCases[] = {
-    {&kAvi, true, S_OK, kWidth, kHeight, nullptr},
-    {&kMp4, true, S_OK, kWidth, kHeight, nullptr},
-    {&kWebm, true, S_OK, kWidth, kHeight, nullptr},
-    {&kMpg, true, S_OK, kWidth, kHeight, nullptr},
-    {&kAvi, false, S_OK, kWidth, kHeight, nullptr},
-    {&kSilentMp4, true, S_OK, kWidth, kHeight, nullptr},
-    {&kSilentMp4, false, S_OK, kWidth, kHeight, nullptr},
+    {&kAvi, true, S_OK, kWidth, kHeight, nullptr, SourceFailure::None},
+    {&kMp4, true, S_OK, kWidth, kHeight, nullptr, SourceFailure::None},
+    {&kWebm, true, S_OK, kWidth, kHeight, nullptr, SourceFailure::None},
+    {&kMpg, true, S_OK, kWidth, kHeight, nullptr, SourceFailure::None},
+    {&kAvi, false, S_OK, kWidth, kHeight, nullptr, SourceFailure::None},
+    {&kSilentMp4, true, S_OK, kWidth, kHeight, nullptr, SourceFailure::None},
+    {&kSilentMp4, false, S_OK, kWidth, kHeight, nullptr, SourceFailure::None},
     // Sound alone plays, and there is no picture.
-    {&kAudioOnly, true, S_OK, 0, 0, nullptr},
-    {&kAudioOnly, false, E_FAIL, 0, 0, "Could not connect pins!  hr=0x80040217"},
-    {&kTextAvi, true, E_FAIL, 0, 0, kNoSource},
-    {&kMissing, true, E_FAIL, 0, 0, "Could not add source filter to graph!  hr=0x80070002"},
+    {&kAudioOnly, true, S_OK, 0, 0, nullptr, SourceFailure::None},
+    {&kAudioOnly, false, E_FAIL, 0, 0, "Could not connect pins!  hr=0x80040217",
+     SourceFailure::NoVideoStream},
+    {&kTextAvi, true, E_FAIL, 0, 0, kNoSource, SourceFailure::UnknownType},
+    // GStreamer's own message rides on the line.
+    {&kMissing, true, E_FAIL, 0, 0,
+     "Could not add source filter to graph!  hr=0x80070002: ", SourceFailure::NotFound},
 };
 
 std::string Name(const testing::TestParamInfo<BuildCase>& info) {
@@ -49,6 +53,9 @@ TEST_P(MovieBuildTest, BuildsOrFailsWithItsDiagnostic) {
     TraceCapture trace;
     MovieSource movie;
     ASSERT_EQ(movie.Build(path.c_str(), c.loadAudio), c.result) << trace.All();
+    EXPECT_EQ(movie.GetBuildFailure(), c.failure) << trace.All();
+    // Every line ends in a plain newline added by the trace itself, never a carriage return.
+    EXPECT_EQ(trace.All().find('\r'), std::string::npos) << trace.All();
     int width = 1234, height = 5678;
     EXPECT_EQ(movie.GetVideoWidth(&width), S_OK);
     EXPECT_EQ(movie.GetVideoHeight(&height), S_OK);
@@ -66,7 +73,7 @@ TEST_P(MovieBuildTest, BuildsOrFailsWithItsDiagnostic) {
         // Nothing built: the caller's values stay as they were, nothing answers.
         EXPECT_EQ(width, 1234);
         EXPECT_EQ(height, 5678);
-        EXPECT_TRUE(trace.Contains(c.line)) << trace.All();
+        EXPECT_TRUE(trace.HasLineStartingWith(c.line)) << trace.All();
         double position = 0.0;
         EXPECT_EQ(movie.GetPosition(&position), E_FAIL);
         EXPECT_EQ(movie.Pause(), E_FAIL);

@@ -21,6 +21,11 @@ class TraceCapture {
         std::lock_guard lock(mutex_);
         return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
     }
+    bool HasLineStartingWith(const std::string& start) const {
+        std::lock_guard lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const std::string& l) { return l.starts_with(start); });
+    }
     std::string All() const {
         std::lock_guard lock(mutex_);
         std::string all;

@@ -1,0 +1,20 @@
+// Why a source could not be opened, in words a user can act on. The movie pipeline and the
+// engine both report through it, so that a front end can say more than "can't open".
+#pragma once
+
+enum class SourceFailure {
+    None,
+    NotFound,
+    NotRegularFile,
+    Unreadable,
+    NameTooLong,
+    DamagedPicture,
+    UnknownType,
+    NoVideoStream,
+    NoDecoder,
+    CannotPlay,
+    TimedOut,
+};
+
+// A short sentence without a final full stop; never null.
+const char* SourceFailureReason(SourceFailure failure);
