@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include "engine/SettingsTable.h"
 #include "engine/StereoEngine.h"
 
 WindowSize SourceWindowSize(const StereoEngine& engine) {
@@ -34,14 +35,9 @@ void NextFormat(ConsoleState& s) {
 void NextStereoType(ConsoleState& s) {
     s.engine->CycleStereoType();
 }
-void ToggleSwap(ConsoleState& s) {
-    s.engine->SetSwap(!s.engine->GetSwap());
-}
-void ToggleLoop(ConsoleState& s) {
-    s.engine->SetLoop(!s.engine->GetLoop());
-}
-void ToggleStatistics(ConsoleState& s) {
-    s.engine->SetStatistics(!s.engine->GetStatistics());
+template <SettingId id>
+void Toggle(ConsoleState& s) {
+    SetSetting(*s.engine, id, !GetSettingAs<bool>(*s.engine, id));
 }
 void NextPlayControl(ConsoleState& s) {
     s.engine->SetPlayControl((s.engine->GetPlayControl() + 1) % 3);
@@ -66,9 +62,9 @@ const ConsoleKey kConsoleKeys[] = {
     {"z", "Rewind.", 'z', false, Rewind},
     {"f", "Change the Source Format.", 'f', false, NextFormat},
     {"t", "Change the Stereo Rendering Type.", 't', false, NextStereoType},
-    {"w", "Swap Left/Right side.", 'w', false, ToggleSwap},
-    {"l", "Toggle the Loop mode.", 'l', false, ToggleLoop},
-    {"s", "Show/Hide the Statistics Information.", 's', false, ToggleStatistics},
+    {"w", "Swap Left/Right side.", 'w', false, Toggle<SettingId::Swap>},
+    {"l", "Toggle the Loop mode.", 'l', false, Toggle<SettingId::Loop>},
+    {"s", "Show/Hide the Statistics Information.", 's', false, Toggle<SettingId::Statistics>},
     {"p", "Hide/Auto/Show the Play Control.", 'p', false, NextPlayControl},
     {"F1", "Toggle the Full Screen mode.", GLUT_KEY_F1, true, ToggleFullScreen},
 };

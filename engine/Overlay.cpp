@@ -15,6 +15,7 @@
 #include "engine/ImageFile.h"
 #include "engine/OverlayLayout.h"
 #include "engine/OverlayTiming.h"
+#include "engine/SettingsTable.h"
 #include "engine/StatisticsLines.h"
 #include "engine/StereoEngine.h"
 #include "platform/Clock.h"
@@ -165,29 +166,19 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
 
     const SourceSlot& source = slots[slot];
     overlay::StatisticsSnapshot snapshot;
+    ShowSettingsInPanel(*this, snapshot);
     snapshot.fileName = source.fileName;
     snapshot.framesPerSecond = FramesPerSecond;
     snapshot.width = source.sourceWidth;
     snapshot.height = source.sourceHeight;
-    snapshot.zoom = Zoom;
-    snapshot.panX = PanX;
-    snapshot.panY = PanY;
     // The panel asks the slot's own movie, without releasing the renderers first.
     if (source.movie) {
         double position = 0.0;
         if (SUCCEEDED(source.movie->GetPosition(&position))) snapshot.position = position;
     }
     snapshot.duration = GetSourceDuration(slot);
-    snapshot.speed = Speed;
     snapshot.playing = IsPlaying(0);
-    snapshot.loop = Loop;
-    snapshot.forceSync = ForceSync;
     snapshot.loadAudio = source.loadAudio;
-    snapshot.volume = Volume;
-    snapshot.format = Format;
-    snapshot.stereoType = StereoType;
-    snapshot.swap = Swap;
-    snapshot.offset = Offset;
 
     // A left-out line moves the ones after it up.
     char text[kMaxTextLine];

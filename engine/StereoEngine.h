@@ -15,10 +15,6 @@
 #include "engine/Types.h"
 #include "platform/GLFont.h"
 
-struct Color {
-    float r, g, b;
-};
-
 class StereoEngine {
   public:
     StereoEngine();

@@ -34,6 +34,12 @@ constexpr int kFormatCount = 5;
 constexpr int kStereoTypeCount = 9;
 constexpr int kPlayControlCount = 3;
 
+// A colour as three floats from 0.0 to 1.0.
+struct Color {
+    float r, g, b;
+    bool operator==(const Color&) const = default;
+};
+
 // Fixed buffer sizes shared by every part of the system.
 // File names: the system's own path limit, terminating zero included. A longer name is
 // refused where it comes in rather than cut, since a cut name may name another file.
