@@ -18,7 +18,7 @@ struct StoredEngine {
     bool readsBack = true;
 };
 
-// As long as a name may be: 259 characters.
+// A long name: 259 characters.
 inline const std::string kLongName = std::string(255, 'n') + ".avi";
 
 inline constexpr StoredEngine kStoredEngines[] = {
