@@ -1,12 +1,13 @@
 #include "engine/ImageFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ bool ReadImageFile(const char* name, std::vector<unsigned char>& bytes,
                    std::size_t headerBytes) {
     int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    struct stat info;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
-              info.st_size < (off_t(1) << 31);  // the library takes 32-bit lump sizes
-    const std::size_t size = ok ? std::size_t(info.st_size) : 0;
+    long long fileSize = 0;
+    bool ok = platform::IsRegularFile(fd, &fileSize) && fileSize > 0 &&
+              fileSize < (1LL << 31);  // the library takes 32-bit lump sizes
+    const std::size_t size = ok ? std::size_t(fileSize) : 0;
     std::size_t done = 0;
     if (ok && headerMayBe) {
         unsigned char header[256];

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/RegularFile.h"
+
 namespace files {
 namespace {
 
@@ -62,9 +64,9 @@ bool ReadRegularFile(const char* path, std::string& bytes) {
     // Non-blocking so that opening a FIFO does not wait for a writer; it is refused below.
     FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.get() < 0) return false;
-    struct stat info;
-    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (static_cast<unsigned long long>(info.st_size) > kMaxFileBytes) return false;
+    long long size = 0;
+    if (!platform::IsRegularFile(file.get(), &size)) return false;
+    if (static_cast<unsigned long long>(size) > kMaxFileBytes) return false;
 
     char buffer[65536];
     for (;;) {

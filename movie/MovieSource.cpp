@@ -2,7 +2,6 @@
 
 #include <gst/gst.h>
 #include <gst/pbutils/missing-plugins.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "movie/GLTextureRenderer.h"
 #include "movie/MovieBranches.h"
 #include "movie/SharedClock.h"
+#include "platform/RegularFile.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -152,8 +152,7 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     // Only regular files are read: the file source would wait for ever on a pipe that nobody
     // writes to, and read a device without end. A missing name is the source's to report.
     const std::string path = AbsolutePath(fileName);
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (platform::KindOfPath(path.c_str()) == platform::PathKind::Other) {
         gst_object_unref(gst_object_ref_sink(source));
         platform::Trace("Could not add source filter to graph!  hr=0x%x: not a regular file",
                         Hex(E_FAIL));

@@ -5,15 +5,9 @@
 
 #include <memory>
 
+#include "engine/FrameCallbacks.h"
 #include "movie/SourceFailure.h"
 #include "platform/Status.h"
-
-// Called on the streaming thread for every decoded frame: 24-bit BGR, bottom row first, rows
-// padded to 4 bytes; the pixels stay valid only until the function returns.
-using FrameCallbackFunction = void (*)(void* context, const unsigned char* pixels, int slot);
-// Makes a frame callback that waits for the GUI thread return at once; called on whatever
-// thread stops or seeks the pipeline.
-using FrameReleaseFunction = void (*)(void* context, int slot);
 
 typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
