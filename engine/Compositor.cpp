@@ -3,6 +3,7 @@
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
 #include "engine/EyeTextureRects.h"
+#include "engine/MethodPlanGL.h"
 #include "engine/PresentationMethods.h"
 #include "engine/StereoEngine.h"
 #include "platform/Clock.h"
@@ -18,44 +19,6 @@ PictureExtent ExtentOf(const SourceSlot& slot) {
 
 bool TextureExists(unsigned texture) {
     return texture != 0 && glIsTexture(texture) == GL_TRUE;
-}
-
-void ApplyChannels(ChannelMask channels) {
-    switch (channels) {
-        case ChannelMask::All:
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            break;
-        case ChannelMask::RedBlueAlpha:
-            glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
-            break;
-        case ChannelMask::GreenOnly:
-            glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
-            break;
-    }
-}
-
-void ApplyStencil(StencilPass stencil) {
-    if (stencil == StencilPass::Marked) glStencilFunc(GL_EQUAL, 1, 1);
-    if (stencil == StencilPass::Unmarked) glStencilFunc(GL_NOTEQUAL, 1, 1);
-}
-
-void ApplyRegion(EyeRegion region, int width, int height) {
-    switch (region) {
-        case EyeRegion::Full:
-            break;
-        case EyeRegion::LeftHalf:
-            glViewport(0, 0, width / 2, height);
-            break;
-        case EyeRegion::RightHalf:
-            glViewport(width / 2, 0, width / 2, height);
-            break;
-        case EyeRegion::UpperHalf:
-            glViewport(0, height / 2, width, height / 2);
-            break;
-        case EyeRegion::LowerHalf:
-            glViewport(0, 0, width, height / 2);
-            break;
-    }
 }
 
 // Counter-clockwise on screen, which back-face culling requires.
@@ -97,7 +60,7 @@ void StereoEngine::DrawFrame() {
 
     const MethodPlan* plan = FindMethodPlan(StereoType);
     const bool additive = plan != nullptr && plan->additive;
-    const bool stencilled = plan != nullptr && plan->pattern != StencilPattern::None;
+    const bool stencilled = plan != nullptr && plan->Stencilled();
     const bool fading = Transition && TransitionLevel > 0.0f;
     const float alpha = Transition ? 1.0f - TransitionLevel : 1.0f;
 
@@ -155,8 +118,7 @@ void StereoEngine::DrawFrame() {
             glBindTexture(GL_TEXTURE_2D, texture);
 
             ApplyRegion(eyePlan.region, ViewportWidth, ViewportHeight);
-            if (eyePlan.buffer == EyeBuffer::BackLeft) glDrawBuffer(GL_BACK_LEFT);
-            if (eyePlan.buffer == EyeBuffer::BackRight) glDrawBuffer(RightBackBuffer());
+            ApplyBuffer(eyePlan.buffer);
 
             glLoadIdentity();
             glScalef(Zoom, Zoom, Zoom);

@@ -1,5 +1,6 @@
 #include "engine/CompositorGeometry.h"
 
+#include "engine/PresentationMethods.h"
 #include "engine/Types.h"
 
 namespace {
@@ -19,8 +20,10 @@ FrameGeometry ComputeFrameGeometry(const GeometryInput& input) {
     // picture as loaded: a side-by-side picture is twice as wide as the eye it holds. The
     // compressed layouts leave it alone, their halves already have the eye's proportions.
     float v = input.viewportHeight != 0 ? Ratio(input.viewportWidth, input.viewportHeight) : 1.0f;
-    if (input.stereoType == HorizontallySplitted) v *= 0.5f;
-    if (input.stereoType == VerticallySplitted) v *= 2.0f;
+    if (const MethodPlan* plan = FindMethodPlan(input.stereoType)) {
+        v /= static_cast<float>(plan->ClientWidthFactor());
+        v *= static_cast<float>(plan->ClientHeightFactor());
+    }
     if (input.format == HorizontallyCombined) v *= 2.0f;
     if (input.format == VerticallyCombined) v *= 0.5f;
     g.viewAspect = v;

@@ -13,8 +13,10 @@
 #include "engine/DrawBuffers.h"
 #include "engine/ImageCheck.h"
 #include "engine/ImageFile.h"
+#include "engine/MethodPlanGL.h"
 #include "engine/OverlayLayout.h"
 #include "engine/OverlayTiming.h"
+#include "engine/PresentationMethods.h"
 #include "engine/SettingsTable.h"
 #include "engine/StatisticsLines.h"
 #include "engine/StereoEngine.h"
@@ -108,8 +110,8 @@ void StereoEngine::UpdateTiming(std::uint32_t now) {
 void StereoEngine::DrawOverlay() {
     if (!Statistics && PlayControl == Hide) return;
     const int W = ViewportWidth, H = ViewportHeight;
-    const bool stencilled = StereoType == HorizontallyInterLeaved ||
-                            StereoType == VerticallyInterLeaved || StereoType == Sharp3D;
+    const MethodPlan* plan = FindMethodPlan(StereoType);
+    if (plan == nullptr) return;
 
     // Whatever the eye passes left behind (Sharp3D ends with only green writable, the quad
     // buffer on the right buffer) is put back after the overlay.
@@ -126,19 +128,18 @@ void StereoEngine::DrawOverlay() {
     glLoadIdentity();
     glViewport(0, 0, W, H);
     glBindTexture(GL_TEXTURE_2D, ArtworkTexture);
-    if (stencilled) glEnable(GL_STENCIL_TEST);
+    if (plan->Stencilled()) glEnable(GL_STENCIL_TEST);
 
     const unsigned rightSlot = Format == Separated ? 1 : 0;
     const float eyeAlpha = Transition ? 1.0f - TransitionLevel : 1.0f;
     for (unsigned eye = 0; eye < 2; ++eye) {
         const overlay::EyePlacement place = overlay::PlaceEye(StereoType, eye, W, H);
         if (!place.drawn) continue;
-        if (StereoType == Anagryph)
+        const EyePlan& eyePlan = plan->eyes[eye];
+        if (plan->additive)
             glColor4f(EyeColors[eye].r, EyeColors[eye].g, EyeColors[eye].b, eyeAlpha);
-        else if (stencilled)
-            glStencilFunc(eye == 0 ? GL_EQUAL : GL_NOTEQUAL, 1, 1);
-        else if (StereoType == QuadBuffer)
-            glDrawBuffer(eye == 0 ? GL_BACK_LEFT : RightBackBuffer());
+        ApplyStencil(eyePlan.overlayStencil);
+        ApplyBuffer(eyePlan.buffer);
         DrawStatistics(place.panelX, place.panelY, eye == 0 ? 0 : rightSlot);
         DrawPlayControl(place.controlX, place.controlY, place.controlWidth, place.controlHeight);
     }
@@ -155,7 +156,8 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
     // Bitmaps take the texture's colour while texturing is on.
     glDisable(GL_TEXTURE_2D);
-    if (StereoType == Anagryph) {
+    const MethodPlan* plan = FindMethodPlan(StereoType);
+    if (plan != nullptr && plan->additive) {
         // The caller set the eye colour; the two eyes' panels add up where they overlap.
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/Types.h"
+#include "engine/PresentationMethods.h"
 
 namespace overlay {
 namespace {
@@ -33,10 +33,12 @@ const ControlQuad kKnobQuad = {{0, 0}, {32, 0}, 3, 3, 0, 1, KnobHover};
 
 EyeArea MapToEyeArea(std::int32_t stereoType, int windowWidth, int windowHeight, int x, int y) {
     EyeArea area{x, y, windowWidth, windowHeight};
-    if (stereoType == HorizontallySplitted) {
+    const MethodPlan* plan = FindMethodPlan(stereoType);
+    const WindowSplit split = plan != nullptr ? plan->split : WindowSplit::None;
+    if (split == WindowSplit::SideBySide) {
         if (x > windowWidth / 2) area.x -= windowWidth / 2;
         area.width = windowWidth / 2;
-    } else if (stereoType == VerticallySplitted) {
+    } else if (split == WindowSplit::AboveBelow) {
         if (y > windowHeight / 2) area.y -= windowHeight / 2;
         area.height = windowHeight / 2;
     }
@@ -91,16 +93,15 @@ CellCoords CellTexCoords(const ControlQuad& quad, bool playing, float hoverOffse
 
 EyePlacement PlaceEye(std::int32_t stereoType, unsigned eye, int windowWidth, int windowHeight) {
     EyePlacement place;
-    if (eye > 1) return place;
-    if ((stereoType == LeftOnly && eye == 1) || (stereoType == RightOnly && eye == 0)) return place;
-    if (stereoType < 0 || stereoType >= kStereoTypeCount) return place;
+    const MethodPlan* plan = FindMethodPlan(stereoType);
+    if (eye > 1 || plan == nullptr || !plan->eyes[eye].drawn) return place;
     place.drawn = true;
     place.controlWidth = windowWidth;
     place.controlHeight = windowHeight;
-    if (stereoType == HorizontallySplitted) {
+    if (plan->split == WindowSplit::SideBySide) {
         place.controlWidth = windowWidth / 2;
         place.panelX = place.controlX = eye == 1 ? windowWidth / 2 : 0;
-    } else if (stereoType == VerticallySplitted) {
+    } else if (plan->split == WindowSplit::AboveBelow) {
         place.controlHeight = windowHeight / 2;
         place.panelY = place.controlY = eye == 1 ? windowHeight / 2 : 0;
     }

@@ -12,26 +12,30 @@ constexpr EyePlan Eye(EyeRegion region, EyeBuffer buffer = EyeBuffer::Current) {
     return {true, region, buffer, 1, {kPlain, kPlain}};
 }
 constexpr EyePlan Through(StencilPass stencil) {
-    return {true, EyeRegion::Full, EyeBuffer::Current, 1, {{stencil, ChannelMask::All}, kPlain}};
+    return {true,   EyeRegion::Full, EyeBuffer::Current, 1, {{stencil, ChannelMask::All}, kPlain},
+            stencil};
 }
 constexpr EyePlan Skipped() {
     return {false, EyeRegion::Full, EyeBuffer::Current, 0, {}};
 }
 
 // Sharp3D interleaves colour channels, not pixels: in marked columns red and blue come from
-// the left eye and green from the right, in the others the other way round.
+// the left eye and green from the right, in the others the other way round. Each eye's
+// overlay keeps to its own columns.
 constexpr EyePlan kSharpLeft = {true,
                                 EyeRegion::Full,
                                 EyeBuffer::Current,
                                 2,
                                 {{StencilPass::Marked, ChannelMask::RedBlueAlpha},
-                                 {StencilPass::Unmarked, ChannelMask::GreenOnly}}};
+                                 {StencilPass::Unmarked, ChannelMask::GreenOnly}},
+                                StencilPass::Marked};
 constexpr EyePlan kSharpRight = {true,
                                  EyeRegion::Full,
                                  EyeBuffer::Current,
                                  2,
                                  {{StencilPass::Unmarked, ChannelMask::RedBlueAlpha},
-                                  {StencilPass::Marked, ChannelMask::GreenOnly}}};
+                                  {StencilPass::Marked, ChannelMask::GreenOnly}},
+                                 StencilPass::Unmarked};
 
 constexpr MethodPlan kPlans[kStereoTypeCount] = {
     /* LeftOnly */ {StencilPattern::None, false, false, {Eye(EyeRegion::Full), Skipped()}},
@@ -39,9 +43,17 @@ constexpr MethodPlan kPlans[kStereoTypeCount] = {
     /* Anagryph */
     {StencilPattern::None, true, false, {Eye(EyeRegion::Full), Eye(EyeRegion::Full)}},
     /* HorizontallySplitted */
-    {StencilPattern::None, false, false, {Eye(EyeRegion::LeftHalf), Eye(EyeRegion::RightHalf)}},
+    {StencilPattern::None,
+     false,
+     false,
+     {Eye(EyeRegion::LeftHalf), Eye(EyeRegion::RightHalf)},
+     WindowSplit::SideBySide},
     /* VerticallySplitted */
-    {StencilPattern::None, false, false, {Eye(EyeRegion::UpperHalf), Eye(EyeRegion::LowerHalf)}},
+    {StencilPattern::None,
+     false,
+     false,
+     {Eye(EyeRegion::UpperHalf), Eye(EyeRegion::LowerHalf)},
+     WindowSplit::AboveBelow},
     /* HorizontallyInterLeaved */
     {StencilPattern::Rows,
      false,
@@ -83,6 +95,11 @@ constexpr Stipple kColumnStipple = MakeColumnStipple();
 const MethodPlan* FindMethodPlan(std::int32_t stereoType) {
     if (stereoType < 0 || stereoType >= kStereoTypeCount) return nullptr;
     return &kPlans[stereoType];
+}
+
+bool MethodIsStencilled(std::int32_t stereoType) {
+    const MethodPlan* plan = FindMethodPlan(stereoType);
+    return plan != nullptr && plan->Stencilled();
 }
 
 const std::uint8_t* StipplePattern(StencilPattern pattern) {

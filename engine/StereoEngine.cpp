@@ -6,6 +6,7 @@
 
 #include "engine/FixedString.h"
 #include "engine/ImageDecoder.h"
+#include "engine/PresentationMethods.h"
 #include "platform/GLFont.h"
 
 namespace {
@@ -107,23 +108,22 @@ void StereoEngine::ReleaseGL() {
 void StereoEngine::Resize(int width, int height) {
     ViewportWidth = width;
     ViewportHeight = height;
-    if (StereoType == HorizontallyInterLeaved || StereoType == VerticallyInterLeaved ||
-        StereoType == Sharp3D)
-        PatternDirty = true;
+    if (MethodIsStencilled(StereoType)) PatternDirty = true;
 }
 
+// The halving is a shift, the doubling of a split method follows it.
 unsigned StereoEngine::GetClientWidth() const {
     unsigned width = slots[0].sourceWidth;
     if (Format == HorizontallyCombined) width >>= 1;
-    if (StereoType == HorizontallySplitted) width *= 2;
-    return width;
+    const MethodPlan* plan = FindMethodPlan(StereoType);
+    return plan != nullptr ? width * plan->ClientWidthFactor() : width;
 }
 
 unsigned StereoEngine::GetClientHeight() const {
     unsigned height = slots[0].sourceHeight;
     if (Format == VerticallyCombined) height >>= 1;
-    if (StereoType == VerticallySplitted) height *= 2;
-    return height;
+    const MethodPlan* plan = FindMethodPlan(StereoType);
+    return plan != nullptr ? height * plan->ClientHeightFactor() : height;
 }
 
 void StereoEngine::CycleFormat() {
@@ -136,8 +136,7 @@ void StereoEngine::CycleFormat() {
 
 void StereoEngine::SetStereoType(std::int32_t type) {
     StereoType = type;
-    if (type == HorizontallyInterLeaved || type == VerticallyInterLeaved || type == Sharp3D)
-        PatternDirty = true;
+    if (MethodIsStencilled(type)) PatternDirty = true;
 }
 
 void StereoEngine::CycleStereoType() {
