@@ -32,6 +32,15 @@ const unsigned char* DecodedImage::Pixels() const {
     return pixels_.data();
 }
 
+void DecodedImage::Assign(unsigned width_, unsigned height_, unsigned usedWidth_,
+                          unsigned usedHeight_, std::vector<unsigned char>&& pixels) {
+    width = width_;
+    height = height_;
+    usedWidth = usedWidth_;
+    usedHeight = usedHeight_;
+    pixels_ = std::move(pixels);
+}
+
 namespace {
 
 // Byte offsets of red, green and blue in one source pixel, and its size.

@@ -31,6 +31,10 @@ class DecodedImage {
     unsigned width = 0, height = 0;          // the picture's own size
     unsigned usedWidth = 0, usedHeight = 0;  // the size of the pixels below
     const unsigned char* Pixels() const;     // usedWidth x usedHeight RGBA, packed rows
+    // Replaces the picture with one composed after decoding (turned upright, or a pair put
+    // side by side): `pixels` holds usedWidth x usedHeight RGBA, bottom row first.
+    void Assign(unsigned width, unsigned height, unsigned usedWidth, unsigned usedHeight,
+                std::vector<unsigned char>&& pixels);
 
   private:
     friend bool DecodeImage(unsigned, bool, const unsigned char*, std::size_t, unsigned,

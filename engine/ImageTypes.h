@@ -9,6 +9,8 @@ struct ImageTypeEntry {
     unsigned ilType;  // DevIL's image type
     bool flip;        // the format normally stores its top row first
     bool stereoPair;  // one file holding both eyes side by side
+    // A camera's multi-picture file: the eyes are two pictures, put side by side once decoded.
+    bool multiPicture = false;
 };
 
 // Null when no entry matches: the caller then tries the name as a movie.

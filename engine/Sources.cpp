@@ -1,4 +1,5 @@
 #include <GL/gl.h>
+#include <IL/il.h>
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +7,14 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/ExifOrientation.h"
 #include "engine/FixedString.h"
 #include "engine/ImageCheck.h"
 #include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
 #include "engine/ImageTypes.h"
+#include "engine/MpoIndex.h"
+#include "engine/MultiPicture.h"
 #include "engine/StereoEngine.h"
 #include "platform/WorkingDirectory.h"
 
@@ -171,6 +175,50 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     return true;
 }
 
+// Sizes the slot and its texture once the picture's size is known, then uploads each band of
+// rows as soon as it is packed. A stereo pair held as two pictures goes the same way, half by
+// half: the left half makes a texture with room for a right half of its own size beside it,
+// so neither is copied into a side-by-side picture first.
+struct StereoEngine::SlotUpload : PackedRowsObserver {
+    enum class Half { Whole, Left, Right };
+    StereoEngine& engine;
+    unsigned index;
+    Half half = Half::Whole;
+    unsigned leftWidth = 0, leftHeight = 0, leftPictureWidth = 0, leftPictureHeight = 0;
+    bool misfit = false;  // the right half is not the left's size: nothing of it was uploaded
+
+    SlotUpload(StereoEngine& e, unsigned i) : engine(e), index(i) {}
+    void Begin(const DecodedImage& image) override {
+        SourceSlot& slot = engine.slots[index];
+        if (half == Half::Right) {
+            misfit = image.usedWidth != leftWidth || image.usedHeight != leftHeight;
+            slot.sourceWidth = leftPictureWidth + image.width;
+            slot.sourceHeight = std::max(leftPictureHeight, image.height);
+            return;
+        }
+        const unsigned halves = half == Half::Left ? 2 : 1;
+        leftWidth = image.usedWidth;
+        leftHeight = image.usedHeight;
+        leftPictureWidth = image.width;
+        leftPictureHeight = image.height;
+        slot.sourceWidth = image.width * halves;
+        slot.sourceHeight = image.height;
+        slot.usedWidth = image.usedWidth * halves;
+        slot.usedHeight = image.usedHeight;
+        slot.duration = 0.0;
+        slot.textureWidth = NextPowerOfTwo(slot.usedWidth);
+        slot.textureHeight = NextPowerOfTwo(slot.usedHeight);
+        engine.CreateSourceTexture(index, slot.usedWidth, slot.usedHeight);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    }
+    void Rows(const DecodedImage& image, unsigned first, unsigned count) override {
+        if (misfit) return;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, half == Half::Right ? leftWidth : 0, first,
+                        image.usedWidth, count, GL_RGBA, GL_UNSIGNED_BYTE,
+                        image.Pixels() + std::size_t(first) * image.usedWidth * 4);
+    }
+};
+
 bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     char lower[kMaxPath];
     CopyFixed(lower, fileName);
@@ -181,30 +229,7 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     if (type == nullptr) return false;
     if (type->stereoPair) Format = HorizontallyCombined;
 
-    // Sizes the slot and its texture once the picture's size is known, then uploads each band
-    // of rows as soon as it is packed.
-    struct Upload : PackedRowsObserver {
-        StereoEngine& engine;
-        unsigned index;
-        Upload(StereoEngine& e, unsigned i) : engine(e), index(i) {}
-        void Begin(const DecodedImage& image) override {
-            SourceSlot& slot = engine.slots[index];
-            slot.sourceWidth = image.width;
-            slot.sourceHeight = image.height;
-            slot.usedWidth = image.usedWidth;
-            slot.usedHeight = image.usedHeight;
-            slot.duration = 0.0;
-            slot.textureWidth = NextPowerOfTwo(slot.usedWidth);
-            slot.textureHeight = NextPowerOfTwo(slot.usedHeight);
-            engine.CreateSourceTexture(index, slot.usedWidth, slot.usedHeight);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        }
-        void Rows(const DecodedImage& image, unsigned first, unsigned count) override {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, image.usedWidth, count, GL_RGBA,
-                            GL_UNSIGNED_BYTE,
-                            image.Pixels() + std::size_t(first) * image.usedWidth * 4);
-        }
-    } upload(*this, index);
+    SlotUpload upload(*this, index);
 
     // Read the file once ourselves: what is not a regular file goes on to the movie path
     // without reaching the decoders.
@@ -216,14 +241,60 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
         return ImageHeaderMayBe(ilType, header, size);
     };
     if (!ReadImageFile(fileName, bytes, headerMayBe, kImageHeaderBytes) ||
-        !DecodeImage(type->ilType, type->flip, bytes.data(), bytes.size(), LargestTexture(),
-                     decodeScratch_, &upload)) {
+        !DecodeInto(*type, bytes, upload)) {
         slots[index].failure = SourceFailure::DamagedPicture;
         return false;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     TransitionLevel = 1.0f;
     return true;
+}
+
+bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsigned char>& bytes,
+                              SlotUpload& upload) {
+    DecodedImage& image = decodeScratch_;
+    const unsigned char* data = bytes.data();
+    if (type.multiPicture) {
+        if (StreamPair(data, bytes.size(), upload)) {
+            Format = HorizontallyCombined;
+            return true;
+        }
+        upload.half = SlotUpload::Half::Whole;
+        upload.misfit = false;
+        // Pictures that must be turned, or of different sizes: composed first, then uploaded.
+        const MultiPictureResult result =
+            DecodeMultiPicture(data, bytes.size(), LargestTexture(), image);
+        if (result == MultiPictureResult::Failed) return false;
+        // The file says what it holds: a pair side by side, or one flat picture.
+        Format = result == MultiPictureResult::Pair ? HorizontallyCombined : Separated;
+    } else if (type.ilType == IL_JPG && ReadExifOrientation(data, bytes.size()) != 1) {
+        // Turned upright before any row can go to the texture.
+        if (!DecodeUprightJpeg(data, bytes.size(), LargestTexture(), image)) return false;
+    } else {
+        // Rows go to the texture as they are packed.
+        return DecodeImage(type.ilType, type.flip, data, bytes.size(), LargestTexture(), image,
+                           &upload);
+    }
+    upload.Begin(image);
+    upload.Rows(image, 0, image.usedHeight);
+    return true;
+}
+
+bool StereoEngine::StreamPair(const unsigned char* data, std::size_t size, SlotUpload& upload) {
+    PictureRange first, second;
+    if (!FindMpoPictures(data, size, first, second) ||
+        ReadExifOrientation(data + first.offset, first.size) != 1 ||
+        ReadExifOrientation(data + second.offset, second.size) != 1)
+        return false;
+    // Each half within half the largest texture, as the composed path has it.
+    const unsigned half = LargestTexture() / 2;
+    upload.half = SlotUpload::Half::Left;
+    if (!DecodeImage(IL_JPG, true, data + first.offset, first.size, half, decodeScratch_, &upload))
+        return false;
+    upload.half = SlotUpload::Half::Right;
+    return DecodeImage(IL_JPG, true, data + second.offset, second.size, half, pairScratch_,
+                       &upload) &&
+           !upload.misfit;
 }
 
 void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/ImageDecoder.h"
+#include "engine/ImageTypes.h"
 #include "engine/SourceSlot.h"
 #include "engine/Types.h"
 #include "platform/GLFont.h"
@@ -146,6 +147,13 @@ class StereoEngine {
     // Sources.cpp
     bool LoadImageSource(unsigned slot, const char* fileName);
     bool OpenMovie(unsigned slot, const char* fileName);
+    struct SlotUpload;
+    // Decodes a picture file's bytes and hands its rows to `upload`.
+    bool DecodeInto(const ImageTypeEntry& type, const std::vector<unsigned char>& bytes,
+                    SlotUpload& upload);
+    // A multi-picture pair straight into the texture, half by half; false when it must be
+    // composed first (pictures to turn, or of different sizes) or is no pair.
+    bool StreamPair(const unsigned char* data, std::size_t size, SlotUpload& upload);
     // Makes the slot's texture; coveredWidth x coveredHeight texels from the corner are left for
     // the caller's picture, everything else takes the base colour.
     void CreateSourceTexture(unsigned slot, unsigned coveredWidth = 0, unsigned coveredHeight = 0);
@@ -200,7 +208,7 @@ class StereoEngine {
     bool FontListsBuilt = false;
     // Kept between opens so that large pictures do not fault in fresh memory every time.
     std::vector<std::uint32_t> fillScratch_;
-    DecodedImage decodeScratch_;
+    DecodedImage decodeScratch_, pairScratch_;
     // What the statistics and play-control lists hold, for drawing text without them.
     platform::FontGlyphs statisticsGlyphs_, playControlGlyphs_;
 };

@@ -8,31 +8,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/engine/PictureBench.h"
 #include "engine/ImageDecoder.h"
 #include "engine/StereoEngine.h"
 #include "tests/support/GLTestWindow.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F>
-double MedianMs(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    return Median(times);
-}
-
-}  // namespace
+using picturebench::Median;
 
 int main() {
     testsupport::GLTestWindow window(320, 240);
@@ -41,12 +22,7 @@ int main() {
         return 1;
     }
     testsupport::TempDir dir;
-    // Smooth gradients with some texture, like a photo, so the JPEG decoder does real work.
-    testsupport::Picture picture(1920, 1080, {0, 0, 0});
-    for (int y = 0; y < 1080; ++y)
-        for (int x = 0; x < 1920; ++x)
-            picture.at(x, y) = {std::uint8_t(x * 255 / 1919), std::uint8_t(y * 255 / 1079),
-                                std::uint8_t(128 + 100 * std::sin(x * 0.05) * std::cos(y * 0.03))};
+    const testsupport::Picture picture = picturebench::Photo(1920, 1080);
     const std::string file = dir.File("photo.jpg");
     if (!testsupport::SavePicture(picture, file)) return 1;
 
@@ -56,13 +32,13 @@ int main() {
     const int runs = 41;
     std::vector<double> decodeTimes, openTimes, ratios;
     for (int i = 0; i < runs; ++i) {
-        double decode = MedianMs(1, [&] {
+        double decode = picturebench::Ms([&] {
             ILuint image = ilGenImage();
             ilBindImage(image);
             ilLoad(IL_JPG, file.c_str());
             ilDeleteImages(1, &image);
         });
-        double open = MedianMs(1, [&] { engine.OpenSource(0, file.c_str(), true); });
+        double open = picturebench::Ms([&] { engine.OpenSource(0, file.c_str(), true); });
         decodeTimes.push_back(decode);
         openTimes.push_back(open);
         ratios.push_back(open / decode);
