@@ -1,0 +1,211 @@
+#include "desktop/DuovueApp.h"
+
+#include <wx/button.h>
+#include <wx/cmdline.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "desktop/Document.h"
+#include "desktop/DuovueView.h"
+#include "desktop/MainFrame.h"
+#include "desktop/RecentFiles.h"
+#include "desktop/ShellRegistration.h"
+#include "desktop/WxResources.h"
+#include "desktop/commands/CommandIds.h"
+#include "desktop/commands/Resources.h"
+#include "desktop/commands/Satellite.h"
+#include "engine/StereoEngine.h"
+#include "files/OptionsPath.h"
+#include "files/SlideList.h"
+
+wxIMPLEMENT_APP(DuovueApp);
+
+using namespace commands;
+
+namespace {
+
+// Nothing may wait on a modal box where nobody can answer it: asserts go to standard error.
+void LogAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+               const wxString& msg) {
+    std::fprintf(stderr, "Duovue: assertion %s failed in %s (%s:%d): %s\n",
+                 cond.utf8_string().c_str(), func.utf8_string().c_str(),
+                 file.utf8_string().c_str(), line, msg.utf8_string().c_str());
+}
+
+}  // namespace
+
+DuovueApp::DuovueApp() {
+    wxSetAssertHandler(LogAssert);
+}
+
+DuovueApp::~DuovueApp() = default;
+
+void DuovueApp::OnInitCmdLine(wxCmdLineParser& parser) {
+    parser.AddParam("file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+}
+
+bool DuovueApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    // Named relative to where the program was started, not to the engine's base folder.
+    if (parser.GetParamCount() > 0) {
+        std::error_code error;
+        std::filesystem::path named(parser.GetParam(0).utf8_string());
+        std::filesystem::path full = std::filesystem::absolute(named, error);
+        commandLineFile_ = (error ? named : full).string();
+    }
+    return true;
+}
+
+bool DuovueApp::OnInit() {
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    if (!wxApp::OnInit()) return false;
+    SetAppName("Duovue");
+
+    // 1. The per-user profile with its recent files.
+    recent_ = std::make_unique<RecentFiles>(RecentFiles::DefaultProfilePath());
+    recent_->Load();
+
+    programDirectory_ = files::ExecutableFolder();
+    // 3. The setting-file type and the program, made known to the desktop; never fatal.
+    desktop::RegisterWithShell(programDirectory_);
+
+    // 5. The engine and the slide list bound to it.
+    engine_ = std::make_unique<StereoEngine>();
+    slides_ = std::make_unique<SlideList>();
+    slides_->SetEngine(engine_.get());
+
+    // 6. The program's folder is where the engine and its files are resolved.
+    engine_->SetBaseDirectory(programDirectory_.substr(0, kMaxPath - 1).c_str());
+
+    // 7. Document, frame and view (which sets up GL), still hidden; then the command line.
+    doc_ = std::make_unique<DuovueDoc>(recent_.get());
+    doc_->SetUntitledName(BuiltinResources().FindString(kUntitled).value_or(""));
+    frame_ = new MainFrame(engine_.get(), slides_.get(), doc_.get(), recent_.get());
+    SetTopWindow(frame_);
+    if (!commandLineFile_.empty() && !OpenDocumentFile(commandLineFile_)) {
+        // The frame goes without ever being shown; the program ends with no message of its own.
+        frame_->Destroy();
+        frame_ = nullptr;
+        return false;
+    }
+
+    // 8. Sized to the sources, 9. shown (or full screen) and painted at once.
+    frame_->ResizeToSource(1.0f);
+    if (frame_->Flags().fullScreen)
+        frame_->SetFullScreen(true);
+    else
+        frame_->Show();
+    frame_->Update();
+    frame_->GetView()->SetFocus();
+
+    // 10. From here every resource lookup goes to the satellite, when there is one.
+    std::string why;
+    if (auto satellite = SatelliteModule::Load(programDirectory_ + "localize.so", &why))
+        CurrentResources::Switch(std::move(satellite));
+    else if (std::filesystem::exists(programDirectory_ + "localize.so"))
+        std::fprintf(stderr, "Duovue: localize.so refused: %s\n", why.c_str());
+
+    // 11. Files dropped on the frame.
+    frame_->AcceptDroppedFiles();
+    return true;
+}
+
+int DuovueApp::OnExit() {
+    CurrentResources::Reset();
+    engine_.reset();
+    slides_.reset();
+    recent_->Save();
+    return wxApp::OnExit();
+}
+
+bool DuovueApp::OpenDocumentFile(const std::string& path) {
+    if (!frame_ || !frame_->GetView()) return false;
+    if (!SaveModified()) return false;
+    const bool wasModified = doc_->IsModified();
+    doc_->SetModified(false);
+    const bool opened = frame_->GetView()->OpenByExtension(path.c_str());
+    if (opened) {
+        doc_->SetPathName(path, true);
+    } else {
+        if (!doc_->IsModified()) doc_->SetModified(wasModified);
+        recent_->Remove(path);
+    }
+    frame_->RefreshRecentMenu();
+    return opened;
+}
+
+bool DuovueApp::SaveModified() {
+    if (!frame_ || !frame_->Flags().saveModified || !doc_->IsModified()) return true;
+    wxString question = desktop::ResourceString(kSaveChangesQuestion);
+    question.Replace("%1", desktop::FromUtf8(doc_->GetTitle()));
+    wxMessageDialog box(frame_, question, desktop::ResourceString(kAppTitle),
+                        wxYES_NO | wxCANCEL | wxICON_EXCLAMATION);
+    switch (box.ShowModal()) {
+    case wxID_NO: return true;
+    case wxID_YES: break;
+    default: return false;
+    }
+    std::string path = doc_->GetPathName();
+    bool fromDialog = false;
+    if (path.empty()) {
+        std::string document = BuiltinResources().FindString(kDocumentString).value_or("");
+        wxFileDialog dialog(frame_, wxEmptyString, wxEmptyString, doc_->GetTitle() + ".duv",
+                            "Duovue Setting Files (*.duv)|*.duv|" +
+                                desktop::ResourceString(kAllFilesFilter) + "|*.*",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() != wxID_OK) return false;
+        path = dialog.GetPath().utf8_string();
+        fromDialog = true;
+    }
+    if (frame_->GetView()->SaveSettingFile(path.c_str())) return true;
+    // A half-written file of a name the user just gave is not left behind.
+    if (fromDialog) std::remove(path.c_str());
+    return false;
+}
+
+bool DuovueApp::RunAppCommand(unsigned id) {
+    if (id != kAbout) return false;
+    ShowAbout();
+    return true;
+}
+
+void DuovueApp::ShowAbout() {
+    const DialogTemplate t =
+        CurrentResources::Module().FindDialog(kAboutDialog).value_or(DialogTemplate{});
+    wxDialog dialog(frame_, wxID_ANY, desktop::FromUtf8(t.caption));
+    dialog.SetFont(wxFont(wxFontInfo(t.fontPoints > 0 ? t.fontPoints : 8)
+                              .FaceName(desktop::FromUtf8(t.fontFace))));
+    auto pixels = [&](int x, int y) { return dialog.ConvertDialogToPixels(wxPoint(x, y)); };
+    for (const DialogItem& item : t.items) {
+        wxPoint at = pixels(item.x, item.y);
+        wxSize size(pixels(item.width, item.height).x, pixels(item.width, item.height).y);
+        switch (item.kind) {
+        case DialogItemKind::Icon: {
+            wxBitmap icon(desktop::FromUtf8(programDirectory_ + "duovue.png"), wxBITMAP_TYPE_PNG);
+            if (icon.IsOk()) {
+                wxImage scaled = icon.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
+                new wxStaticBitmap(&dialog, wxID_ANY, wxBitmap(scaled), at, size);
+            }
+            break;
+        }
+        case DialogItemKind::Text:
+            new wxStaticText(&dialog, wxID_ANY, desktop::FromUtf8(item.text), at, size);
+            break;
+        case DialogItemKind::DefaultButton: {
+            auto* ok = new wxButton(&dialog, wxID_OK, desktop::FromUtf8(item.text), at, size);
+            ok->SetDefault();
+            break;
+        }
+        }
+    }
+    wxPoint extent = pixels(t.width, t.height);
+    dialog.SetClientSize(extent.x, extent.y);
+    dialog.CentreOnParent();
+    dialog.ShowModal();
+}

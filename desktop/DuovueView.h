@@ -1,0 +1,65 @@
+// The view: the GL window that the engine draws into on a 10 ms timer, the mouse, wheel,
+// keys, context menu and dropped files of the picture, and the desktop's side of the shared
+// command set.
+#pragma once
+
+#include <wx/glcanvas.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+#include "desktop/commands/CommandTable.h"
+
+class StereoEngine;
+class SlideList;
+class DuovueDoc;
+class MainFrame;
+
+class DuovueView : public wxGLCanvas, public commands::FrontEnd {
+  public:
+    DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides, DuovueDoc* doc);
+    ~DuovueView() override;
+
+    // Runs a command of the shared table; false when the table leaves it to others.
+    bool RunCommand(unsigned id);
+
+    // The view's file operations, with a path or (null) asking with a dialog.
+    bool OpenByExtension(const char* path);
+    bool SaveSettingFile(const char* path);
+
+    // commands::FrontEnd
+    bool MarksModified(commands::SettingKind kind) const override;
+    void MarkModified() override;
+    void RequestResize() override;
+    bool ChooseFile(commands::FileDialog kind, std::string& path) override;
+    bool ChooseColour(commands::Rgb8& colour) override;
+    void SettingFileUsed(const std::string& path) override;
+    bool WheelZooms(bool ctrl, bool shift, bool anyButton) const override;
+
+  private:
+    static const wxGLAttributes& Attributes(bool* stereo);
+    void SetUpContext(bool stereo);
+    void ReleaseContext();
+    void ShowError(unsigned message);
+
+    void OnPaint(wxPaintEvent&);
+    void OnSize(wxSizeEvent&);
+    void OnTimer(wxTimerEvent&);
+    void OnMouse(wxMouseEvent&);
+    void OnWheel(wxMouseEvent&);
+    void OnContextMenu(wxContextMenuEvent&);
+    void OnFocus(wxFocusEvent&);
+
+    MainFrame* frame_;
+    StereoEngine* engine_;
+    SlideList* slides_;
+    DuovueDoc* doc_;
+    commands::CommandContext context_;
+    std::unique_ptr<wxGLContext> glContext_;
+    bool current_ = false;
+    bool swapFailureShown_ = false;
+    wxTimer timer_;
+    std::unique_ptr<wxMenu> contextMenu_;
+    int dragStartX_ = 0, dragStartY_ = 0;
+    float dragStartPanX_ = 0.0f, dragStartPanY_ = 0.0f;
+};
