@@ -1,0 +1,227 @@
+#include "tests/desktop/ProgramDriver.h"
+
+#include <IL/il.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace desktoptest {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits for a condition for up to `limit`, checking every 50 ms.
+template <typename F>
+bool WaitFor(F condition, std::chrono::milliseconds limit = 20000ms) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& out = "/dev/null") {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    for (const std::string& assignment : env) putenv(strdup(assignment.c_str()));
+    FILE* sink = std::fopen(out.c_str(), "w");
+    if (sink) {
+        dup2(fileno(sink), 1);
+        dup2(fileno(sink), 2);
+    }
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+}
+
+void Stop(pid_t& pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (!WaitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; }, 5000ms)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+}  // namespace
+
+PrivateDisplay::PrivateDisplay(bool windowManager) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+               "-nolisten", "tcp", "-noreset", nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return;
+    name_ = ":" + number;
+    if (windowManager) {
+        manager_ = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + name_});
+        // Ready once it has announced itself on the root window.
+        WaitFor([&] {
+            return Capture("DISPLAY=" + name_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>&1")
+                       .find("window id") != std::string::npos;
+        });
+    }
+}
+
+PrivateDisplay::~PrivateDisplay() {
+    Stop(manager_);
+    Stop(xvfb_);
+}
+
+std::string UserFolders::Environment() const {
+    return "HOME=" + dir.File("home") + " XDG_CONFIG_HOME=" + Config() +
+           " XDG_DATA_HOME=" + Data();
+}
+
+Program::Program(const PrivateDisplay& display, const UserFolders& user,
+                 const std::string& executable, const std::vector<std::string>& arguments,
+                 const std::string& extraEnv)
+    : display_(display), user_(user) {
+    std::vector<std::string> argv{executable};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> env{"DISPLAY=" + display.name(),
+                                 "HOME=" + user.dir.File("home"),
+                                 "XDG_CONFIG_HOME=" + user.Config(),
+                                 "XDG_DATA_HOME=" + user.Data(),
+                                 // One registry for every run, not a rebuild in each new HOME.
+                                 "GST_REGISTRY=/tmp/duovue-tests-gst-registry.bin",
+                                 "MESA_SHADER_CACHE_DISABLE=true",
+                                 "ASAN_OPTIONS=detect_leaks=0",
+                                 "NO_AT_BRIDGE=1"};
+    for (std::size_t at = 0; at < extraEnv.size();) {
+        std::size_t space = extraEnv.find(' ', at);
+        if (space == std::string::npos) space = extraEnv.size();
+        if (space > at) env.push_back(extraEnv.substr(at, space - at));
+        at = space + 1;
+    }
+    pid_ = Spawn(argv, env, user.dir.File("program-output.txt"));
+}
+
+Program::~Program() {
+    if (pid_ > 0) Stop(pid_);
+}
+
+std::string Program::Run(const std::string& command) {
+    return Capture("DISPLAY=" + display_.name() + " " + command + " 2>/dev/null");
+}
+
+bool Program::Xdotool(const std::string& arguments) {
+    return std::system(("DISPLAY=" + display_.name() + " xdotool " + arguments + " >/dev/null 2>&1")
+                           .c_str()) == 0;
+}
+
+std::string Program::WaitForWindow(const std::string& namePattern) {
+    std::string id;
+    WaitFor([&] {
+        std::string found = Run("xdotool search --onlyvisible --name " + Quote(namePattern));
+        id = found.substr(0, found.find('\n'));
+        return !id.empty() || !Running();
+    });
+    return id;
+}
+
+std::string Program::Name(const std::string& window) {
+    std::string name = Run("xdotool getwindowname " + window);
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
+bool Program::Geometry(const std::string& window, int& width, int& height) {
+    std::string info = Run("xwininfo -id " + window);
+    std::size_t w = info.find("Width: "), h = info.find("Height: ");
+    if (w == std::string::npos || h == std::string::npos) return false;
+    width = std::atoi(info.c_str() + w + 7);
+    height = std::atoi(info.c_str() + h + 8);
+    return true;
+}
+
+testsupport::Picture Program::Screenshot(const std::string& window) {
+    static std::once_flag once;
+    std::call_once(once, [] { ilInit(); });
+    const std::string file = user_.dir.File("shot.png");
+    std::remove(file.c_str());
+    Run("import -window " + window + " " + Quote(file));
+    testsupport::Picture picture;
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    if (ilLoad(IL_PNG, file.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+        picture = testsupport::Picture(ilGetInteger(IL_IMAGE_WIDTH),
+                                       ilGetInteger(IL_IMAGE_HEIGHT), {0, 0, 0});
+        const unsigned char* p = ilGetData();
+        bool topFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const unsigned char* c =
+                    p + (std::size_t(topFirst ? y : picture.height - 1 - y) * picture.width + x) *
+                            3;
+                picture.at(x, y) = {c[0], c[1], c[2]};
+            }
+    }
+    ilDeleteImages(1, &image);
+    return picture;
+}
+
+bool Program::Running() {
+    if (pid_ <= 0) return false;
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+int Program::WaitForExit() {
+    if (!WaitFor([&] { return !Running(); })) {
+        Stop(pid_);
+        return -1;
+    }
+    return status_;
+}
+
+}  // namespace desktoptest

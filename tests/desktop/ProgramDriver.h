@@ -1,0 +1,66 @@
+// Runs the Duovue program for real on a private X server of its own (with a window manager
+// when asked), so that tests running at the same time never share a keyboard focus, and
+// drives it from outside with xdotool; screenshots come from the X server.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace desktoptest {
+
+class PrivateDisplay {
+  public:
+    explicit PrivateDisplay(bool windowManager);
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+    bool ok() const { return !name_.empty(); }
+    const std::string& name() const { return name_; }
+
+  private:
+    std::string name_;
+    pid_t xvfb_ = -1, manager_ = -1;
+};
+
+// A per-user world of its own: HOME and the XDG folders under a temporary folder.
+struct UserFolders {
+    testsupport::TempDir dir;
+    std::string Environment() const;
+    std::string Config() const { return dir.File("config"); }
+    std::string Data() const { return dir.File("data"); }
+};
+
+class Program {
+  public:
+    // Starts `executable` with the arguments on the display, in the user folders.
+    Program(const PrivateDisplay& display, const UserFolders& user, const std::string& executable,
+            const std::vector<std::string>& arguments, const std::string& extraEnv = "");
+    ~Program();
+
+    // The first visible top-level window whose name matches, waited for up to 20 s; empty
+    // when none came.
+    std::string WaitForWindow(const std::string& namePattern);
+    // Runs xdotool with these arguments on the display; true on success.
+    bool Xdotool(const std::string& arguments);
+    // The window's picture as a person sees it (row 0 the top row).
+    testsupport::Picture Screenshot(const std::string& window);
+    // The exit status once it has ended (waited for up to 20 s), -1 when it had to be killed.
+    int WaitForExit();
+    bool Running();
+    std::string Name(const std::string& window);
+    // Width and height of a window's inside.
+    bool Geometry(const std::string& window, int& width, int& height);
+
+  private:
+    std::string Run(const std::string& command);
+    const PrivateDisplay& display_;
+    const UserFolders& user_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+}  // namespace desktoptest
