@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "movie/SourceFailure.h"
+#include "engine/SourceFailure.h"
 
 extern const char kUsageText[];
 

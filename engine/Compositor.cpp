@@ -2,6 +2,7 @@
 
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
+#include "engine/EngineParts.h"
 #include "engine/EyeTextureRects.h"
 #include "engine/MethodPlanGL.h"
 #include "engine/PresentationMethods.h"
@@ -38,31 +39,33 @@ void DrawQuad(const QuadBounds& q, const TextureRect& r, float s, float t) {
 }  // namespace
 
 void StereoEngine::DrawFrame() {
-    if (!GLInitialised) {
+    ViewSettings& view = parts_->view;
+    Playback& playback = parts_->playback;
+    if (!parts_->GLInitialised) {
         // No upload will come: no streaming thread may wait for one.
-        for (SourceSlot& slot : slots) slot.frames.ReleaseWait();
+        for (SourceSlot& slot : playback.slots) slot.frames.ReleaseWait();
         return;
     }
     UploadFrames();
 
     GeometryInput input;
-    input.viewportWidth = ViewportWidth;
-    input.viewportHeight = ViewportHeight;
-    input.format = Format;
-    input.stereoType = StereoType;
+    input.viewportWidth = view.ViewportWidth;
+    input.viewportHeight = view.ViewportHeight;
+    input.format = view.Format;
+    input.stereoType = view.StereoType;
     input.keepAspectRatio = KeepAspectRatio;
-    input.offset = Offset;
-    input.slots[0] = ExtentOf(slots[0]);
-    input.slots[1] = ExtentOf(slots[1]);
+    input.offset = view.Offset;
+    input.slots[0] = ExtentOf(playback.slots[0]);
+    input.slots[1] = ExtentOf(playback.slots[1]);
     const FrameGeometry geometry = ComputeFrameGeometry(input);
 
-    if (PatternDirty) BuildStencilPattern();
+    if (parts_->compositor.PatternDirty) BuildStencilPattern();
 
-    const MethodPlan* plan = FindMethodPlan(StereoType);
+    const MethodPlan* plan = FindMethodPlan(view.StereoType);
     const bool additive = plan != nullptr && plan->additive;
     const bool stencilled = plan != nullptr && plan->Stencilled();
-    const bool fading = Transition && TransitionLevel > 0.0f;
-    const float alpha = Transition ? 1.0f - TransitionLevel : 1.0f;
+    const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
+    const float alpha = Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
 
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (additive || fading)
@@ -76,10 +79,10 @@ void StereoEngine::DrawFrame() {
     else
         glDisable(GL_STENCIL_TEST);
 
-    glViewport(0, 0, ViewportWidth, ViewportHeight);
+    glViewport(0, 0, view.ViewportWidth, view.ViewportHeight);
 
     // While a fade runs the new picture is drawn over what the back buffer still holds.
-    glClearColor(BaseColor.r, BaseColor.g, BaseColor.b, 0.0f);
+    glClearColor(view.BaseColor.r, view.BaseColor.g, view.BaseColor.b, 0.0f);
     if (plan != nullptr && plan->quadBuffer) {
         glDrawBuffer(GL_BACK_LEFT);
         if (!fading) glClear(GL_COLOR_BUFFER_BIT);
@@ -107,17 +110,17 @@ void StereoEngine::DrawFrame() {
         bool anyEyeDrawn = false;
         for (unsigned eye = 0; eye < 2; ++eye) {
             const EyePlan& eyePlan = plan->eyes[eye];
-            const TextureRect* rect = FindEyeTextureRect(Format, eye, Swap);
+            const TextureRect* rect = FindEyeTextureRect(view.Format, eye, view.Swap);
             if (!eyePlan.drawn || rect == nullptr) continue;
 
             // Separated pictures swap by exchanging the textures, each keeping its own slot's
             // extents; combined pictures come from slot 0 alone.
-            const unsigned slot = Format == Separated ? (eye ^ (Swap ? 1u : 0u)) : 0u;
-            const unsigned texture = slots[slot].texture;
+            const unsigned slot = view.Format == Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u;
+            const unsigned texture = playback.slots[slot].texture;
             if (!TextureExists(texture)) continue;
             glBindTexture(GL_TEXTURE_2D, texture);
 
-            ApplyRegion(eyePlan.region, ViewportWidth, ViewportHeight);
+            ApplyRegion(eyePlan.region, view.ViewportWidth, view.ViewportHeight);
             ApplyBuffer(eyePlan.buffer);
 
             glLoadIdentity();
@@ -132,7 +135,7 @@ void StereoEngine::DrawFrame() {
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_ONE, GL_ONE);
                 glEnable(GL_TEXTURE_2D);
-                const Color& tint = EyeColors[eye];
+                const Color& tint = view.EyeColors[eye];
                 glColor4f(tint.r, tint.g, tint.b, alpha);
                 DrawQuad(quad, *rect, s, t);
             } else {
@@ -153,13 +156,16 @@ void StereoEngine::DrawFrame() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 
-    for (SourceSlot& slot : slots)
+    for (SourceSlot& slot : playback.slots)
         if (slot.movie) slot.movie->PollEvents();
 
     // The fade runs on the same frame-to-frame time as the overlay's timing, which moves the
     // last frame time on.
     const std::uint32_t now = platform::MilliSeconds();
-    FrameElapsed = LastFrameTime != 0 ? static_cast<float>(now - LastFrameTime) * 0.001f : 0.0f;
+    parts_->compositor.FrameElapsed =
+        parts_->compositor.LastFrameTime != 0
+            ? static_cast<float>(now - parts_->compositor.LastFrameTime) * 0.001f
+            : 0.0f;
     UpdateTiming(now);
     DrawOverlay();
 
@@ -167,19 +173,20 @@ void StereoEngine::DrawFrame() {
     if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (stencilled) glDisable(GL_STENCIL_TEST);
 
-    if (TransitionLevel > 0.0f) {
-        TransitionLevel -= kFadePerSecond * FrameElapsed;
-        if (TransitionLevel < 0.0f) TransitionLevel = 0.0f;
+    if (parts_->compositor.TransitionLevel > 0.0f) {
+        parts_->compositor.TransitionLevel -= kFadePerSecond * parts_->compositor.FrameElapsed;
+        if (parts_->compositor.TransitionLevel < 0.0f) parts_->compositor.TransitionLevel = 0.0f;
     } else {
-        TransitionLevel = 0.0f;
+        parts_->compositor.TransitionLevel = 0.0f;
     }
 }
 
 void StereoEngine::BuildStencilPattern() {
-    const MethodPlan* plan = FindMethodPlan(StereoType);
+    ViewSettings& view = parts_->view;
+    const MethodPlan* plan = FindMethodPlan(view.StereoType);
     const std::uint8_t* stipple = plan != nullptr ? StipplePattern(plan->pattern) : nullptr;
 
-    glViewport(0, 0, ViewportWidth, ViewportHeight);
+    glViewport(0, 0, view.ViewportWidth, view.ViewportHeight);
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_STIPPLE_BIT);
     glStencilFunc(GL_ALWAYS, 1, 1);
     glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
@@ -225,5 +232,5 @@ void StereoEngine::BuildStencilPattern() {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glPopAttrib();
     glFlush();
-    PatternDirty = false;
+    parts_->compositor.PatternDirty = false;
 }

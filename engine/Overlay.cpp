@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/DrawBuffers.h"
+#include "engine/EngineParts.h"
 #include "engine/ImageCheck.h"
 #include "engine/ImageFile.h"
 #include "engine/MethodPlanGL.h"
@@ -25,9 +26,6 @@
 #include "platform/WorkingDirectory.h"
 
 namespace {
-
-constexpr unsigned kStatisticsListBase = 1000;
-constexpr unsigned kPlayControlListBase = 1500;
 
 // Corners top-left, bottom-left, bottom-right, top-right: counter-clockwise on screen with
 // y downwards, so back-face culling keeps the quad.
@@ -54,6 +52,7 @@ bool RgbaDataIsWhole() {
 }  // namespace
 
 void StereoEngine::LoadArtwork() {
+    OverlayState& state = parts_->overlay;
     platform::ScopedWorkingDirectory directory(BaseDirectory);
     // Read and checked as any PNG picture is, so that a broken or hostile gui.png (or a pipe
     // of that name) means no artwork rather than a hang. The library would choose PNG by the
@@ -69,10 +68,10 @@ void StereoEngine::LoadArtwork() {
         // The cells are addressed from the image's top-left corner, so the top row goes up
         // first; a file stored bottom row first is turned round.
         if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) iluFlipImage();
-        if (ArtworkTexture != 0 && glIsTexture(ArtworkTexture))
-            glDeleteTextures(1, &ArtworkTexture);
-        glGenTextures(1, &ArtworkTexture);
-        glBindTexture(GL_TEXTURE_2D, ArtworkTexture);
+        if (state.ArtworkTexture != 0 && glIsTexture(state.ArtworkTexture))
+            glDeleteTextures(1, &state.ArtworkTexture);
+        glGenTextures(1, &state.ArtworkTexture);
+        glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -84,33 +83,38 @@ void StereoEngine::LoadArtwork() {
 }
 
 void StereoEngine::SetStatisticsFont(const char* face, int height) {
+    OverlayState& state = parts_->overlay;
     // The stored name itself may come back (to change only the height), so the copy must
     // allow the two to overlap.
     const char* name = face ? face : "";
     const std::size_t length = strnlen(name, kMaxFaceName - 1);
-    std::memmove(StatisticsFontFace, name, length);
-    StatisticsFontFace[length] = '\0';
-    StatisticsFontHeight = height;
-    if (!GLInitialised) return;
+    std::memmove(state.StatisticsFontFace, name, length);
+    state.StatisticsFontFace[length] = '\0';
+    state.StatisticsFontHeight = height;
+    if (!parts_->GLInitialised) return;
     platform::DeleteFontLists(kStatisticsListBase);
-    platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, kStatisticsListBase,
-                             &statisticsGlyphs_);
+    platform::BuildFontLists(state.StatisticsFontFace, state.StatisticsFontHeight,
+                             kStatisticsListBase, &state.statisticsGlyphs);
 }
 
 // `now` and FrameElapsed come from DrawFrame's one reading of the clock for this frame.
 void StereoEngine::UpdateTiming(std::uint32_t now) {
-    if (LastFrameTime != 0)
-        PlayControlAlpha =
-            overlay::FadePlayControl(PlayControlAlpha, PointerOverControl, FrameElapsed);
-    LastFrameTime = now;
-    overlay::FrameRateWindow{FrameRateWindowStart, FrameCount, FramesPerSecond}.Count(
-        now, FrameRateInterval);
+    OverlayState& state = parts_->overlay;
+    CompositorState& frame = parts_->compositor;
+    if (frame.LastFrameTime != 0)
+        state.PlayControlAlpha = overlay::FadePlayControl(
+            state.PlayControlAlpha, state.PointerOverControl, frame.FrameElapsed);
+    frame.LastFrameTime = now;
+    overlay::FrameRateWindow{state.FrameRateWindowStart, state.FrameCount, state.FramesPerSecond}
+        .Count(now, state.FrameRateInterval);
 }
 
 void StereoEngine::DrawOverlay() {
-    if (!Statistics && PlayControl == Hide) return;
-    const int W = ViewportWidth, H = ViewportHeight;
-    const MethodPlan* plan = FindMethodPlan(StereoType);
+    OverlayState& state = parts_->overlay;
+    ViewSettings& view = parts_->view;
+    if (!state.Statistics && state.PlayControl == Hide) return;
+    const int W = view.ViewportWidth, H = view.ViewportHeight;
+    const MethodPlan* plan = FindMethodPlan(view.StereoType);
     if (plan == nullptr) return;
 
     // Whatever the eye passes left behind (Sharp3D ends with only green writable, the quad
@@ -127,17 +131,18 @@ void StereoEngine::DrawOverlay() {
     glPushMatrix();
     glLoadIdentity();
     glViewport(0, 0, W, H);
-    glBindTexture(GL_TEXTURE_2D, ArtworkTexture);
+    glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture);
     if (plan->Stencilled()) glEnable(GL_STENCIL_TEST);
 
-    const unsigned rightSlot = Format == Separated ? 1 : 0;
-    const float eyeAlpha = Transition ? 1.0f - TransitionLevel : 1.0f;
+    const unsigned rightSlot = view.Format == Separated ? 1 : 0;
+    const float eyeAlpha = Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
     for (unsigned eye = 0; eye < 2; ++eye) {
-        const overlay::EyePlacement place = overlay::PlaceEye(StereoType, eye, W, H);
+        const overlay::EyePlacement place = overlay::PlaceEye(view.StereoType, eye, W, H);
         if (!place.drawn) continue;
         const EyePlan& eyePlan = plan->eyes[eye];
         if (plan->additive)
-            glColor4f(EyeColors[eye].r, EyeColors[eye].g, EyeColors[eye].b, eyeAlpha);
+            glColor4f(view.EyeColors[eye].r, view.EyeColors[eye].g, view.EyeColors[eye].b,
+                      eyeAlpha);
         ApplyStencil(eyePlan.overlayStencil);
         ApplyBuffer(eyePlan.buffer);
         DrawStatistics(place.panelX, place.panelY, eye == 0 ? 0 : rightSlot);
@@ -152,25 +157,26 @@ void StereoEngine::DrawOverlay() {
 }
 
 void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
-    if (!Statistics || slot >= 2) return;
+    OverlayState& state = parts_->overlay;
+    if (!state.Statistics || slot >= 2) return;
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
     // Bitmaps take the texture's colour while texturing is on.
     glDisable(GL_TEXTURE_2D);
-    const MethodPlan* plan = FindMethodPlan(StereoType);
+    const MethodPlan* plan = FindMethodPlan(parts_->view.StereoType);
     if (plan != nullptr && plan->additive) {
         // The caller set the eye colour; the two eyes' panels add up where they overlap.
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE);
     } else {
-        glColor4f(StatisticsColor.r, StatisticsColor.g, StatisticsColor.b, 1.0f);
+        glColor4f(state.StatisticsColor.r, state.StatisticsColor.g, state.StatisticsColor.b, 1.0f);
     }
     glListBase(kStatisticsListBase);
 
-    const SourceSlot& source = slots[slot];
+    const SourceSlot& source = parts_->playback.slots[slot];
     overlay::StatisticsSnapshot snapshot;
     ShowSettingsInPanel(*this, snapshot);
     snapshot.fileName = source.fileName;
-    snapshot.framesPerSecond = FramesPerSecond;
+    snapshot.framesPerSecond = state.FramesPerSecond;
     snapshot.width = source.sourceWidth;
     snapshot.height = source.sourceHeight;
     // The panel asks the slot's own movie, without releasing the renderers first.
@@ -192,13 +198,15 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
 }
 
 void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
-    if (PlayControl == Hide || (!HasMovie(0) && !HasMovie(1))) return;
+    OverlayState& state = parts_->overlay;
+    Playback& playback = parts_->playback;
+    if (state.PlayControl == Hide || (!playback.HasMovie(0) && !playback.HasMovie(1))) return;
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
 
-    const float alpha = overlay::DrawnControlAlpha(PlayControl, PlayControlAlpha);
+    const float alpha = overlay::DrawnControlAlpha(state.PlayControl, state.PlayControlAlpha);
     glColor4f(1.0f, 1.0f, 1.0f, alpha);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -210,15 +218,15 @@ void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     const int top = h - overlay::kBandHeight;
     glBegin(GL_QUADS);
     for (const overlay::ControlQuad& quad : overlay::kControlQuads) {
-        float hover = quad.hover == overlay::NoHover ? 0.0f : HoverOffsets[quad.hover];
+        float hover = quad.hover == overlay::NoHover ? 0.0f : state.HoverOffsets[quad.hover];
         EmitQuad(quad.left.At(w), quad.right.At(w), top, h,
                  overlay::CellTexCoords(quad, playing, hover));
     }
-    KnobPosition = overlay::KnobPosition(position, duration, w);
-    if (KnobPosition != overlay::kNoKnob) {
+    state.KnobPosition = overlay::KnobPosition(position, duration, w);
+    if (state.KnobPosition != overlay::kNoKnob) {
         const overlay::ControlQuad& knob = overlay::kKnobQuad;
-        EmitQuad(KnobPosition + knob.left.At(w), KnobPosition + knob.right.At(w), top, h,
-                 overlay::CellTexCoords(knob, playing, HoverOffsets[knob.hover]));
+        EmitQuad(state.KnobPosition + knob.left.At(w), state.KnobPosition + knob.right.At(w), top,
+                 h, overlay::CellTexCoords(knob, playing, state.HoverOffsets[knob.hover]));
     }
     glEnd();
 
@@ -234,17 +242,18 @@ void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
 }
 
 void StereoEngine::PrintLine(int x, int y, int line, const char* format, ...) {
+    OverlayState& state = parts_->overlay;
     char text[kMaxTextLine];
     va_list args;
     va_start(args, format);
     overlay::FormatTextLineV(text, format, args);
     va_end(args);
-    glRasterPos2i(x + 4, y + line * StatisticsFontHeight);
+    glRasterPos2i(x + 4, y + line * state.StatisticsFontHeight);
     // Our own lists are drawn from their copy, which looks the same and is much faster.
     GLint base = 0;
     glGetIntegerv(GL_LIST_BASE, &base);
-    const platform::FontGlyphs* glyphs = base == kStatisticsListBase    ? &statisticsGlyphs_
-                                         : base == kPlayControlListBase ? &playControlGlyphs_
+    const platform::FontGlyphs* glyphs = base == kStatisticsListBase    ? &state.statisticsGlyphs
+                                         : base == kPlayControlListBase ? &state.playControlGlyphs
                                                                         : nullptr;
     if (glyphs != nullptr && !glyphs->empty())
         glyphs->Draw(text, std::strlen(text));
@@ -253,21 +262,24 @@ void StereoEngine::PrintLine(int x, int y, int line, const char* format, ...) {
 }
 
 void StereoEngine::MouseMove(int x, int y, bool leftButtonDown) {
+    OverlayState& state = parts_->overlay;
+    ViewSettings& view = parts_->view;
     const overlay::EyeArea area =
-        overlay::MapToEyeArea(StereoType, ViewportWidth, ViewportHeight, x, y);
-    const overlay::PointerEffect effect =
-        overlay::PointAt(area.x, area.y, area.width, area.height, KnobPosition, leftButtonDown);
-    for (int i = 0; i < 3; ++i) HoverOffsets[i] = effect.hover[i];
+        overlay::MapToEyeArea(view.StereoType, view.ViewportWidth, view.ViewportHeight, x, y);
+    const overlay::PointerEffect effect = overlay::PointAt(area.x, area.y, area.width, area.height,
+                                                           state.KnobPosition, leftButtonDown);
+    for (int i = 0; i < 3; ++i) state.HoverOffsets[i] = effect.hover[i];
     if (effect.seeks) {
         const double duration = GetSourceDuration(0);
         if (duration > 0.0) SetPosition(duration * effect.seekFraction);
     }
-    PointerOverControl = effect.overControl;
+    state.PointerOverControl = effect.overControl;
 }
 
 void StereoEngine::MouseUp(int x, int y) {
+    ViewSettings& view = parts_->view;
     const overlay::EyeArea area =
-        overlay::MapToEyeArea(StereoType, ViewportWidth, ViewportHeight, x, y);
+        overlay::MapToEyeArea(view.StereoType, view.ViewportWidth, view.ViewportHeight, x, y);
     switch (overlay::ReleaseAt(area.x, area.y, area.width, area.height)) {
         case overlay::Button::PlayPause:
             if (IsPlaying(0))

@@ -7,7 +7,7 @@
 #include "engine/FrameHandover.h"
 #include "engine/Types.h"
 #include "movie/MovieSource.h"
-#include "movie/SourceFailure.h"
+#include "engine/SourceFailure.h"
 
 struct SourceSlot {
     std::unique_ptr<MovieSource> movie;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/EngineParts.h"
 #include "engine/ExifOrientation.h"
 #include "engine/FixedString.h"
 #include "engine/ImageCheck.h"
@@ -15,7 +16,9 @@
 #include "engine/ImageTypes.h"
 #include "engine/MpoIndex.h"
 #include "engine/MultiPicture.h"
+#include "engine/SourceFailure.h"
 #include "engine/StereoEngine.h"
+#include "engine/TextureSize.h"
 #include "platform/WorkingDirectory.h"
 
 #ifndef GL_BGR
@@ -24,7 +27,6 @@
 
 namespace {
 
-constexpr unsigned kLargestTexture = 4096;
 constexpr unsigned kUploadWaitMs = 16;
 
 // Each component times 255, truncated toward zero, as the bytes R, G, B, A in memory.
@@ -51,42 +53,33 @@ unsigned LargestTexture() {
 
 }  // namespace
 
-unsigned StereoEngine::NextPowerOfTwo(unsigned n) {
-    for (unsigned size = 64; size < kLargestTexture; size *= 2)
-        if (n <= size) return size;
-    return kLargestTexture;
-}
-
 const char* StereoEngine::GetFileName(unsigned slot) const {
-    return slot < 2 ? slots[slot].fileName : "";
+    return slot < 2 ? parts_->playback.slots[slot].fileName : "";
 }
 
 unsigned StereoEngine::GetSourceWidth(unsigned slot) const {
-    return slot < 2 ? slots[slot].sourceWidth : 0;
+    return slot < 2 ? parts_->playback.slots[slot].sourceWidth : 0;
 }
 
 unsigned StereoEngine::GetSourceHeight(unsigned slot) const {
-    return slot < 2 ? slots[slot].sourceHeight : 0;
+    return slot < 2 ? parts_->playback.slots[slot].sourceHeight : 0;
 }
 
 SourceFailure StereoEngine::GetOpenFailure(unsigned slot) const {
-    return slot < 2 ? slots[slot].failure : SourceFailure::None;
+    return slot < 2 ? parts_->playback.slots[slot].failure : SourceFailure::None;
 }
 
 double StereoEngine::GetSourceDuration(unsigned slot) const {
-    if (slot >= 2 || !slots[slot].movie) return 0.0;
-    return slots[slot].movie->GetDuration();
-}
-
-void StereoEngine::ReleaseFrameWaits() {
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.frames.ReleaseWait();
+    Playback& playback = parts_->playback;
+    if (slot >= 2 || !playback.slots[slot].movie) return 0.0;
+    return playback.slots[slot].movie->GetDuration();
 }
 
 void StereoEngine::CloseSlot(unsigned index) {
-    SourceSlot& slot = slots[index];
+    Playback& playback = parts_->playback;
+    SourceSlot& slot = playback.slots[index];
     if (slot.movie) {
-        ReleaseFrameWaits();
+        playback.ReleaseFrameWaits();
         slot.movie->Stop(false);
         // Its streaming thread may be about to wait once more; let that wait return at once.
         slot.frames.ReleaseWait();
@@ -107,19 +100,20 @@ void StereoEngine::CloseSlot(unsigned index) {
 }
 
 bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAudio) {
+    Playback& playback = parts_->playback;
     if (index >= 2) return false;
-    SourceSlot& slot = slots[index];
+    SourceSlot& slot = playback.slots[index];
     slot.failure = SourceFailure::None;
     if (!IsNone(fileName) && strnlen(fileName, kMaxPath) >= std::size_t(kMaxPath)) {
         // Cut, the name could open another file: the slot is emptied instead.
         CopyFixed(slot.fileName, "none");
         slot.failure = SourceFailure::NameTooLong;
-        if (GLInitialised) CloseSlot(index);
+        if (parts_->GLInitialised) CloseSlot(index);
         return false;
     }
     CopyFixed(slot.fileName, IsNone(fileName) ? "none" : fileName);
     slot.loadAudio = loadAudio;
-    if (!GLInitialised) return false;
+    if (!parts_->GLInitialised) return false;
 
     {
         platform::ScopedWorkingDirectory directory(BaseDirectory);
@@ -135,15 +129,16 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
         }
     }
     if (PlayOnLoad) {
-        SetPosition(0.0);
-        Play();
+        playback.SetPosition(0.0);
+        playback.Play();
     }
-    TransitionLevel = 1.0f;
+    parts_->compositor.TransitionLevel = 1.0f;
     return true;
 }
 
 bool StereoEngine::OpenMovie(unsigned index, const char* name) {
-    SourceSlot& slot = slots[index];
+    Playback& playback = parts_->playback;
+    SourceSlot& slot = playback.slots[index];
     auto movie = std::make_unique<MovieSource>();
     if (FAILED(movie->Build(name, slot.loadAudio))) {
         // A picture name that no decoder takes is better told as a bad picture than as an
@@ -169,9 +164,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     slot.textureHeight = NextPowerOfTwo(slot.sourceHeight);
     slot.duration = slot.movie->GetDuration();
     CreateSourceTexture(index);
-    slot.movie->SetRate(Speed);
-    slot.movie->SetLoop(Loop);
-    slot.movie->SetVolume(Volume);
+    playback.ApplyTo(*slot.movie);
     return true;
 }
 
@@ -189,7 +182,7 @@ struct StereoEngine::SlotUpload : PackedRowsObserver {
 
     SlotUpload(StereoEngine& e, unsigned i) : engine(e), index(i) {}
     void Begin(const DecodedImage& image) override {
-        SourceSlot& slot = engine.slots[index];
+        SourceSlot& slot = engine.parts_->playback.slots[index];
         if (half == Half::Right) {
             misfit = image.usedWidth != leftWidth || image.usedHeight != leftHeight;
             slot.sourceWidth = leftPictureWidth + image.width;
@@ -220,6 +213,7 @@ struct StereoEngine::SlotUpload : PackedRowsObserver {
 };
 
 bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
+    Playback& playback = parts_->playback;
     char lower[kMaxPath];
     CopyFixed(lower, fileName);
     for (char* c = lower; *c; ++c)
@@ -227,7 +221,7 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
 
     const ImageTypeEntry* type = FindImageType(lower);
     if (type == nullptr) return false;
-    if (type->stereoPair) Format = HorizontallyCombined;
+    if (type->stereoPair) parts_->view.Format = HorizontallyCombined;
 
     SlotUpload upload(*this, index);
 
@@ -242,21 +236,21 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     };
     if (!ReadImageFile(fileName, bytes, headerMayBe, kImageHeaderBytes) ||
         !DecodeInto(*type, bytes, upload)) {
-        slots[index].failure = SourceFailure::DamagedPicture;
+        playback.slots[index].failure = SourceFailure::DamagedPicture;
         return false;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    TransitionLevel = 1.0f;
+    parts_->compositor.TransitionLevel = 1.0f;
     return true;
 }
 
 bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsigned char>& bytes,
                               SlotUpload& upload) {
-    DecodedImage& image = decodeScratch_;
+    DecodedImage& image = parts_->decodeScratch;
     const unsigned char* data = bytes.data();
     if (type.multiPicture) {
         if (StreamPair(data, bytes.size(), upload)) {
-            Format = HorizontallyCombined;
+            parts_->view.Format = HorizontallyCombined;
             return true;
         }
         upload.half = SlotUpload::Half::Whole;
@@ -266,7 +260,7 @@ bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsi
             DecodeMultiPicture(data, bytes.size(), LargestTexture(), image);
         if (result == MultiPictureResult::Failed) return false;
         // The file says what it holds: a pair side by side, or one flat picture.
-        Format = result == MultiPictureResult::Pair ? HorizontallyCombined : Separated;
+        parts_->view.Format = result == MultiPictureResult::Pair ? HorizontallyCombined : Separated;
     } else if (type.ilType == IL_JPG && ReadExifOrientation(data, bytes.size()) != 1) {
         // Turned upright before any row can go to the texture.
         if (!DecodeUprightJpeg(data, bytes.size(), LargestTexture(), image)) return false;
@@ -289,17 +283,18 @@ bool StereoEngine::StreamPair(const unsigned char* data, std::size_t size, SlotU
     // Each half within half the largest texture, as the composed path has it.
     const unsigned half = LargestTexture() / 2;
     upload.half = SlotUpload::Half::Left;
-    if (!DecodeImage(IL_JPG, true, data + first.offset, first.size, half, decodeScratch_, &upload))
+    if (!DecodeImage(IL_JPG, true, data + first.offset, first.size, half, parts_->decodeScratch,
+                     &upload))
         return false;
     upload.half = SlotUpload::Half::Right;
-    return DecodeImage(IL_JPG, true, data + second.offset, second.size, half, pairScratch_,
+    return DecodeImage(IL_JPG, true, data + second.offset, second.size, half, parts_->pairScratch,
                        &upload) &&
            !upload.misfit;
 }
 
 void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
                                        unsigned coveredHeight) {
-    SourceSlot& slot = slots[index];
+    SourceSlot& slot = parts_->playback.slots[index];
     if (slot.texture != 0 && glIsTexture(slot.texture)) glDeleteTextures(1, &slot.texture);
     slot.texture = 0;
     const bool reuse = slot.spareTexture != 0 && glIsTexture(slot.spareTexture) &&
@@ -328,7 +323,7 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
     coveredWidth = std::min(coveredWidth, slot.textureWidth);
     coveredHeight = std::min(coveredHeight, slot.textureHeight);
     if (coveredWidth == 0 || coveredHeight == 0) coveredWidth = coveredHeight = 0;
-    const std::uint32_t fill = PackRgba(BaseColor);
+    const std::uint32_t fill = PackRgba(parts_->view.BaseColor);
     slot.fillColour = fill;
     slot.dirtyWidth = std::max(coveredWidth, std::min(slot.usedWidth, slot.textureWidth));
     slot.dirtyHeight = std::max(coveredHeight, std::min(slot.usedHeight, slot.textureHeight));
@@ -337,7 +332,7 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
         return;  // everything outside the picture already holds the fill colour
     const unsigned rightWidth = slot.textureWidth - coveredWidth;
     const unsigned topHeight = slot.textureHeight - coveredHeight;
-    std::vector<std::uint32_t>& buffer = fillScratch_;
+    std::vector<std::uint32_t>& buffer = parts_->fillScratch;
     buffer.assign(std::max(std::size_t(rightWidth) * coveredHeight,
                            std::size_t(slot.textureWidth) * topHeight),
                   fill);
@@ -354,21 +349,22 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
 // Streaming thread.
 void StereoEngine::FrameCallback(void* context, const unsigned char* pixels, int index) {
     if (context == nullptr || index < 0 || index >= 2) return;
-    static_cast<StereoEngine*>(context)->slots[index].frames.Offer(pixels);
+    static_cast<StereoEngine*>(context)->parts_->playback.slots[index].frames.Offer(pixels);
 }
 
 // Any thread that seeks or stops the slot's movie.
 void StereoEngine::ReleaseFrameWait(void* context, int index) {
     if (context == nullptr || index < 0 || index >= 2) return;
-    static_cast<StereoEngine*>(context)->slots[index].frames.ReleaseWait();
+    static_cast<StereoEngine*>(context)->parts_->playback.slots[index].frames.ReleaseWait();
 }
 
 // GUI thread, first step of every frame.
 void StereoEngine::UploadFrames() {
-    if (platform::Event::WaitEither(slots[0].frames.ReadyToUseTexture,
-                                    slots[1].frames.ReadyToUseTexture, kUploadWaitMs) < 0)
+    Playback& playback = parts_->playback;
+    if (platform::Event::WaitEither(playback.slots[0].frames.ReadyToUseTexture,
+                                    playback.slots[1].frames.ReadyToUseTexture, kUploadWaitMs) < 0)
         return;
-    for (SourceSlot& slot : slots) {
+    for (SourceSlot& slot : playback.slots) {
         if (!slot.movie) continue;
         slot.frames.Consume([&slot](const unsigned char* pixels) {
             if (slot.texture == 0) return;

@@ -4,27 +4,21 @@
 
 #include <cstring>
 
+#include "engine/EngineParts.h"
 #include "engine/FixedString.h"
-#include "engine/ImageDecoder.h"
 #include "engine/PresentationMethods.h"
 #include "platform/GLFont.h"
 
-namespace {
-
-constexpr unsigned kStatisticsListBase = 1000;
-constexpr unsigned kPlayControlListBase = 1500;
-
-}  // namespace
-
-StereoEngine::StereoEngine() {
+StereoEngine::StereoEngine() : parts_(std::make_unique<Parts>()) {
     InitialiseImageLibrary();
     SetEyeColor(0, 1.0f, 0.0f, 0.0f);
     SetEyeColor(1, 0.0f, 0.0f, 1.0f);
 }
 
 StereoEngine::~StereoEngine() {
-    ReleaseFrameWaits();
-    for (SourceSlot& slot : slots) {
+    Playback& playback = parts_->playback;
+    playback.ReleaseFrameWaits();
+    for (SourceSlot& slot : playback.slots) {
         if (slot.movie) {
             slot.movie->Stop(false);
             slot.frames.ReleaseWait();
@@ -37,11 +31,20 @@ void StereoEngine::SetBaseDirectory(const char* path) {
     CopyFixed(BaseDirectory, path ? path : "");
 }
 
-void StereoEngine::InitGL() {
-    if (GLInitialised) return;
-    GLInitialised = true;
+void StereoEngine::SetQuadBufferAvailable(bool available) {
+    parts_->view.QuadBufferAvailable = available;
+}
 
-    glClearColor(BaseColor.r, BaseColor.g, BaseColor.b, 0.0f);
+bool StereoEngine::GetQuadBufferAvailable() const {
+    return parts_->view.QuadBufferAvailable;
+}
+
+void StereoEngine::InitGL() {
+    if (parts_->GLInitialised) return;
+    parts_->GLInitialised = true;
+    const ViewSettings& view = parts_->view;
+
+    glClearColor(view.BaseColor.r, view.BaseColor.g, view.BaseColor.b, 0.0f);
     glClearDepth(1.0);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_DEPTH_TEST);
@@ -57,86 +60,106 @@ void StereoEngine::InitGL() {
     // OpenSource overwrites the slot's name, so reopen from copies.
     for (unsigned i = 0; i < 2; ++i) {
         char name[kMaxPath];
-        CopyFixed(name, slots[i].fileName);
+        CopyFixed(name, parts_->playback.slots[i].fileName);
         OpenSource(i, name, true);
     }
 
-    SetFormat(Format);
-    SetStereoType(StereoType);
-    SetBaseColor(BaseColor.r, BaseColor.g, BaseColor.b);
-    SetSpeed(Speed);
-    SetForceSync(ForceSync);
-    SetLoop(Loop);
-    SetVolume(Volume);
+    const Playback& playback = parts_->playback;
+    SetFormat(view.Format);
+    SetStereoType(view.StereoType);
+    SetBaseColor(view.BaseColor.r, view.BaseColor.g, view.BaseColor.b);
+    SetSpeed(playback.Speed);
+    SetForceSync(playback.ForceSync);
+    SetLoop(playback.Loop);
+    SetVolume(playback.Volume);
 
-    platform::BuildFontLists(StatisticsFontFace, StatisticsFontHeight, kStatisticsListBase,
-                             &statisticsGlyphs_);
-    platform::BuildFontLists("System", 14, kPlayControlListBase, &playControlGlyphs_);
-    FontListsBuilt = true;
+    OverlayState& overlay = parts_->overlay;
+    platform::BuildFontLists(overlay.StatisticsFontFace, overlay.StatisticsFontHeight,
+                             kStatisticsListBase, &overlay.statisticsGlyphs);
+    platform::BuildFontLists("System", 14, kPlayControlListBase, &overlay.playControlGlyphs);
+    overlay.FontListsBuilt = true;
 }
 
 void StereoEngine::ReleaseGL() {
-    ReleaseFrameWaits();
-    for (SourceSlot& slot : slots) {
+    Playback& playback = parts_->playback;
+    playback.ReleaseFrameWaits();
+    for (SourceSlot& slot : playback.slots) {
         if (slot.movie) {
             slot.frames.ReleaseWait();
             slot.movie.reset();
         }
         slot.frames.Clear();
     }
-    if (GLInitialised) {
-        for (SourceSlot& slot : slots) {
+    if (parts_->GLInitialised) {
+        for (SourceSlot& slot : playback.slots) {
             for (unsigned* texture : {&slot.texture, &slot.spareTexture}) {
                 if (*texture != 0 && glIsTexture(*texture)) glDeleteTextures(1, texture);
                 *texture = 0;
             }
         }
-        if (FontListsBuilt) {
+        OverlayState& overlay = parts_->overlay;
+        if (overlay.FontListsBuilt) {
             platform::DeleteFontLists(kStatisticsListBase);
             platform::DeleteFontLists(kPlayControlListBase);
-            statisticsGlyphs_.Clear();
-            playControlGlyphs_.Clear();
-            FontListsBuilt = false;
+            overlay.statisticsGlyphs.Clear();
+            overlay.playControlGlyphs.Clear();
+            overlay.FontListsBuilt = false;
         }
-        if (ArtworkTexture != 0 && glIsTexture(ArtworkTexture))
-            glDeleteTextures(1, &ArtworkTexture);
-        ArtworkTexture = 0;
+        if (overlay.ArtworkTexture != 0 && glIsTexture(overlay.ArtworkTexture))
+            glDeleteTextures(1, &overlay.ArtworkTexture);
+        overlay.ArtworkTexture = 0;
     }
-    GLInitialised = false;
+    parts_->GLInitialised = false;
 }
 
 void StereoEngine::Resize(int width, int height) {
-    ViewportWidth = width;
-    ViewportHeight = height;
-    if (MethodIsStencilled(StereoType)) PatternDirty = true;
+    ViewSettings& view = parts_->view;
+    view.ViewportWidth = width;
+    view.ViewportHeight = height;
+    if (MethodIsStencilled(view.StereoType)) parts_->compositor.PatternDirty = true;
 }
 
 // The halving is a shift, the doubling of a split method follows it.
 unsigned StereoEngine::GetClientWidth() const {
-    unsigned width = slots[0].sourceWidth;
-    if (Format == HorizontallyCombined) width >>= 1;
-    const MethodPlan* plan = FindMethodPlan(StereoType);
+    const ViewSettings& view = parts_->view;
+    unsigned width = parts_->playback.slots[0].sourceWidth;
+    if (view.Format == HorizontallyCombined) width >>= 1;
+    const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return plan != nullptr ? width * plan->ClientWidthFactor() : width;
 }
 
 unsigned StereoEngine::GetClientHeight() const {
-    unsigned height = slots[0].sourceHeight;
-    if (Format == VerticallyCombined) height >>= 1;
-    const MethodPlan* plan = FindMethodPlan(StereoType);
+    const ViewSettings& view = parts_->view;
+    unsigned height = parts_->playback.slots[0].sourceHeight;
+    if (view.Format == VerticallyCombined) height >>= 1;
+    const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return plan != nullptr ? height * plan->ClientHeightFactor() : height;
+}
+
+void StereoEngine::SetFormat(std::int32_t format) {
+    parts_->view.Format = format;
+}
+
+std::int32_t StereoEngine::GetFormat() const {
+    return parts_->view.Format;
 }
 
 void StereoEngine::CycleFormat() {
     static constexpr std::int32_t next[kFormatCount] = {
         HorizontallyCombined, HorizontallyCombinedAndCompressed, VerticallyCombined,
         VerticallyCombinedAndCompressed, Separated};
-    if (Format < 0 || Format >= kFormatCount) return;
-    SetFormat(next[Format]);
+    const std::int32_t format = GetFormat();
+    if (format < 0 || format >= kFormatCount) return;
+    SetFormat(next[format]);
 }
 
 void StereoEngine::SetStereoType(std::int32_t type) {
-    StereoType = type;
-    if (MethodIsStencilled(type)) PatternDirty = true;
+    parts_->view.StereoType = type;
+    if (MethodIsStencilled(type)) parts_->compositor.PatternDirty = true;
+}
+
+std::int32_t StereoEngine::GetStereoType() const {
+    return parts_->view.StereoType;
 }
 
 void StereoEngine::CycleStereoType() {
@@ -149,15 +172,16 @@ void StereoEngine::CycleStereoType() {
                                                             Sharp3D,
                                                             QuadBuffer,
                                                             LeftOnly};
-    if (StereoType < 0 || StereoType >= kStereoTypeCount) return;
-    std::int32_t type = next[StereoType];
-    if (type == QuadBuffer && !QuadBufferAvailable) type = LeftOnly;
+    const std::int32_t current = GetStereoType();
+    if (current < 0 || current >= kStereoTypeCount) return;
+    std::int32_t type = next[current];
+    if (type == QuadBuffer && !GetQuadBufferAvailable()) type = LeftOnly;
     SetStereoType(type);
 }
 
 void StereoEngine::SetEyeColor(unsigned eye, float r, float g, float b) {
     if (eye >= 2) return;
-    EyeColors[eye] = {r, g, b};
+    parts_->view.EyeColors[eye] = {r, g, b};
 }
 
 void StereoEngine::GetEyeColor(unsigned eye, float& r, float& g, float& b) const {
@@ -165,107 +189,131 @@ void StereoEngine::GetEyeColor(unsigned eye, float& r, float& g, float& b) const
         r = g = b = 0.0f;
         return;
     }
-    r = EyeColors[eye].r;
-    g = EyeColors[eye].g;
-    b = EyeColors[eye].b;
+    const Color& c = parts_->view.EyeColors[eye];
+    r = c.r;
+    g = c.g;
+    b = c.b;
+}
+
+void StereoEngine::SetSwap(bool swap) {
+    parts_->view.Swap = swap;
+}
+
+bool StereoEngine::GetSwap() const {
+    return parts_->view.Swap;
+}
+
+void StereoEngine::SetOffset(float offset) {
+    parts_->view.Offset = offset;
+}
+
+float StereoEngine::GetOffset() const {
+    return parts_->view.Offset;
 }
 
 void StereoEngine::SetBaseColor(float r, float g, float b) {
-    BaseColor = {r, g, b};
+    parts_->view.BaseColor = {r, g, b};
 }
 
 void StereoEngine::GetBaseColor(float& r, float& g, float& b) const {
-    r = BaseColor.r;
-    g = BaseColor.g;
-    b = BaseColor.b;
+    const Color& c = parts_->view.BaseColor;
+    r = c.r;
+    g = c.g;
+    b = c.b;
 }
 
 void StereoEngine::SetStatistics(bool on) {
-    Statistics = on;
-    FramesPerSecond = 0.0f;
+    parts_->overlay.Statistics = on;
+    parts_->overlay.FramesPerSecond = 0.0f;
+}
+
+bool StereoEngine::GetStatistics() const {
+    return parts_->overlay.Statistics;
+}
+
+const char* StereoEngine::GetStatisticsFontName() const {
+    return parts_->overlay.StatisticsFontFace;
+}
+
+int StereoEngine::GetStatisticsFontHeight() const {
+    return parts_->overlay.StatisticsFontHeight;
 }
 
 void StereoEngine::SetStatisticsColor(float r, float g, float b) {
-    StatisticsColor = {r, g, b};
+    parts_->overlay.StatisticsColor = {r, g, b};
 }
 
 void StereoEngine::GetStatisticsColor(float& r, float& g, float& b) const {
-    r = StatisticsColor.r;
-    g = StatisticsColor.g;
-    b = StatisticsColor.b;
+    const Color& c = parts_->overlay.StatisticsColor;
+    r = c.r;
+    g = c.g;
+    b = c.b;
 }
 
-// Playback. Every call into a movie first releases a streaming thread that may be waiting in
-// FrameCallback, because pausing, stopping or seeking a graph waits for that thread.
+void StereoEngine::SetPlayControl(std::int32_t mode) {
+    parts_->overlay.PlayControl = mode;
+}
+
+std::int32_t StereoEngine::GetPlayControl() const {
+    return parts_->overlay.PlayControl;
+}
 
 void StereoEngine::SetSpeed(double speed) {
-    Speed = speed;
-    ReleaseFrameWaits();
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.movie->SetRate(speed);
+    parts_->playback.SetSpeed(speed);
+}
+
+double StereoEngine::GetSpeed() const {
+    return parts_->playback.Speed;
 }
 
 void StereoEngine::SetLoop(bool loop) {
-    Loop = loop;
-    ReleaseFrameWaits();
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.movie->SetLoop(loop);
+    parts_->playback.SetLoop(loop);
+}
+
+bool StereoEngine::GetLoop() const {
+    return parts_->playback.Loop;
 }
 
 void StereoEngine::SetVolume(int volume) {
-    Volume = volume;
-    ReleaseFrameWaits();
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.movie->SetVolume(volume);
+    parts_->playback.SetVolume(volume);
+}
+
+int StereoEngine::GetVolume() const {
+    return parts_->playback.Volume;
 }
 
 void StereoEngine::Mute() {
-    Volume = -10000;
-    ReleaseFrameWaits();
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.movie->Mute();
+    parts_->playback.Mute();
+}
+
+void StereoEngine::SetForceSync(bool on) {
+    parts_->playback.ForceSync = on;
+}
+
+bool StereoEngine::GetForceSync() const {
+    return parts_->playback.ForceSync;
 }
 
 void StereoEngine::Play() {
-    ReleaseFrameWaits();
-    if (ForceSync) SetPosition(GetPosition());
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.movie->Run();
+    parts_->playback.Play();
 }
 
 void StereoEngine::Pause() {
-    ReleaseFrameWaits();
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.movie->Pause();
-    if (ForceSync) SetPosition(GetPosition());
+    parts_->playback.Pause();
 }
 
 void StereoEngine::Stop() {
-    ReleaseFrameWaits();
-    SetPosition(0.0);
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.movie->Stop(false);
-    if (ForceSync) SetPosition(GetPosition());
+    parts_->playback.Stop();
 }
 
-// The two queries leave a waiting streaming thread alone: answering them never waits for it,
-// and the play control asks them every frame, so a release here would withdraw a frame that
-// arrived after the upload step (for a paused movie, its only one) before it could be shown.
 bool StereoEngine::IsPlaying(unsigned slot) {
-    if (slot >= 2 || !slots[slot].movie) return false;
-    return slots[slot].movie->IsRunning();
+    return parts_->playback.IsPlaying(slot);
 }
 
 void StereoEngine::SetPosition(double seconds) {
-    ReleaseFrameWaits();
-    for (SourceSlot& slot : slots)
-        if (slot.movie) slot.movie->SetPosition(seconds);
+    parts_->playback.SetPosition(seconds);
 }
 
 double StereoEngine::GetPosition() {
-    for (SourceSlot& slot : slots) {
-        double position = 0.0;
-        if (slot.movie && SUCCEEDED(slot.movie->GetPosition(&position))) return position;
-    }
-    return 0.0;
+    return parts_->playback.GetPosition();
 }

@@ -1,20 +1,40 @@
 // The stereo engine: the two eye sources, every viewing and playback setting, the GL objects
 // it creates in the front end's rendering context, and the timing state of the picture.
 //
-// Call order for every front end: construct; SetBaseDirectory; create a double-buffered RGBA
-// context with a stencil buffer and make it current; InitGL; Resize on every size change;
-// DrawFrame then swap on every tick; MouseMove / MouseUp; ReleaseGL while the context exists;
-// delete. Everything runs on the GUI thread except FrameCallback.
+// Call order for every front end:
+//   1. construct;
+//   2. SetBaseDirectory (the folder of the program or module; the console leaves it empty);
+//   3. create a double-buffered RGBA rendering context with a stencil buffer (and stereo
+//      buffers where the display has them: then SetQuadBufferAvailable(true)), make it current
+//      and call InitGL; names given to OpenSource before InitGL are opened by it;
+//   4. Resize on every change of the client size;
+//   5. on every tick DrawFrame, then swap the buffers;
+//   6. MouseMove for pointer movement and left-button presses, MouseUp for releases;
+//   7. ReleaseGL while the context still exists, then delete the engine.
+// Every GL call needs the front end's context current; a front end that shares its thread
+// with other GL users makes it current around each call that draws or opens a source.
+//
+// Threads: everything here runs on the front end's GUI thread, the one whose context is
+// current, except FrameCallback and ReleaseFrameWait, which the movies' frame sinks call on
+// their streaming threads (see FrameCallbacks.h). The engine shows no messages; it reports
+// through results (OpenSource, GetOpenFailure) and ignores failures of the movies it drives.
+//
+// Slot and eye indices: 0 is the left eye, 1 the right; 2 or more names no slot (getters give
+// 0, 0.0, false or "", setters and actions do nothing). Setters store what they are given,
+// unchecked. SettingsTable.h lists every stored or switchable setting for front ends that
+// walk them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "engine/ImageDecoder.h"
-#include "engine/ImageTypes.h"
-#include "engine/SourceSlot.h"
+#include "engine/SourceFailure.h"
 #include "engine/Types.h"
-#include "platform/GLFont.h"
+
+class EngineInspection;  // the tests' view of the engine's inner state
+struct ImageTypeEntry;
 
 class StereoEngine {
   public:
@@ -32,16 +52,16 @@ class StereoEngine {
     bool PlayOnLoad = true;
 
     void SetBaseDirectory(const char* path);
-    void SetQuadBufferAvailable(bool available) { QuadBufferAvailable = available; }
-    bool GetQuadBufferAvailable() const { return QuadBufferAvailable; }
+    void SetQuadBufferAvailable(bool available);
+    bool GetQuadBufferAvailable() const;
 
     // GL lifecycle
     void InitGL();
     void ReleaseGL();
     void Resize(int width, int height);
     void DrawFrame();
-    bool IsGLInitialised() const { return GLInitialised; }
 
+    // The window size that shows slot 0's picture 1:1 in the current layout and method.
     unsigned GetClientWidth() const;
     unsigned GetClientHeight() const;
 
@@ -53,24 +73,24 @@ class StereoEngine {
     double GetSourceDuration(unsigned slot) const;
     // Why the slot's last OpenSource failed; None after one that succeeded.
     SourceFailure GetOpenFailure(unsigned slot) const;
+    // The frame sinks' way in (FrameCallbacks.h): a decoded frame for the slot, and the
+    // release of a streaming thread that waits for its upload.
     static void FrameCallback(void* context, const unsigned char* pixels, int slot);
-    // Lets a FrameCallback that waits for the upload return at once; a movie's sink calls it
-    // when its pipeline flushes or stops.
     static void ReleaseFrameWait(void* context, int slot);
 
     // Settings
-    void SetFormat(std::int32_t format) { Format = format; }
-    std::int32_t GetFormat() const { return Format; }
+    void SetFormat(std::int32_t format);
+    std::int32_t GetFormat() const;
     void CycleFormat();
     void SetStereoType(std::int32_t type);
-    std::int32_t GetStereoType() const { return StereoType; }
+    std::int32_t GetStereoType() const;
     void CycleStereoType();
     void SetEyeColor(unsigned eye, float r, float g, float b);
     void GetEyeColor(unsigned eye, float& r, float& g, float& b) const;
-    void SetSwap(bool swap) { Swap = swap; }
-    bool GetSwap() const { return Swap; }
-    void SetOffset(float offset) { Offset = offset; }
-    float GetOffset() const { return Offset; }
+    void SetSwap(bool swap);
+    bool GetSwap() const;
+    void SetOffset(float offset);
+    float GetOffset() const;
     void SetPanX(float x) { PanX = x; }
     float GetPanX() const { return PanX; }
     void SetPanY(float y) { PanY = y; }
@@ -86,25 +106,26 @@ class StereoEngine {
     void SetBaseColor(float r, float g, float b);
     void GetBaseColor(float& r, float& g, float& b) const;
     void SetStatistics(bool on);
-    bool GetStatistics() const { return Statistics; }
+    bool GetStatistics() const;
+    // Rebuilds the statistics font at once when GL is up, otherwise at InitGL.
     void SetStatisticsFont(const char* face, int height);
-    const char* GetStatisticsFontName() const { return StatisticsFontFace; }
-    int GetStatisticsFontHeight() const { return StatisticsFontHeight; }
+    const char* GetStatisticsFontName() const;
+    int GetStatisticsFontHeight() const;
     void SetStatisticsColor(float r, float g, float b);
     void GetStatisticsColor(float& r, float& g, float& b) const;
-    void SetPlayControl(std::int32_t mode) { PlayControl = mode; }
-    std::int32_t GetPlayControl() const { return PlayControl; }
+    void SetPlayControl(std::int32_t mode);
+    std::int32_t GetPlayControl() const;
 
-    // Playback
+    // Playback: setters store first, then pass the value to every open movie.
     void SetSpeed(double speed);
-    double GetSpeed() const { return Speed; }
+    double GetSpeed() const;
     void SetLoop(bool loop);
-    bool GetLoop() const { return Loop; }
+    bool GetLoop() const;
     void SetVolume(int volume);
-    int GetVolume() const { return Volume; }
+    int GetVolume() const;
     void Mute();
-    void SetForceSync(bool on) { ForceSync = on; }
-    bool GetForceSync() const { return ForceSync; }
+    void SetForceSync(bool on);
+    bool GetForceSync() const;
     void Play();
     void Pause();
     void Stop();
@@ -116,34 +137,10 @@ class StereoEngine {
     void MouseMove(int x, int y, bool leftButtonDown);
     void MouseUp(int x, int y);
 
-    // Inspection, for tests and the statistics of front ends.
-    unsigned GetTexture(unsigned slot) const { return slot < 2 ? slots[slot].texture : 0; }
-    unsigned GetTextureWidth(unsigned slot) const {
-        return slot < 2 ? slots[slot].textureWidth : 0;
-    }
-    unsigned GetTextureHeight(unsigned slot) const {
-        return slot < 2 ? slots[slot].textureHeight : 0;
-    }
-    bool GetLoadAudio(unsigned slot) const { return slot < 2 && slots[slot].loadAudio; }
-    bool HasMovie(unsigned slot) const { return slot < 2 && slots[slot].movie != nullptr; }
-    MovieSource* GetMovie(unsigned slot) const {
-        return slot < 2 ? slots[slot].movie.get() : nullptr;
-    }
-    int GetViewportWidth() const { return ViewportWidth; }
-    int GetViewportHeight() const { return ViewportHeight; }
-    bool IsPatternDirty() const { return PatternDirty; }
-    float GetTransitionLevel() const { return TransitionLevel; }
-    void SetTransitionLevel(float level) { TransitionLevel = level; }
-    float GetFramesPerSecond() const { return FramesPerSecond; }
-    float GetPlayControlAlpha() const { return PlayControlAlpha; }
-    bool IsPointerOverControl() const { return PointerOverControl; }
-    int GetKnobPosition() const { return KnobPosition; }
-    float GetHoverOffset(unsigned which) const { return which < 3 ? HoverOffsets[which] : 0.0f; }
-    unsigned GetArtworkTexture() const { return ArtworkTexture; }
-
-    static unsigned NextPowerOfTwo(unsigned n);
-
   private:
+    friend class EngineInspection;
+    struct Parts;  // EngineParts.h
+
     // Sources.cpp
     bool LoadImageSource(unsigned slot, const char* fileName);
     bool OpenMovie(unsigned slot, const char* fileName);
@@ -158,7 +155,6 @@ class StereoEngine {
     // the caller's picture, everything else takes the base colour.
     void CreateSourceTexture(unsigned slot, unsigned coveredWidth = 0, unsigned coveredHeight = 0);
     void CloseSlot(unsigned slot);
-    void ReleaseFrameWaits();
     void UploadFrames();
 
     // Compositor.cpp
@@ -173,42 +169,5 @@ class StereoEngine {
     void PrintLine(int x, int y, int line, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
 
-    int ViewportWidth = 640, ViewportHeight = 480;
-    bool QuadBufferAvailable = false;
-    SourceSlot slots[2];
-    std::int32_t Format = Separated;
-    std::int32_t StereoType = LeftOnly;
-    Color EyeColors[2] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    bool Swap = false;
-    float Offset = 0.0f;
-    Color BaseColor = {0.0f, 0.0f, 0.0f};
-    double Speed = 1.0;
-    bool Loop = true;
-    int Volume = 0;
-    bool ForceSync = true;
-    bool Statistics = false;
-    char StatisticsFontFace[kMaxFaceName] = "Courier";
-    int StatisticsFontHeight = 16;
-    Color StatisticsColor = {1.0f, 1.0f, 1.0f};
-    float FrameRateInterval = 0.5f;
-    std::uint32_t FrameRateWindowStart = 0;
-    int FrameCount = 0;
-    float FramesPerSecond = 60.0f;
-    std::int32_t PlayControl = Auto;
-    unsigned ArtworkTexture = 0;
-    float HoverOffsets[3] = {0.0f, 0.0f, 0.0f};  // play button, stop button, knob
-    int KnobPosition = -1000;
-    bool PointerOverControl = false;
-    std::uint32_t LastFrameTime = 0;
-    float FrameElapsed = 0.0f;  // seconds since the previous frame (0 on the first), for both fades
-    float PlayControlAlpha = 0.0f;
-    float TransitionLevel = 0.0f;
-    bool PatternDirty = false;
-    bool GLInitialised = false;
-    bool FontListsBuilt = false;
-    // Kept between opens so that large pictures do not fault in fresh memory every time.
-    std::vector<std::uint32_t> fillScratch_;
-    DecodedImage decodeScratch_, pairScratch_;
-    // What the statistics and play-control lists hold, for drawing text without them.
-    platform::FontGlyphs statisticsGlyphs_, playControlGlyphs_;
+    std::unique_ptr<Parts> parts_;
 };

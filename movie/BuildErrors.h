@@ -4,7 +4,7 @@
 
 #include <gst/gst.h>
 
-#include "movie/SourceFailure.h"
+#include "engine/SourceFailure.h"
 #include "platform/Status.h"
 
 enum class BuildStep {

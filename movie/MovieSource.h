@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/FrameCallbacks.h"
-#include "movie/SourceFailure.h"
+#include "engine/SourceFailure.h"
 #include "platform/Status.h"
 
 typedef struct _GstElement GstElement;

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "engine/StereoEngine.h"
+#include "movie/MovieSource.h"
+#include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
 
 namespace {
@@ -108,7 +110,7 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
         std::printf("cannot open %s\n", movie.c_str());
         return;
     }
-    MovieSource* source0 = engine.GetMovie(0);
+    MovieSource* source0 = Inspect(engine).GetMovie(0);
     source0->SetFrameCallback(&TimedCallback, &engine, 0);
     source0->SetFreeRunning(true);
     timing.frames = 0;
@@ -133,7 +135,7 @@ void Latency(testsupport::GLTestWindow& window, const std::string& movie) {
     engine.InitGL();
     engine.SetPlayOnLoad(false);
     if (!engine.OpenSource(0, movie.c_str(), false)) return;
-    engine.GetMovie(0)->SetFrameCallback(&TimedCallback, &engine, 0);
+    Inspect(engine).GetMovie(0)->SetFrameCallback(&TimedCallback, &engine, 0);
     {
         std::lock_guard lock(timing.mutex);
         timing.latencies.clear();
@@ -171,8 +173,8 @@ void Drift(testsupport::GLTestWindow& window, const std::string& movie) {
         if (Clock::now() >= nextSample) {
             nextSample += std::chrono::milliseconds(50);
             double l = 0, r = 0;
-            engine.GetMovie(0)->GetPosition(&l);
-            engine.GetMovie(1)->GetPosition(&r);
+            Inspect(engine).GetMovie(0)->GetPosition(&l);
+            Inspect(engine).GetMovie(1)->GetPosition(&r);
             // Around a loop restart one eye may already be back at 0: not a drift.
             if (std::fabs(l - r) < 1.0) differences.push_back(std::fabs(l - r) * 1000.0);
         }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "tests/compositor/CompositorFixtures.h"
+#include "tests/support/EngineInspection.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST(CompositorAllocation, DrawFrameAllocatesNothingInAnyMethodWithOrWithoutStat
             for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
                 engine->SetStereoType(type);  // the stencil types rebuild their pattern too
                 for (float level : {0.5f, 0.0f}) {
-                    engine->SetTransitionLevel(level);
+                    Inspect(*engine).SetTransitionLevel(level);
                     engine->DrawFrame();
                     engine->DrawFrame();
                 }

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "tests/compositor/CompositorFixtures.h"
 #include "tests/compositor/MethodNames.h"
+#include "tests/support/EngineInspection.h"
 
 namespace compositortest {
 namespace {
@@ -220,9 +221,9 @@ TEST_F(CompositorView, StencilPatternsFollowTheWindowAtAnySize) {
                          " x " + std::to_string(size.height));
             ResizeWindow(*window, size.width, size.height);
             engine->Resize(size.width, size.height);
-            EXPECT_TRUE(engine->IsPatternDirty());
+            EXPECT_TRUE(Inspect(*engine).IsPatternDirty());
             engine->DrawFrame();
-            EXPECT_FALSE(engine->IsPatternDirty());
+            EXPECT_FALSE(Inspect(*engine).IsPatternDirty());
 
             // Rows and columns counted from the window's lower left, whatever its size. At
             // the window's edges the picture's filtering blends in its border, so each pixel
@@ -331,7 +332,7 @@ TEST_F(CompositorView, AnEyeWithoutTextureIsSkipped) {
         SCOPED_TRACE(c.name);
         OpenPair(c.first, c.second);
         if (c.deleteSecondTexture) {
-            const GLuint texture = engine->GetTexture(1);
+            const GLuint texture = Inspect(*engine).GetTexture(1);
             glDeleteTextures(1, &texture);
         }
         engine->SetStereoType(c.method);
@@ -359,8 +360,8 @@ TEST_F(CompositorView, NewPictureFadesInOverFourSeconds) {
     engine->DrawFrame();
     engine->SetTransition(true);
     ASSERT_TRUE(engine->OpenSource(0, newFile.c_str(), false));
-    EXPECT_FLOAT_EQ(engine->GetTransitionLevel(), 1.0f);
-    engine->SetTransitionLevel(0.25f);
+    EXPECT_FLOAT_EQ(Inspect(*engine).GetTransitionLevel(), 1.0f);
+    Inspect(*engine).SetTransitionLevel(0.25f);
     engine->DrawFrame();
     ExpectPixels(640, 480, {{centre.x, centre.y, Mix(kRight, kLeft, 0.75f)}});
 
@@ -370,12 +371,12 @@ TEST_F(CompositorView, NewPictureFadesInOverFourSeconds) {
     engine->DrawFrame();
     clock.Advance(600);
     engine->DrawFrame();
-    const bool timed = engine->GetFramesPerSecond() > 0.0f;
+    const bool timed = Inspect(*engine).GetFramesPerSecond() > 0.0f;
     engine->SetStatistics(false);
     if (!timed) GTEST_SKIP() << "frame timing is not part of this build yet";
 
     ASSERT_TRUE(engine->OpenSource(0, oldFile.c_str(), false));
-    engine->SetTransitionLevel(0.0f);
+    Inspect(*engine).SetTransitionLevel(0.0f);
     engine->DrawFrame();
     ASSERT_TRUE(engine->OpenSource(0, newFile.c_str(), false));
     Rgb shown = kLeft;
@@ -386,7 +387,7 @@ TEST_F(CompositorView, NewPictureFadesInOverFourSeconds) {
         engine->DrawFrame();
         shown = Mix(kRight, shown, 1.0f - level);
         SCOPED_TRACE("drawn at level " + std::to_string(level));
-        EXPECT_NEAR(engine->GetTransitionLevel(), next, 1e-4);
+        EXPECT_NEAR(Inspect(*engine).GetTransitionLevel(), next, 1e-4);
         ExpectPixels(640, 480, {{centre.x, centre.y, shown}});
         level = next;
     }
@@ -413,7 +414,7 @@ TEST_F(CompositorView, FramePutsBackTheStateItChanges) {
             engine->SetStatistics(overlay);
             engine->SetPlayControl(overlay ? Show : Hide);
             engine->SetTransition(fading);
-            engine->SetTransitionLevel(fading ? 0.5f : 0.0f);
+            Inspect(*engine).SetTransitionLevel(fading ? 0.5f : 0.0f);
             engine->SetStereoType(type);
             engine->DrawFrame();
             EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -7,6 +7,7 @@
 #include "engine/ExifOrientation.h"
 #include "engine/MpoIndex.h"
 #include "engine/StereoEngine.h"
+#include "tests/support/EngineInspection.h"
 #include "tests/support/CameraFiles.h"
 #include "tests/support/GLTestWindow.h"
 
@@ -151,7 +152,7 @@ class CameraPictures : public ::testing::Test {
     }
     // The texture's texel at (x, y) of the picture counted from its top-left corner.
     Rgb At(unsigned slot, int x, int yFromTop) {
-        Picture texture = testsupport::ReadTexture(engine.GetTexture(slot));
+        Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(slot));
         const int row = int(engine.GetSourceHeight(slot)) - 1 - yFromTop;
         return texture.at(x, row);  // texture row 0 is the picture's bottom row
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/StereoEngine.h"
+#include "engine/TextureSize.h"
+#include "tests/support/EngineInspection.h"
 
 namespace {
 
@@ -19,16 +21,16 @@ TEST(EngineDefaults, NewEngineHasTheDocumentedSettings) {
     EXPECT_FALSE(engine.GetTransition());
     EXPECT_EQ(engine.GetPlayControl(), Auto);
     EXPECT_EQ(engine.GetVolume(), 0);
-    EXPECT_EQ(engine.GetViewportWidth(), 640);
-    EXPECT_EQ(engine.GetViewportHeight(), 480);
+    EXPECT_EQ(Inspect(engine).GetViewportWidth(), 640);
+    EXPECT_EQ(Inspect(engine).GetViewportHeight(), 480);
     EXPECT_STREQ(engine.GetStatisticsFontName(), "Courier");
     EXPECT_EQ(engine.GetStatisticsFontHeight(), 16);
     EXPECT_STREQ(engine.GetFileName(0), "none");
     EXPECT_STREQ(engine.GetFileName(1), "none");
     EXPECT_STREQ(engine.BaseDirectory, "");
-    EXPECT_FLOAT_EQ(engine.GetFramesPerSecond(), 60.0f);
-    EXPECT_EQ(engine.GetKnobPosition(), -1000);
-    EXPECT_FALSE(engine.IsGLInitialised());
+    EXPECT_FLOAT_EQ(Inspect(engine).GetFramesPerSecond(), 60.0f);
+    EXPECT_EQ(Inspect(engine).GetKnobPosition(), -1000);
+    EXPECT_FALSE(Inspect(engine).IsGLInitialised());
     float r, g, b;
     engine.GetEyeColor(0, r, g, b);
     EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{1.0f, 0.0f, 0.0f}));
@@ -49,7 +51,8 @@ TEST(EngineCycles, FormatCycleVisitsEveryLayoutAndReturns) {
         engine.CycleFormat();
         EXPECT_EQ(engine.GetFormat(), next);
     }
-    EXPECT_FALSE(engine.IsPatternDirty()) << "a format change must not rebuild the stencil";
+    EXPECT_FALSE(Inspect(engine).IsPatternDirty())
+        << "a format change must not rebuild the stencil";
     engine.SetFormat(17);
     engine.CycleFormat();
     EXPECT_EQ(engine.GetFormat(), 17) << "values outside the enumeration are left alone";
@@ -103,15 +106,15 @@ TEST(EngineCycles, StencilTypesAndResizeMarkThePatternDirty) {
     for (const Case& c : cases) {
         StereoEngine setType;
         setType.SetStereoType(c.type);
-        EXPECT_EQ(setType.IsPatternDirty(), c.dirty) << "SetStereoType " << c.type;
+        EXPECT_EQ(Inspect(setType).IsPatternDirty(), c.dirty) << "SetStereoType " << c.type;
 
         // Resize marks it for the same types, whatever marked it before.
         StereoEngine resized;
         resized.SetStereoType(c.type);
         resized.Resize(800, 600);
-        EXPECT_EQ(resized.IsPatternDirty(), c.dirty) << "Resize with type " << c.type;
-        EXPECT_EQ(resized.GetViewportWidth(), 800);
-        EXPECT_EQ(resized.GetViewportHeight(), 600);
+        EXPECT_EQ(Inspect(resized).IsPatternDirty(), c.dirty) << "Resize with type " << c.type;
+        EXPECT_EQ(Inspect(resized).GetViewportWidth(), 800);
+        EXPECT_EQ(Inspect(resized).GetViewportHeight(), 600);
     }
 }
 
@@ -145,7 +148,7 @@ TEST(EngineSettings, SettersStoreWithoutClampingAndStatisticsResetsTheFrameRate)
     engine.SetVolume(0);
     EXPECT_EQ(engine.GetVolume(), 0);
     engine.SetStatistics(true);
-    EXPECT_FLOAT_EQ(engine.GetFramesPerSecond(), 0.0f);
+    EXPECT_FLOAT_EQ(Inspect(engine).GetFramesPerSecond(), 0.0f);
     // Without a context the font is only stored.
     engine.SetStatisticsFont("DejaVu Sans Mono", 24);
     EXPECT_STREQ(engine.GetStatisticsFontName(), "DejaVu Sans Mono");
@@ -163,14 +166,14 @@ TEST(EngineSettings, NextPowerOfTwoIsCappedAt4096) {
         {0, 64},      {1, 64},      {64, 64},      {65, 128},    {480, 512},
         {720, 1024},  {1024, 1024}, {1025, 2048},  {2048, 2048}, {2049, 4096},
         {4096, 4096}, {5000, 4096}, {100000, 4096}};
-    for (auto [n, expected] : cases) EXPECT_EQ(StereoEngine::NextPowerOfTwo(n), expected) << n;
+    for (auto [n, expected] : cases) EXPECT_EQ(NextPowerOfTwo(n), expected) << n;
 }
 
 TEST(EngineSources, OpenSourceBeforeInitGLKeepsTheNameAndFails) {
     StereoEngine engine;
     EXPECT_FALSE(engine.OpenSource(0, "left.png", false));
     EXPECT_STREQ(engine.GetFileName(0), "left.png");
-    EXPECT_FALSE(engine.GetLoadAudio(0));
+    EXPECT_FALSE(Inspect(engine).GetLoadAudio(0));
     std::string longName(300, 'a');
     EXPECT_FALSE(engine.OpenSource(1, longName.c_str(), true));
     EXPECT_EQ(std::string(engine.GetFileName(1)), longName) << "kept whole, not cut";

@@ -10,6 +10,7 @@
 
 #include "engine/ImageCheck.h"
 #include "engine/StereoEngine.h"
+#include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
 
 namespace {
@@ -108,10 +109,10 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
         EXPECT_EQ(engine.GetSourceWidth(0), 9u);
         EXPECT_EQ(engine.GetSourceHeight(0), 6u);
         EXPECT_EQ(engine.GetSourceDuration(0), 0.0);
-        EXPECT_EQ(engine.GetTextureWidth(0), 64u);
-        EXPECT_EQ(engine.GetTextureHeight(0), 64u);
+        EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 64u);
+        EXPECT_EQ(Inspect(engine).GetTextureHeight(0), 64u);
         int w = 0, h = 0;
-        Picture texture = testsupport::ReadTexture(engine.GetTexture(0), &w, &h);
+        Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0), &w, &h);
         ASSERT_EQ(w, 64);
         ASSERT_EQ(h, 64);
         // Texture row 0 is the picture's bottom row.
@@ -142,7 +143,7 @@ TEST_F(SourcesTest, EveryRowOfALargePictureLandsInItsPlace) {
         StereoEngine engine;
         engine.InitGL();
         ASSERT_TRUE(engine.OpenSource(0, dir.File(name).c_str(), true));
-        Picture texture = testsupport::ReadTexture(engine.GetTexture(0));
+        Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
         int wrong = 0;
         for (unsigned row = 0; row < height; ++row)
             for (unsigned x : {0u, 1u, 640u, width - 2, width - 1})
@@ -193,9 +194,9 @@ TEST_F(SourcesTest, TextureSizeIsTheNextPowerOfTwoOfEachSide) {
     const std::string file = dir.File("wide.png");
     ASSERT_TRUE(testsupport::SavePicture(Picture(720, 480, kGreen), file));
     ASSERT_TRUE(engine.OpenSource(1, file.c_str(), true));
-    EXPECT_EQ(engine.GetTextureWidth(1), 1024u);
-    EXPECT_EQ(engine.GetTextureHeight(1), 512u);
-    Picture texture = testsupport::ReadTexture(engine.GetTexture(1));
+    EXPECT_EQ(Inspect(engine).GetTextureWidth(1), 1024u);
+    EXPECT_EQ(Inspect(engine).GetTextureHeight(1), 512u);
+    Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(1));
     EXPECT_EQ(texture.at(719, 479), kGreen);
     EXPECT_EQ(texture.at(720, 479), kBlack) << "right part keeps the base colour";
     EXPECT_EQ(texture.at(719, 480), kBlack) << "top part keeps the base colour";
@@ -217,9 +218,9 @@ TEST_F(SourcesTest, OversizedSideBySidePictureIsScaledToFitAndKeepsItsSize) {
     EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
     EXPECT_EQ(engine.GetSourceWidth(0), 7296u);
     EXPECT_EQ(engine.GetSourceHeight(0), 2736u);
-    EXPECT_EQ(engine.GetTextureWidth(0), 4096u);
-    EXPECT_EQ(engine.GetTextureHeight(0), 2048u);
-    Picture texture = testsupport::ReadTexture(engine.GetTexture(0));
+    EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 4096u);
+    EXPECT_EQ(Inspect(engine).GetTextureHeight(0), 2048u);
+    Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
     // 4096 x 1536 of picture, proportions kept.
     EXPECT_EQ(texture.at(10, 10), kRed);
     EXPECT_EQ(texture.at(2047 - 4, 1535), kRed);
@@ -252,15 +253,15 @@ TEST_F(SourcesTest, ASmallerPictureAfterALargerOneShowsOnlyTheFillAroundIt) {
     for (const Step& step : steps) {
         engine.SetBaseColor(step.fill, step.fill, step.fill);
         ASSERT_TRUE(engine.OpenSource(0, step.file->c_str(), true));
-        ASSERT_EQ(engine.GetTextureWidth(0), 128u);
-        Picture texture = testsupport::ReadTexture(engine.GetTexture(0));
+        ASSERT_EQ(Inspect(engine).GetTextureWidth(0), 128u);
+        Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
         EXPECT_EQ(texture.at(10, 10), step.inside) << *step.file;
         EXPECT_EQ(texture.at(100, 100), step.at100) << *step.file << " fill " << step.fill;
         EXPECT_EQ(texture.at(127, 127), step.fill > 0 ? kWhite : kBlack);
     }
     // A movie-sized slot after a picture is filled completely before any frame arrives.
     EXPECT_TRUE(engine.OpenSource(0, "none", true));
-    EXPECT_EQ(engine.GetTexture(0), 0u);
+    EXPECT_EQ(Inspect(engine).GetTexture(0), 0u);
 }
 
 TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
@@ -319,8 +320,8 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         ASSERT_TRUE(engine.OpenSource(0, good.c_str(), true));
         EXPECT_FALSE(engine.OpenSource(0, name.c_str(), true));
         EXPECT_STREQ(engine.GetFileName(0), "none");
-        EXPECT_EQ(engine.GetTexture(0), 0u);
-        EXPECT_FALSE(engine.HasMovie(0));
+        EXPECT_EQ(Inspect(engine).GetTexture(0), 0u);
+        EXPECT_FALSE(Inspect(engine).HasMovie(0));
     }
     // The engine is still usable afterwards.
     EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
@@ -353,7 +354,7 @@ TEST_F(SourcesTest, NamesAreKeptWholeToThePathLimitAndRefusedPastIt) {
     EXPECT_FALSE(engine.OpenSource(0, pastLimit.c_str(), true));
     EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::NameTooLong);
     EXPECT_STREQ(engine.GetFileName(0), "none");
-    EXPECT_EQ(engine.GetTexture(0), 0u) << "the refused name empties the slot";
+    EXPECT_EQ(Inspect(engine).GetTexture(0), 0u) << "the refused name empties the slot";
 }
 
 TEST_F(SourcesTest, NamesWithEveryByteValueOpenWhatTheyNameAndNothingElse) {
@@ -416,10 +417,10 @@ TEST_F(SourcesTest, NoneClosesTheSlotButKeepsItsRecordedSize) {
     StereoEngine engine;
     engine.InitGL();
     ASSERT_TRUE(engine.OpenSource(1, file.c_str(), true));
-    ASSERT_NE(engine.GetTexture(1), 0u);
+    ASSERT_NE(Inspect(engine).GetTexture(1), 0u);
     EXPECT_TRUE(engine.OpenSource(1, "none", true));
     EXPECT_STREQ(engine.GetFileName(1), "none");
-    EXPECT_EQ(engine.GetTexture(1), 0u);
+    EXPECT_EQ(Inspect(engine).GetTexture(1), 0u);
     EXPECT_EQ(engine.GetSourceWidth(1), 100u);
     EXPECT_TRUE(engine.OpenSource(1, nullptr, true));
 }
@@ -431,19 +432,19 @@ TEST_F(SourcesTest, NamesGivenBeforeInitGLAreOpenedByItAndReopenedAfterReleaseGL
     StereoEngine engine;
     EXPECT_FALSE(engine.OpenSource(0, left.c_str(), true));
     EXPECT_FALSE(engine.OpenSource(1, right.c_str(), false));
-    EXPECT_EQ(engine.GetTexture(0), 0u);
+    EXPECT_EQ(Inspect(engine).GetTexture(0), 0u);
     engine.InitGL();
-    EXPECT_NE(engine.GetTexture(0), 0u);
-    EXPECT_NE(engine.GetTexture(1), 0u);
+    EXPECT_NE(Inspect(engine).GetTexture(0), 0u);
+    EXPECT_NE(Inspect(engine).GetTexture(1), 0u);
     EXPECT_EQ(engine.GetSourceWidth(1), 40u);
-    EXPECT_TRUE(engine.GetLoadAudio(1)) << "InitGL reopens with audio";
+    EXPECT_TRUE(Inspect(engine).GetLoadAudio(1)) << "InitGL reopens with audio";
     engine.ReleaseGL();
-    EXPECT_EQ(engine.GetTexture(0), 0u);
+    EXPECT_EQ(Inspect(engine).GetTexture(0), 0u);
     EXPECT_STREQ(engine.GetFileName(0), left.c_str());
     EXPECT_EQ(engine.GetSourceWidth(0), 30u);
     engine.InitGL();
-    EXPECT_NE(engine.GetTexture(0), 0u);
-    Picture texture = testsupport::ReadTexture(engine.GetTexture(1));
+    EXPECT_NE(Inspect(engine).GetTexture(0), 0u);
+    Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(1));
     EXPECT_EQ(texture.at(0, 0), kBlue);
 }
 

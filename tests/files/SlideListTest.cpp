@@ -5,6 +5,7 @@
 #include "engine/StereoEngine.h"
 #include "files/SlideList.h"
 #include "tests/files/FilesTestSupport.h"
+#include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -66,8 +67,8 @@ class SlideListTest : public ::testing::Test {
     // The width of the slide on screen, and whether it was read since the last call.
     unsigned Shown() const { return engine.GetSourceWidth(0); }
     bool ReadAgain() {
-        bool again = engine.GetTransitionLevel() == 1.0f;
-        engine.SetTransitionLevel(0.0f);
+        bool again = Inspect(engine).GetTransitionLevel() == 1.0f;
+        Inspect(engine).SetTransitionLevel(0.0f);
         return again;
     }
 

@@ -7,7 +7,9 @@
 #include <functional>
 
 #include "engine/StereoEngine.h"
+#include "movie/MovieSource.h"
 #include "tests/movie/MovieFixtures.h"
+#include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
 
 using namespace moviefixtures;
@@ -17,7 +19,8 @@ namespace {
 // The frame number a slot's texture shows, read back through GL; -1 when none.
 int TextureFrame(StereoEngine& engine, unsigned slot) {
     int w = 0, h = 0;
-    testsupport::Picture texture = testsupport::ReadTexture(engine.GetTexture(slot), &w, &h);
+    testsupport::Picture texture =
+        testsupport::ReadTexture(Inspect(engine).GetTexture(slot), &w, &h);
     if (w < kWidth || h < kHeight) return -1;
     // Back to BGR bytes with the texture's rows, bottom first.
     std::vector<unsigned char> bgr(std::size_t(kStride) * kHeight);
@@ -63,7 +66,7 @@ TEST_F(EngineMovieTest, OpeningAMovieWithPlayOnLoadRunsBothSlotsFromTheStart) {
     ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
     EXPECT_EQ(engine.GetSourceWidth(0), unsigned(kWidth));
     EXPECT_EQ(engine.GetSourceHeight(0), unsigned(kHeight));
-    EXPECT_EQ(engine.GetTextureWidth(0), 256u);
+    EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 256u);
     EXPECT_NEAR(engine.GetSourceDuration(0), 4.0, 0.1);
     EXPECT_TRUE(engine.IsPlaying(0));
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= 10; }));
@@ -81,30 +84,30 @@ TEST_F(EngineMovieTest, OpeningAMovieWithPlayOnLoadRunsBothSlotsFromTheStart) {
 
 TEST_F(EngineMovieTest, OpeningNoneOverAPlayingMovieStopsAndDestroysIt) {
     ASSERT_TRUE(engine.OpenSource(1, left.c_str(), true));
-    ASSERT_TRUE(engine.HasMovie(1));
+    ASSERT_TRUE(Inspect(engine).HasMovie(1));
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 1) >= 3; }));
     EXPECT_TRUE(engine.OpenSource(1, "none", true));
-    EXPECT_FALSE(engine.HasMovie(1));
+    EXPECT_FALSE(Inspect(engine).HasMovie(1));
     EXPECT_FALSE(engine.IsPlaying(1));
-    EXPECT_EQ(engine.GetTexture(1), 0u);
+    EXPECT_EQ(Inspect(engine).GetTexture(1), 0u);
     EXPECT_EQ(engine.GetSourceWidth(1), unsigned(kWidth));  // the old size stays recorded
     EXPECT_STREQ(engine.GetFileName(1), "none");
     // A failed open leaves the slot empty as well.
     EXPECT_FALSE(engine.OpenSource(1, Path(kTextAvi).c_str(), true));
     EXPECT_STREQ(engine.GetFileName(1), "none");
-    EXPECT_FALSE(engine.HasMovie(1));
+    EXPECT_FALSE(Inspect(engine).HasMovie(1));
 }
 
 TEST_F(EngineMovieTest, PlayWithForceSyncBringsBothMoviesToSlotZerosPosition) {
     engine.SetPlayOnLoad(false);
     ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
     ASSERT_TRUE(engine.OpenSource(1, right.c_str(), true));
-    engine.GetMovie(0)->SetPosition(2.02);
-    engine.GetMovie(1)->SetPosition(0.62);
+    Inspect(engine).GetMovie(0)->SetPosition(2.02);
+    Inspect(engine).GetMovie(1)->SetPosition(0.62);
     engine.Play();
     double l = -1, r = -1;
-    engine.GetMovie(0)->GetPosition(&l);
-    engine.GetMovie(1)->GetPosition(&r);
+    Inspect(engine).GetMovie(0)->GetPosition(&l);
+    Inspect(engine).GetMovie(1)->GetPosition(&r);
     // Both start from slot 0's position; how far each has run since depends on the machine's
     // load, so only the start is checked here and the frames below show they are in step.
     EXPECT_GE(l, 2.02 - 0.02);
@@ -147,7 +150,7 @@ TEST_F(EngineMovieTest, AFrameSizeChangeMidStreamPlaysOnAtTheOpenedSize) {
     EXPECT_EQ(TextureFrame(engine, 0), kFrameCount - 1);
     EXPECT_EQ(engine.GetSourceWidth(0), unsigned(kWidth));
     EXPECT_EQ(engine.GetSourceHeight(0), unsigned(kHeight));
-    EXPECT_EQ(engine.GetMovie(0)->GetVideoWidth(), kWidth);
+    EXPECT_EQ(Inspect(engine).GetMovie(0)->GetVideoWidth(), kWidth);
 }
 
 TEST_F(EngineMovieTest, OneStalledMovieDoesNotStallTheOther) {
@@ -155,7 +158,7 @@ TEST_F(EngineMovieTest, OneStalledMovieDoesNotStallTheOther) {
     ASSERT_TRUE(engine.OpenSource(1, right.c_str(), true));
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 1) >= 2; }));
     // The right movie stops delivering; the left one keeps reaching its texture.
-    engine.GetMovie(1)->Pause();
+    Inspect(engine).GetMovie(1)->Pause();
     DrawUntil(
         engine, window, [] { return false; }, 200);
     int frozen = TextureFrame(engine, 1);

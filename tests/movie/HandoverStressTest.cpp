@@ -6,6 +6,7 @@
 
 #include "engine/StereoEngine.h"
 #include "tests/movie/MovieFixtures.h"
+#include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
 
 using namespace moviefixtures;
@@ -54,6 +55,6 @@ TEST(HandoverStress, OpenPlaySeekCloseAndReopenWithoutRaceOrDeadlock) {
         ++round;
     }
     engine.ReleaseGL();
-    EXPECT_FALSE(engine.HasMovie(0));
-    EXPECT_FALSE(engine.HasMovie(1));
+    EXPECT_FALSE(Inspect(engine).HasMovie(0));
+    EXPECT_FALSE(Inspect(engine).HasMovie(1));
 }

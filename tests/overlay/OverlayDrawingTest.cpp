@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/overlay/OverlayScene.h"
+#include "tests/support/EngineInspection.h"
 
 namespace {
 
@@ -151,16 +152,16 @@ TEST(PlayControl, NoBandWithoutAMovie) {
     scene.engine.MouseMove(16, 230, false);
     const Picture frame = scene.Draw();
     EXPECT_EQ(LitPixels(frame, 0, 239), 0);
-    EXPECT_EQ(scene.engine.GetKnobPosition(), -1000);
+    EXPECT_EQ(Inspect(scene.engine).GetKnobPosition(), -1000);
 }
 
 TEST(Artwork, LoadedFromTheBaseDirectoryTopRowFirst) {
     Scene scene(64, 64);
     ASSERT_TRUE(scene.ok());
-    ASSERT_NE(scene.engine.GetArtworkTexture(), 0u);
+    ASSERT_NE(Inspect(scene.engine).GetArtworkTexture(), 0u);
     int width = 0, height = 0;
     const Picture texture =
-        testsupport::ReadTexture(scene.engine.GetArtworkTexture(), &width, &height);
+        testsupport::ReadTexture(Inspect(scene.engine).GetArtworkTexture(), &width, &height);
     EXPECT_EQ(width, 256);
     EXPECT_EQ(height, 128);
     // Texture row 16 is the middle of the image's top row of cells (the play symbol);
@@ -171,7 +172,7 @@ TEST(Artwork, LoadedFromTheBaseDirectoryTopRowFirst) {
 
     Scene without(64, 64, "/nonexistent-folder");
     ASSERT_TRUE(without.ok());
-    EXPECT_EQ(without.engine.GetArtworkTexture(), 0u);
+    EXPECT_EQ(Inspect(without.engine).GetArtworkTexture(), 0u);
 }
 
 // A gui.png that is not a usable picture means no artwork: never a hang, never a huge
@@ -208,7 +209,7 @@ TEST(Artwork, ABrokenOrHostileFileMeansNoArtwork) {
         const std::string base = folder.path().string();
         Scene scene(64, 64, base.c_str());
         ASSERT_TRUE(scene.ok());
-        EXPECT_EQ(scene.engine.GetArtworkTexture(), 0u);
+        EXPECT_EQ(Inspect(scene.engine).GetArtworkTexture(), 0u);
     }
 }
 

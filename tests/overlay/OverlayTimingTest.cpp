@@ -4,6 +4,7 @@
 #include "engine/OverlayTiming.h"
 #include "platform/Clock.h"
 #include "tests/overlay/OverlayScene.h"
+#include "tests/support/EngineInspection.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(PlayControlFade, EngineFadesInWithinAFifthAndOutWithinASecond) {
     platform::ScopedTestClock clock(100000);
     StereoEngine& engine = scene.engine;
     engine.DrawFrame();  // first frame: nothing to fade from
-    EXPECT_FLOAT_EQ(engine.GetPlayControlAlpha(), 0.0f);
+    EXPECT_FLOAT_EQ(Inspect(engine).GetPlayControlAlpha(), 0.0f);
 
     engine.MouseMove(40, 50, false);  // into the bottom 32 rows
     struct Step {
@@ -42,14 +43,14 @@ TEST(PlayControlFade, EngineFadesInWithinAFifthAndOutWithinASecond) {
     for (const Step& step : in) {
         clock.Advance(step.advance);
         engine.DrawFrame();
-        EXPECT_FLOAT_EQ(engine.GetPlayControlAlpha(), step.alpha) << clock.Now();
+        EXPECT_FLOAT_EQ(Inspect(engine).GetPlayControlAlpha(), step.alpha) << clock.Now();
     }
     engine.MouseMove(40, 10, false);  // away
     const Step out[] = {{500, 0.5f}, {250, 0.25f}, {250, 0.0f}, {250, 0.0f}};
     for (const Step& step : out) {
         clock.Advance(step.advance);
         engine.DrawFrame();
-        EXPECT_NEAR(engine.GetPlayControlAlpha(), step.alpha, 1e-6) << clock.Now();
+        EXPECT_NEAR(Inspect(engine).GetPlayControlAlpha(), step.alpha, 1e-6) << clock.Now();
     }
 }
 
@@ -78,13 +79,13 @@ TEST(FrameRate, EngineMeasuresFramesOfTheTestClock) {
     ASSERT_TRUE(scene.ok());
     platform::ScopedTestClock clock(100000);
     scene.engine.SetStatistics(true);
-    EXPECT_FLOAT_EQ(scene.engine.GetFramesPerSecond(), 0.0f);
+    EXPECT_FLOAT_EQ(Inspect(scene.engine).GetFramesPerSecond(), 0.0f);
     scene.engine.DrawFrame();  // closes the window that began at clock 0
     for (int i = 0; i < 26; ++i) {
         clock.Advance(20);
         scene.engine.DrawFrame();
     }
-    EXPECT_FLOAT_EQ(scene.engine.GetFramesPerSecond(), 50.0f);
+    EXPECT_FLOAT_EQ(Inspect(scene.engine).GetFramesPerSecond(), 50.0f);
 }
 
 }  // namespace

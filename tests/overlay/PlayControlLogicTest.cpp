@@ -6,6 +6,7 @@
 
 #include "engine/OverlayLayout.h"
 #include "engine/StereoEngine.h"
+#include "tests/support/EngineInspection.h"
 
 namespace {
 
@@ -118,19 +119,19 @@ TEST(PlayControlPointer, HitTestingAndSeekingTable) {
         engine.SetStereoType(c.stereoType);
         engine.Resize(c.windowWidth, c.windowHeight);
         engine.MouseMove(c.x, c.y, c.down);
-        EXPECT_FLOAT_EQ(engine.GetHoverOffset(0), c.play);
-        EXPECT_FLOAT_EQ(engine.GetHoverOffset(1), c.stop);
-        EXPECT_EQ(engine.IsPointerOverControl(), c.over);
+        EXPECT_FLOAT_EQ(Inspect(engine).GetHoverOffset(0), c.play);
+        EXPECT_FLOAT_EQ(Inspect(engine).GetHoverOffset(1), c.stop);
+        EXPECT_EQ(Inspect(engine).IsPointerOverControl(), c.over);
     }
 }
 
 TEST(PlayControlPointer, LeavingTheBandClearsEveryHover) {
     StereoEngine engine;
     engine.MouseMove(40, 470, true);
-    ASSERT_FLOAT_EQ(engine.GetHoverOffset(1), overlay::kPressed);
+    ASSERT_FLOAT_EQ(Inspect(engine).GetHoverOffset(1), overlay::kPressed);
     engine.MouseMove(40, 100, false);
-    EXPECT_FLOAT_EQ(engine.GetHoverOffset(1), 0.0f);
-    EXPECT_FALSE(engine.IsPointerOverControl());
+    EXPECT_FLOAT_EQ(Inspect(engine).GetHoverOffset(1), 0.0f);
+    EXPECT_FALSE(Inspect(engine).IsPointerOverControl());
 }
 
 TEST(PlayControlKnob, SpansFromStartToEnd) {

@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "tests/overlay/OverlayScene.h"
+#include "tests/support/EngineInspection.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(MovieControl, BandCoversTheBottom32Rows) {
     EXPECT_LE(first, 240 - 28);
     EXPECT_GE(last, 239 - 4);
     EXPECT_LE(last, 239);
-    EXPECT_EQ(scene.engine.GetKnobPosition(), 54);
+    EXPECT_EQ(Inspect(scene.engine).GetKnobPosition(), 54);
 }
 
 TEST_F(MovieControl, AutoAppearsOnlyWithThePointer) {
@@ -141,7 +142,8 @@ TEST_F(MovieControl, PressAndDragOnTheSliderSeeks) {
     }
     scene.engine.MouseMove(70 + (w - 172) / 2, 224, true);
     scene.Draw();
-    EXPECT_NEAR(scene.engine.GetKnobPosition(), 54 + (w - 172) / 2, 2) << "knob under the pointer";
+    EXPECT_NEAR(Inspect(scene.engine).GetKnobPosition(), 54 + (w - 172) / 2, 2)
+        << "knob under the pointer";
 }
 
 }  // namespace

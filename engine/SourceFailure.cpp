@@ -1,4 +1,4 @@
-#include "movie/SourceFailure.h"
+#include "engine/SourceFailure.h"
 
 namespace {
 

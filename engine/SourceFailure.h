@@ -1,5 +1,5 @@
-// Why a source could not be opened, in words a user can act on. The movie pipeline and the
-// engine both report through it, so that a front end can say more than "can't open".
+// Why a source could not be opened, in words a user can act on. The engine and the movie
+// pipeline both report through it, so that a front end can say more than "can't open".
 #pragma once
 
 enum class SourceFailure {

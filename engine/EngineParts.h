@@ -1,0 +1,24 @@
+// The engine's private state, in the parts that own it. Only the engine's own files and its
+// test seam (EngineInspection.h) see it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/CompositorState.h"
+#include "engine/ImageDecoder.h"
+#include "engine/OverlayState.h"
+#include "engine/Playback.h"
+#include "engine/StereoEngine.h"
+#include "engine/ViewSettings.h"
+
+struct StereoEngine::Parts {
+    ViewSettings view;
+    Playback playback;
+    OverlayState overlay;
+    CompositorState compositor;
+    bool GLInitialised = false;
+    // Kept between opens so that large pictures do not fault in fresh memory every time.
+    std::vector<std::uint32_t> fillScratch;
+    DecodedImage decodeScratch, pairScratch;
+};

@@ -1,0 +1,69 @@
+#include "engine/Playback.h"
+
+void Playback::ReleaseFrameWaits() {
+    for (SourceSlot& slot : slots)
+        if (slot.movie) slot.frames.ReleaseWait();
+}
+
+void Playback::SetSpeed(double speed) {
+    Speed = speed;
+    ForEachMovie([speed](MovieSource& movie) { movie.SetRate(speed); });
+}
+
+void Playback::SetLoop(bool loop) {
+    Loop = loop;
+    ForEachMovie([loop](MovieSource& movie) { movie.SetLoop(loop); });
+}
+
+void Playback::SetVolume(int volume) {
+    Volume = volume;
+    ForEachMovie([volume](MovieSource& movie) { movie.SetVolume(volume); });
+}
+
+void Playback::Mute() {
+    Volume = -10000;
+    ForEachMovie([](MovieSource& movie) { movie.Mute(); });
+}
+
+void Playback::ApplyTo(MovieSource& movie) const {
+    movie.SetRate(Speed);
+    movie.SetLoop(Loop);
+    movie.SetVolume(Volume);
+}
+
+// With ForceSync both movies of a separated pair restart from slot 0's position, in step.
+void Playback::Play() {
+    if (ForceSync) SetPosition(GetPosition());
+    ForEachMovie([](MovieSource& movie) { movie.Run(); });
+}
+
+void Playback::Pause() {
+    ForEachMovie([](MovieSource& movie) { movie.Pause(); });
+    if (ForceSync) SetPosition(GetPosition());
+}
+
+void Playback::Stop() {
+    SetPosition(0.0);
+    ForEachMovie([](MovieSource& movie) { movie.Stop(false); });
+    if (ForceSync) SetPosition(GetPosition());
+}
+
+void Playback::SetPosition(double seconds) {
+    ForEachMovie([seconds](MovieSource& movie) { movie.SetPosition(seconds); });
+}
+
+// The two queries leave a waiting streaming thread alone: answering them never waits for it,
+// and the play control asks them every frame, so a release here would withdraw a frame that
+// arrived after the upload step (for a paused movie, its only one) before it could be shown.
+double Playback::GetPosition() {
+    for (SourceSlot& slot : slots) {
+        double position = 0.0;
+        if (slot.movie && SUCCEEDED(slot.movie->GetPosition(&position))) return position;
+    }
+    return 0.0;
+}
+
+bool Playback::IsPlaying(unsigned slot) const {
+    if (slot >= 2 || !slots[slot].movie) return false;
+    return slots[slot].movie->IsRunning();
+}

@@ -1,0 +1,40 @@
+// The tests' view of an engine's inner state: textures, movies, the compositor's and the
+// overlay's state between frames. Front ends have no use for any of it and do not include
+// this header; it is built into the tests' support library only.
+#pragma once
+
+#include "engine/StereoEngine.h"
+
+class MovieSource;
+
+// The engine names it a friend; it reads and, for the fade, sets what it shows.
+class EngineInspection {
+  public:
+    explicit EngineInspection(StereoEngine& engine) : engine_(engine) {}
+
+    unsigned GetTexture(unsigned slot) const;
+    unsigned GetTextureWidth(unsigned slot) const;
+    unsigned GetTextureHeight(unsigned slot) const;
+    bool GetLoadAudio(unsigned slot) const;
+    bool HasMovie(unsigned slot) const;
+    MovieSource* GetMovie(unsigned slot) const;
+    int GetViewportWidth() const;
+    int GetViewportHeight() const;
+    bool IsGLInitialised() const;
+    bool IsPatternDirty() const;
+    float GetTransitionLevel() const;
+    void SetTransitionLevel(float level);
+    float GetFramesPerSecond() const;
+    float GetPlayControlAlpha() const;
+    bool IsPointerOverControl() const;
+    int GetKnobPosition() const;
+    float GetHoverOffset(unsigned which) const;
+    unsigned GetArtworkTexture() const;
+
+  private:
+    StereoEngine& engine_;
+};
+
+inline EngineInspection Inspect(StereoEngine& engine) {
+    return EngineInspection(engine);
+}
