@@ -1,11 +1,13 @@
-// The still-image path on untrusted bytes: the first byte picks an entry of the extension
-// table, the rest is the file.
+// The still-image path that runs on untrusted bytes: the checks, the image library's decode
+// and the packing, as the picture helper runs them. The first byte picks an entry of the
+// extension table, the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "engine/ImageDecoder.h"
 #include "engine/ImageTypes.h"
+#include "imaged/LibraryDecode.h"
 
 namespace {
 const char* const kNames[] = {"a.bmp", "a.gif", "a.jpg", "a.pnm", "a.png", "a.psd",
@@ -14,10 +16,16 @@ const char* const kNames[] = {"a.bmp", "a.gif", "a.jpg", "a.pnm", "a.png", "a.ps
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    InitialiseImageLibrary();
+    static const bool initialised = (InitialiseDecoder(), true);
+    (void)initialised;
     const ImageTypeEntry* type = FindImageType(kNames[data[0] % std::size(kNames)]);
-    DecodedImage image;
+    std::vector<unsigned char> pixels;
+    DecodedSize sizes;
     // A small ceiling keeps the scaling path busy without huge allocations.
-    DecodeImage(type->ilType, type->flip, data + 1, size - 1, 256, image);
+    DecodeWithLibrary(type->ilType, type->flip, data + 1, size - 1, 256, sizes,
+                      [&pixels](const DecodedSize&, std::size_t bytes) {
+                          pixels.resize(bytes);
+                          return pixels.data();
+                      });
     return 0;
 }

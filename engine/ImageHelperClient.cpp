@@ -1,0 +1,335 @@
+#include "engine/ImageHelperClient.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+
+#include "platform/Trace.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kHelperName = "duovue-imaged";
+// The image library leaks a little on some formats: a fresh helper now and then keeps that
+// bounded.
+constexpr unsigned kDecodesPerHelper = 500;
+// Where the helper reads its requests.
+constexpr int kHelperSocket = 3;
+
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// The bytes in a sealed memory file: the helper decodes exactly what was checked here, even
+// if the file on disk changes meanwhile.
+int SealedCopy(const unsigned char* data, std::size_t size) {
+    int fd = memfd_create("duovue-image-file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return -1;
+    if (!WriteAll(fd, data, size) ||
+        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool Executable(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::string ProgramPath() {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+}
+
+}  // namespace
+
+MappedPixels::~MappedPixels() {
+    Reset();
+}
+
+void MappedPixels::Reset() {
+    if (data_ != nullptr) munmap(const_cast<unsigned char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+bool MappedPixels::Map(int fd, std::size_t bytes) {
+    Reset();
+    // Without these seals the helper could shrink the file under the mapping (a fault on
+    // the next read) or change the pixels after they were checked.
+    const int needed = F_SEAL_SHRINK | F_SEAL_WRITE;
+    struct stat info;
+    if (bytes == 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        std::uint64_t(info.st_size) < bytes || (fcntl(fd, F_GET_SEALS) & needed) != needed)
+        return false;
+    void* p = mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED) return false;
+    data_ = static_cast<const unsigned char*>(p);
+    size_ = bytes;
+    return true;
+}
+
+ImageHelperClient::ImageHelperClient(std::string helperPath, int timeLimitMs)
+    : path_(std::move(helperPath)), timeLimitMs_(timeLimitMs) {}
+
+ImageHelperClient::~ImageHelperClient() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    StopLocked();
+}
+
+void ImageHelperClient::Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (socket_ < 0) StartLocked();
+}
+
+pid_t ImageHelperClient::HelperProcess() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pid_;
+}
+
+bool ImageHelperClient::StartLocked() {
+    if (path_.empty()) return false;
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    Descriptor ours(ends[0]);
+    // Moved above the helper's own number first: duplicating a descriptor onto itself would
+    // leave it closed on exec.
+    Descriptor theirs(ends[1] == kHelperSocket ? fcntl(ends[1], F_DUPFD_CLOEXEC, 10) : ends[1]);
+    if (ends[1] == kHelperSocket) close(ends[1]);
+    if (theirs.get() < 0) return false;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, theirs.get(), kHelperSocket);
+    // The host's signal mask and handlers are not the helper's.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* argv[] = {const_cast<char*>(path_.c_str()), nullptr};
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, path_.c_str(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        platform::Trace("image helper %s cannot start: %s", path_.c_str(), std::strerror(error));
+        return false;
+    }
+    socket_ = dup(ours.get());
+    if (socket_ < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        return false;
+    }
+    fcntl(socket_, F_SETFD, FD_CLOEXEC);
+    pid_ = pid;
+    decodes_ = 0;
+    return true;
+}
+
+void ImageHelperClient::StopLocked() {
+    if (socket_ >= 0) close(socket_);
+    socket_ = -1;
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+}
+
+bool ImageHelperClient::SendLocked(const DecodeRequest& request, int fd) {
+    unsigned char bytes[kRequestBytes];
+    WriteRequest(request, bytes);
+    iovec io{bytes, sizeof bytes};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    ssize_t n;
+    do n = sendmsg(socket_, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == ssize_t(sizeof bytes);
+}
+
+DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, DecodeAnswer& answer,
+                                               MappedPixels& pixels) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs_);
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return DecodeFailure::TookTooLong;
+        pollfd wait{socket_, POLLIN, 0};
+        int ready = poll(&wait, 1, int(left));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return DecodeFailure::HelperFailed;
+        if (ready > 0) break;
+    }
+
+    unsigned char bytes[kAnswerBytes + 1];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+    iovec io{bytes, sizeof bytes};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    do n = recvmsg(socket_, &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    // Every descriptor that came along is closed here, whatever the message says.
+    int passed[4];
+    int count = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        const int inMessage = int((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
+        for (int i = 0; i < inMessage && count < 4; ++i)
+            std::memcpy(&passed[count++], CMSG_DATA(c) + i * sizeof(int), sizeof(int));
+    }
+    struct CloseAll {
+        int* fds;
+        int& count;
+        ~CloseAll() {
+            for (int i = 0; i < count; ++i) close(fds[i]);
+        }
+    } closeAll{passed, count};
+
+    // The helper ended (killed, crashed) before it answered: the picture did that.
+    if (n == 0) {
+        StopLocked();
+        return DecodeFailure::Damaged;
+    }
+    if (n < 0) return DecodeFailure::HelperFailed;
+    if ((message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
+        !ParseAnswer(bytes, std::size_t(n), request.largest, answer) ||
+        answer.sequence != request.sequence)
+        return DecodeFailure::HelperFailed;
+    if (answer.failure != DecodeFailure::None) {
+        return count == 0 ? answer.failure : DecodeFailure::HelperFailed;
+    }
+    if (count != 1 || !pixels.Map(passed[0], std::size_t(answer.bytes)))
+        return DecodeFailure::HelperFailed;
+    return DecodeFailure::None;
+}
+
+DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned largest,
+                                        const unsigned char* data, std::size_t size,
+                                        DecodeAnswer& answer, MappedPixels& pixels) {
+    pixels.Reset();
+    answer = DecodeAnswer{};
+    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0 || largest > 65536)
+        return DecodeFailure::Damaged;
+    Descriptor file(SealedCopy(data, size));
+    if (file.get() < 0) return DecodeFailure::TooLarge;
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    DecodeRequest request;
+    request.ilType = ilType;
+    request.flipHint = flipHint ? 1 : 0;
+    request.largest = largest;
+    request.size = size;
+    // A helper that ended while idle (killed from outside, say) cannot take the request:
+    // one fresh start is tried before the decode counts as failed.
+    bool sent = false;
+    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+        if (socket_ < 0 && !StartLocked()) return DecodeFailure::HelperFailed;
+        request.sequence = ++sequence_;
+        sent = SendLocked(request, file.get());
+        if (!sent) StopLocked();
+    }
+    if (!sent) return DecodeFailure::HelperFailed;
+
+    DecodeFailure failure = ReceiveLocked(request, answer, pixels);
+    const bool healthy = failure == DecodeFailure::None || failure == DecodeFailure::Damaged ||
+                         failure == DecodeFailure::Unsupported ||
+                         failure == DecodeFailure::TooLarge;
+    // Only a helper that answered in time and in form is kept.
+    if (!healthy || ++decodes_ >= kDecodesPerHelper) StopLocked();
+    if (failure != DecodeFailure::None) {
+        answer = DecodeAnswer{};
+        answer.failure = failure;
+        pixels.Reset();
+    }
+    return failure;
+}
+
+std::string FindImageHelper() {
+    std::string candidates[4];
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&FindImageHelper), &info) != 0 && info.dli_fname != nullptr &&
+        info.dli_fname[0] == '/')
+        candidates[0] = FolderOf(info.dli_fname);
+    const std::string program = FolderOf(ProgramPath());
+    candidates[1] = program;
+    if (!program.empty()) candidates[2] = FolderOf(program) + "/libexec/duovue";
+#ifdef DUOVUE_LIBEXEC_DIR
+    candidates[3] = DUOVUE_LIBEXEC_DIR;
+#endif
+    for (const std::string& folder : candidates) {
+        if (folder.empty()) continue;
+        std::string path = folder + "/" + kHelperName;
+        if (Executable(path)) return path;
+    }
+    return std::string();
+}
+
+ImageHelperClient& SharedImageHelper() {
+    static ImageHelperClient client(FindImageHelper());
+    return client;
+}

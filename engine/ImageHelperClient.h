@@ -1,0 +1,78 @@
+// The player's side of the picture decoding helper (duovue-imaged): starts it once and reuses
+// it, hands it each picture's bytes and maps the pixels it sends back. A helper that
+// overruns its time, crashes or answers nonsense is killed, and the next decode starts a
+// new one; none of that can take the player down.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "engine/ImageMessages.h"
+
+// Pixels mapped read-only from the helper's sealed memory file.
+class MappedPixels {
+  public:
+    MappedPixels() = default;
+    ~MappedPixels();
+    MappedPixels(const MappedPixels&) = delete;
+    MappedPixels& operator=(const MappedPixels&) = delete;
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    void Reset();
+    // Maps `bytes` of fd; false unless fd is a memory file sealed against shrinking and
+    // writing that holds at least that many bytes.
+    bool Map(int fd, std::size_t bytes);
+
+  private:
+    const unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+class ImageHelperClient {
+  public:
+    // `timeLimitMs` bounds each decode on the wall clock.
+    explicit ImageHelperClient(std::string helperPath, int timeLimitMs = kDefaultTimeLimitMs);
+    ~ImageHelperClient();
+    ImageHelperClient(const ImageHelperClient&) = delete;
+    ImageHelperClient& operator=(const ImageHelperClient&) = delete;
+
+    // A large photo decodes in well under a second; the largest picture allowed in a few.
+    static constexpr int kDefaultTimeLimitMs = 20000;
+
+    // Starts the helper ahead of the first decode, so that its start-up overlaps other work.
+    void Start();
+    // Decodes the bytes (a whole file of the image library's type ilType). On success
+    // `answer` holds the sizes and `pixels` usedWidth x usedHeight opaque RGBA texels,
+    // bottom row first.
+    DecodeFailure Decode(unsigned ilType, bool flipHint, unsigned largest,
+                         const unsigned char* data, std::size_t size, DecodeAnswer& answer,
+                         MappedPixels& pixels);
+    // The helper's process id, or -1 when none runs.
+    pid_t HelperProcess() const;
+
+  private:
+    bool StartLocked();
+    void StopLocked();
+    bool SendLocked(const DecodeRequest& request, int fd);
+    DecodeFailure ReceiveLocked(const DecodeRequest& request, DecodeAnswer& answer,
+                                MappedPixels& pixels);
+
+    const std::string path_;
+    const int timeLimitMs_;
+    mutable std::mutex mutex_;
+    int socket_ = -1;
+    pid_t pid_ = -1;
+    std::uint32_t sequence_ = 0;
+    unsigned decodes_ = 0;  // by the running helper
+};
+
+// The helper beside the module that holds the engine (a program or the control's library),
+// then beside the program, then in the install's folder of helper programs. Empty when none.
+std::string FindImageHelper();
+
+// The one helper client of the process, shared by every engine in it.
+ImageHelperClient& SharedImageHelper();

@@ -1,0 +1,197 @@
+// duovue-imaged: decodes untrusted pictures for the player, apart from it. It reads requests
+// from descriptor 3 (a sequenced-packet socket to its one client), each with the picture
+// file's descriptor, and answers each with the packed pixels in a sealed memory file. A
+// picture that crashes or hangs the image library takes down this process only.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/ImageMessages.h"
+#include "imaged/LibraryDecode.h"
+#include "imaged/Sandbox.h"
+
+namespace {
+
+constexpr int kSocket = 3;
+// Beyond any picture the client would still wait for; the client's own clock is the real
+// limit, this one only ends a helper that nobody is waiting for any more.
+constexpr unsigned kCpuSecondsPerDecode = 60;
+
+// Receives one request and the descriptor beside it. -1: the client has gone (or sent a
+// message that is not a request), 0: a request without a descriptor.
+int ReceiveRequest(DecodeRequest& request, int& fd) {
+    unsigned char bytes[kRequestBytes + 1];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
+    iovec io{bytes, sizeof bytes};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t n;
+    do n = recvmsg(kSocket, &message, MSG_CMSG_CLOEXEC);
+    while (n < 0 && errno == EINTR);
+    fd = -1;
+    int received = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+        const int count = int((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
+        for (int i = 0; i < count; ++i) {
+            int passed;
+            std::memcpy(&passed, CMSG_DATA(c) + i * sizeof(int), sizeof passed);
+            if (received++ == 0)
+                fd = passed;
+            else
+                close(passed);
+        }
+    }
+    if (n <= 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
+        !ParseRequest(bytes, std::size_t(n), request)) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd >= 0 ? 1 : 0;
+}
+
+bool SendAnswer(const DecodeAnswer& answer, int pixels) {
+    unsigned char bytes[kAnswerBytes];
+    WriteAnswer(answer, bytes);
+    iovec io{bytes, sizeof bytes};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    if (pixels >= 0) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* c = CMSG_FIRSTHDR(&message);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &pixels, sizeof pixels);
+    }
+    ssize_t n;
+    do n = sendmsg(kSocket, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == ssize_t(sizeof bytes);
+}
+
+// The packed pixels, written into a memory file that is sealed before it is sent, so that
+// the client can map it knowing it will neither shrink nor change.
+class PixelFile {
+  public:
+    ~PixelFile() {
+        Unmap();
+        if (fd_ >= 0) close(fd_);
+    }
+    unsigned char* Make(std::size_t bytes) {
+        fd_ = memfd_create("duovue-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd_ < 0 || ftruncate(fd_, off_t(bytes)) != 0) return nullptr;
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, 0);
+        if (p == MAP_FAILED) return nullptr;
+        map_ = p;
+        bytes_ = bytes;
+        return static_cast<unsigned char*>(p);
+    }
+    // The descriptor to send, or -1.
+    int Seal() {
+        Unmap();
+        if (fd_ < 0 ||
+            fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+            return -1;
+        return fd_;
+    }
+
+  private:
+    void Unmap() {
+        if (map_ != nullptr) munmap(map_, bytes_);
+        map_ = nullptr;
+    }
+    int fd_ = -1;
+    void* map_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
+// The request's file, mapped for reading.
+class InputFile {
+  public:
+    InputFile(int fd, std::size_t size) : fd_(fd), size_(size) {
+        struct stat info;
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) < size)
+            return;
+        void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED) data_ = static_cast<const unsigned char*>(p);
+    }
+    ~InputFile() {
+        if (data_ != nullptr) munmap(const_cast<unsigned char*>(data_), size_);
+        close(fd_);
+    }
+    const unsigned char* data() const { return data_; }
+
+  private:
+    int fd_;
+    std::size_t size_;
+    const unsigned char* data_ = nullptr;
+};
+
+DecodeAnswer Decode(const DecodeRequest& request, int fd, PixelFile& pixels) {
+    DecodeAnswer answer;
+    answer.sequence = request.sequence;
+    InputFile input(fd, std::size_t(request.size));
+    if (input.data() == nullptr) {
+        answer.failure = DecodeFailure::Damaged;
+        return answer;
+    }
+    DecodedSize sizes;
+    LimitCpuTime(kCpuSecondsPerDecode);
+    answer.failure = DecodeWithLibrary(
+        request.ilType, request.flipHint != 0, input.data(), std::size_t(request.size),
+        request.largest, sizes,
+        [&pixels](const DecodedSize&, std::size_t bytes) { return pixels.Make(bytes); });
+    if (answer.failure == DecodeFailure::None) {
+        answer.width = sizes.width;
+        answer.height = sizes.height;
+        answer.usedWidth = sizes.usedWidth;
+        answer.usedHeight = sizes.usedHeight;
+        answer.bytes = std::uint64_t(sizes.usedWidth) * sizes.usedHeight * 4;
+    }
+    return answer;
+}
+
+}  // namespace
+
+int main() {
+    if (fcntl(kSocket, F_GETFD) < 0) {
+        std::fprintf(stderr, "duovue-imaged: started by the player, not by hand\n");
+        return 2;
+    }
+    InitialiseDecoder();
+    if (!EnterSandbox(kSocket)) {
+        std::fprintf(stderr, "duovue-imaged: cannot limit itself\n");
+        return 2;
+    }
+    for (;;) {
+        DecodeRequest request;
+        int fd;
+        int got = ReceiveRequest(request, fd);
+        if (got < 0) return 0;
+        PixelFile pixels;
+        DecodeAnswer answer;
+        answer.sequence = request.sequence;
+        answer.failure = DecodeFailure::Damaged;
+        if (got > 0) answer = Decode(request, fd, pixels);
+        int sent = -1;
+        if (answer.failure == DecodeFailure::None && (sent = pixels.Seal()) < 0) {
+            answer = DecodeAnswer{};
+            answer.sequence = request.sequence;
+            answer.failure = DecodeFailure::TooLarge;
+        }
+        if (!SendAnswer(answer, sent)) return 0;
+    }
+}

@@ -1,0 +1,27 @@
+// The helper's decode of one picture with the image library: the checks that keep the
+// library out of its known faults, the decode, scaling to fit and packing into RGBA.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "engine/ImageMessages.h"
+
+// Once, before the first decode.
+void InitialiseDecoder();
+
+struct DecodedSize {
+    unsigned width = 0, height = 0;          // the picture's own size
+    unsigned usedWidth = 0, usedHeight = 0;  // the size of the packed pixels
+};
+
+// Where the packed pixels go: asked once for usedWidth * usedHeight * 4 bytes when the sizes
+// are known; null when that much cannot be had.
+using PixelTarget = std::function<unsigned char*(const DecodedSize&, std::size_t bytes)>;
+
+// Decodes `data` as the image library's type ilType (flipHint: the format normally stores
+// its top row first, used where the library cannot say) into opaque RGBA rows, bottom row
+// first, scaled down to fit `largest` keeping its proportions.
+DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
+                                std::size_t size, unsigned largest, DecodedSize& size_out,
+                                const PixelTarget& target);

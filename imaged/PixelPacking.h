@@ -1,0 +1,14 @@
+// Packing decoded rows into the opaque RGBA texels that the player uploads, bottom row first.
+#pragma once
+
+#include <cstddef>
+
+// Byte offsets of red, green and blue in one source pixel, and its size (3 or 4).
+struct PixelLayout {
+    int r, g, b, bytes;
+};
+
+// Packs width x height pixels of `source` (rows packed, in `layout`) into `target`, turning
+// the rows upside down when `flip` is set. Large pictures are packed by a few threads.
+void PackRows(const unsigned char* source, PixelLayout layout, unsigned width, unsigned height,
+              bool flip, unsigned char* target);
