@@ -44,27 +44,15 @@ class Descriptor {
 };
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = write(fd, data, size);
+    for (off_t at = 0; size > 0;) {
+        ssize_t n = pwrite(fd, data, size, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data += n;
+        at += n;
         size -= std::size_t(n);
     }
     return true;
-}
-
-// The bytes in a sealed memory file: the helper decodes exactly what was checked here, even
-// if the file on disk changes meanwhile.
-int SealedCopy(const unsigned char* data, std::size_t size) {
-    int fd = memfd_create("duovue-image-file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (fd < 0) return -1;
-    if (!WriteAll(fd, data, size) ||
-        fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -86,28 +74,43 @@ std::string ProgramPath() {
 }  // namespace
 
 MappedPixels::~MappedPixels() {
-    Reset();
+    Unmap();
 }
 
 void MappedPixels::Reset() {
+    valid_ = false;
+}
+
+void MappedPixels::Unmap() {
     if (data_ != nullptr) munmap(const_cast<unsigned char*>(data_), size_);
     data_ = nullptr;
     size_ = 0;
+    valid_ = false;
 }
 
 bool MappedPixels::Map(int fd, std::size_t bytes) {
-    Reset();
-    // Without these seals the helper could shrink the file under the mapping (a fault on
-    // the next read) or change the pixels after they were checked.
-    const int needed = F_SEAL_SHRINK | F_SEAL_WRITE;
+    valid_ = false;
+    // Without this seal the helper could shrink the file under the mapping: the next read
+    // would fault. What the pixels hold is only ever uploaded, never interpreted.
+    const int needed = F_SEAL_SHRINK;
     struct stat info;
     if (bytes == 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
         std::uint64_t(info.st_size) < bytes || (fcntl(fd, F_GET_SEALS) & needed) != needed)
         return false;
+    // The helper keeps one file for its pictures: a mapping of it that is large enough is
+    // kept too, which saves mapping its pages anew for every picture.
+    if (data_ != nullptr && info.st_dev == device_ && info.st_ino == inode_ && bytes <= size_) {
+        valid_ = true;
+        return true;
+    }
+    Unmap();
     void* p = mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
     if (p == MAP_FAILED) return false;
     data_ = static_cast<const unsigned char*>(p);
     size_ = bytes;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    valid_ = true;
     return true;
 }
 
@@ -117,6 +120,22 @@ ImageHelperClient::ImageHelperClient(std::string helperPath, int timeLimitMs)
 ImageHelperClient::~ImageHelperClient() {
     std::lock_guard<std::mutex> lock(mutex_);
     StopLocked();
+    if (input_ >= 0) close(input_);
+}
+
+// The bytes go into one memory file kept from decode to decode (fresh pages each time would
+// cost a good part of a small picture's decode). Sealed against shrinking, so that the helper
+// cannot make a later write fail; what the helper does with its copy is its own affair.
+bool ImageHelperClient::FillInputLocked(const unsigned char* data, std::size_t size) {
+    if (input_ < 0) {
+        input_ = memfd_create("duovue-image-file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (input_ >= 0 && fcntl(input_, F_ADD_SEALS, F_SEAL_SHRINK) != 0) {
+            close(input_);
+            input_ = -1;
+        }
+        if (input_ < 0) return false;
+    }
+    return WriteAll(input_, data, size);
 }
 
 void ImageHelperClient::Start() {
@@ -275,10 +294,8 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
     answer = DecodeAnswer{};
     if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0 || largest > 65536)
         return DecodeFailure::Damaged;
-    Descriptor file(SealedCopy(data, size));
-    if (file.get() < 0) return DecodeFailure::TooLarge;
-
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!FillInputLocked(data, size)) return DecodeFailure::TooLarge;
     DecodeRequest request;
     request.ilType = ilType;
     request.flipHint = flipHint ? 1 : 0;
@@ -290,7 +307,7 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
         if (socket_ < 0 && !StartLocked()) return DecodeFailure::HelperFailed;
         request.sequence = ++sequence_;
-        sent = SendLocked(request, file.get());
+        sent = SendLocked(request, input_);
         if (!sent) StopLocked();
     }
     if (!sent) return DecodeFailure::HelperFailed;

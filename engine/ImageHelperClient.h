@@ -13,23 +13,27 @@
 
 #include "engine/ImageMessages.h"
 
-// Pixels mapped read-only from the helper's sealed memory file.
+// Pixels mapped read-only from the helper's memory file.
 class MappedPixels {
   public:
     MappedPixels() = default;
     ~MappedPixels();
     MappedPixels(const MappedPixels&) = delete;
     MappedPixels& operator=(const MappedPixels&) = delete;
-    const unsigned char* data() const { return data_; }
-    std::size_t size() const { return size_; }
+    const unsigned char* data() const { return valid_ ? data_ : nullptr; }
+    // No pixels any more (the mapping may be kept for the next picture).
     void Reset();
-    // Maps `bytes` of fd; false unless fd is a memory file sealed against shrinking and
-    // writing that holds at least that many bytes.
+    void Unmap();
+    // Maps `bytes` of fd; false unless fd is a memory file sealed against shrinking that
+    // holds at least that many bytes.
     bool Map(int fd, std::size_t bytes);
 
   private:
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    bool valid_ = false;
 };
 
 class ImageHelperClient {
@@ -55,6 +59,7 @@ class ImageHelperClient {
     pid_t HelperProcess() const;
 
   private:
+    bool FillInputLocked(const unsigned char* data, std::size_t size);
     bool StartLocked();
     void StopLocked();
     bool SendLocked(const DecodeRequest& request, int fd);
@@ -65,6 +70,7 @@ class ImageHelperClient {
     const int timeLimitMs_;
     mutable std::mutex mutex_;
     int socket_ = -1;
+    int input_ = -1;  // the memory file that carries each picture's bytes
     pid_t pid_ = -1;
     std::uint32_t sequence_ = 0;
     unsigned decodes_ = 0;  // by the running helper

@@ -1,6 +1,6 @@
 // duovue-imaged: decodes untrusted pictures for the player, apart from it. It reads requests
 // from descriptor 3 (a sequenced-packet socket to its one client), each with the picture
-// file's descriptor, and answers each with the packed pixels in a sealed memory file. A
+// file's descriptor, and answers each with the packed pixels in a memory file sealed against shrinking. A
 // picture that crashes or hangs the image library takes down this process only.
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -82,40 +82,50 @@ bool SendAnswer(const DecodeAnswer& answer, int pixels) {
     return n == ssize_t(sizeof bytes);
 }
 
-// The packed pixels, written into a memory file that is sealed before it is sent, so that
-// the client can map it knowing it will neither shrink nor change.
+// The packed pixels go into one memory file that is kept from decode to decode: making and
+// filling fresh pages for every picture would cost about as much as decoding it. The file is
+// sealed against shrinking, so that a client's mapping of it can never lose its pages; it
+// grows when a larger picture comes. A client reads it only between its request's answer and
+// its next request, so overwriting it with the next picture is safe.
 class PixelFile {
   public:
-    ~PixelFile() {
-        Unmap();
-        if (fd_ >= 0) close(fd_);
-    }
+    ~PixelFile() { Fail(); }
     unsigned char* Make(std::size_t bytes) {
-        fd_ = memfd_create("duovue-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-        if (fd_ < 0 || ftruncate(fd_, off_t(bytes)) != 0) return nullptr;
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd_, 0);
-        if (p == MAP_FAILED) return nullptr;
-        map_ = p;
-        bytes_ = bytes;
-        return static_cast<unsigned char*>(p);
+        if (fd_ < 0) {
+            fd_ = memfd_create("duovue-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+            if (fd_ < 0 || fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK) != 0) return Fail();
+        }
+        if (bytes > capacity_) {
+            if (map_ != nullptr) munmap(map_, capacity_);
+            map_ = nullptr;
+            capacity_ = 0;
+            struct stat info;
+            if (fstat(fd_, &info) != 0) return Fail();
+            if (std::size_t(info.st_size) < bytes && ftruncate(fd_, off_t(bytes)) != 0)
+                return Fail();
+            void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+            if (p == MAP_FAILED) return Fail();
+            map_ = p;
+            capacity_ = bytes;
+        }
+        return static_cast<unsigned char*>(map_);
     }
-    // The descriptor to send, or -1.
-    int Seal() {
-        Unmap();
-        if (fd_ < 0 ||
-            fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
-            return -1;
-        return fd_;
-    }
+    // The descriptor to send with the answer.
+    int fd() const { return fd_; }
 
   private:
-    void Unmap() {
-        if (map_ != nullptr) munmap(map_, bytes_);
+    // The memory is given up; the next picture starts a new file.
+    unsigned char* Fail() {
+        if (map_ != nullptr) munmap(map_, capacity_);
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
         map_ = nullptr;
+        capacity_ = 0;
+        return nullptr;
     }
     int fd_ = -1;
     void* map_ = nullptr;
-    std::size_t bytes_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // The request's file, mapped for reading.
@@ -176,22 +186,17 @@ int main() {
         std::fprintf(stderr, "duovue-imaged: cannot limit itself\n");
         return 2;
     }
+    PixelFile pixels;
     for (;;) {
         DecodeRequest request;
         int fd;
         int got = ReceiveRequest(request, fd);
         if (got < 0) return 0;
-        PixelFile pixels;
         DecodeAnswer answer;
         answer.sequence = request.sequence;
         answer.failure = DecodeFailure::Damaged;
         if (got > 0) answer = Decode(request, fd, pixels);
-        int sent = -1;
-        if (answer.failure == DecodeFailure::None && (sent = pixels.Seal()) < 0) {
-            answer = DecodeAnswer{};
-            answer.sequence = request.sequence;
-            answer.failure = DecodeFailure::TooLarge;
-        }
-        if (!SendAnswer(answer, sent)) return 0;
+        if (!SendAnswer(answer, answer.failure == DecodeFailure::None ? pixels.fd() : -1))
+            return 0;
     }
 }
