@@ -33,10 +33,10 @@ class DecodedImage {
     DecodedImage(const DecodedImage&) = delete;
     DecodedImage& operator=(const DecodedImage&) = delete;
 
-    unsigned width = 0, height = 0;          // the picture's own size
-    unsigned usedWidth = 0, usedHeight = 0;  // the size of the pixels below
+    unsigned width = 0, height = 0;               // the picture's own size
+    unsigned usedWidth = 0, usedHeight = 0;       // the size of the pixels below
     DecodeFailure failure = DecodeFailure::None;  // why the last decode failed
-    const unsigned char* Pixels() const;     // usedWidth x usedHeight RGBA, packed rows
+    const unsigned char* Pixels() const;          // usedWidth x usedHeight RGBA, packed rows
     // Replaces the picture with one composed after decoding (turned upright, or a pair put
     // side by side): `pixels` holds usedWidth x usedHeight RGBA, bottom row first.
     void Assign(unsigned width, unsigned height, unsigned usedWidth, unsigned usedHeight,
@@ -45,7 +45,7 @@ class DecodedImage {
   private:
     friend bool DecodeImage(unsigned, bool, const unsigned char*, std::size_t, unsigned,
                             DecodedImage&, PackedRowsObserver*, ImageHelperClient*);
-    MappedPixels pixels_;                // as the helper sent them
+    MappedPixels pixels_;                  // as the helper sent them
     std::vector<unsigned char> composed_;  // or as Assign gave them
 };
 

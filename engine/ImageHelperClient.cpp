@@ -62,7 +62,8 @@ std::string FolderOf(const std::string& path) {
 
 bool Executable(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           access(path.c_str(), X_OK) == 0;
 }
 
 std::string ProgramPath() {
@@ -144,8 +145,7 @@ void ImageHelperClient::Start() {
 }
 
 pid_t ImageHelperClient::HelperProcess() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return pid_;
+    return pid_.load();
 }
 
 bool ImageHelperClient::StartLocked() {
@@ -197,12 +197,12 @@ bool ImageHelperClient::StartLocked() {
 void ImageHelperClient::StopLocked() {
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    const pid_t pid = pid_.exchange(-1);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    pid_ = -1;
 }
 
 bool ImageHelperClient::SendLocked(const DecodeRequest& request, int fd) {
@@ -270,7 +270,7 @@ DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, Dec
     } closeAll{passed, count};
 
     // The helper ended (killed, crashed) before it answered: the picture did that.
-    if (n == 0) {
+    if (n == 0 || (n < 0 && errno == ECONNRESET)) {
         StopLocked();
         return DecodeFailure::Damaged;
     }
@@ -329,8 +329,8 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
 std::string FindImageHelper() {
     std::string candidates[4];
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&FindImageHelper), &info) != 0 && info.dli_fname != nullptr &&
-        info.dli_fname[0] == '/')
+    if (dladdr(reinterpret_cast<void*>(&FindImageHelper), &info) != 0 &&
+        info.dli_fname != nullptr && info.dli_fname[0] == '/')
         candidates[0] = FolderOf(info.dli_fname);
     const std::string program = FolderOf(ProgramPath());
     candidates[1] = program;

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -55,7 +56,7 @@ class ImageHelperClient {
     DecodeFailure Decode(unsigned ilType, bool flipHint, unsigned largest,
                          const unsigned char* data, std::size_t size, DecodeAnswer& answer,
                          MappedPixels& pixels);
-    // The helper's process id, or -1 when none runs.
+    // The helper's process id, or -1 when none runs. May be asked during a decode.
     pid_t HelperProcess() const;
 
   private:
@@ -68,10 +69,10 @@ class ImageHelperClient {
 
     const std::string path_;
     const int timeLimitMs_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     int socket_ = -1;
-    int input_ = -1;  // the memory file that carries each picture's bytes
-    pid_t pid_ = -1;
+    int input_ = -1;              // the memory file that carries each picture's bytes
+    std::atomic<pid_t> pid_{-1};  // read without the lock, so that it can be read mid-decode
     std::uint32_t sequence_ = 0;
     unsigned decodes_ = 0;  // by the running helper
 };

@@ -42,7 +42,7 @@ class Reader {
     const unsigned char* in_;
 };
 
-const char* const kFailureTexts[] = {"decoded",  "damaged",       "unsupported",
+const char* const kFailureTexts[] = {"decoded",   "damaged",       "unsupported",
                                      "too large", "took too long", "helper failed"};
 static_assert(std::size(kFailureTexts) == kLastDecodeFailure + 1);
 

@@ -1,7 +1,7 @@
 // duovue-imaged: decodes untrusted pictures for the player, apart from it. It reads requests
 // from descriptor 3 (a sequenced-packet socket to its one client), each with the picture
-// file's descriptor, and answers each with the packed pixels in a memory file sealed against shrinking. A
-// picture that crashes or hangs the image library takes down this process only.
+// file's descriptor, and answers each with the packed pixels in a memory file sealed against
+// shrinking. A picture that crashes or hangs the image library takes down this process only.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -196,7 +196,6 @@ int main() {
         answer.sequence = request.sequence;
         answer.failure = DecodeFailure::Damaged;
         if (got > 0) answer = Decode(request, fd, pixels);
-        if (!SendAnswer(answer, answer.failure == DecodeFailure::None ? pixels.fd() : -1))
-            return 0;
+        if (!SendAnswer(answer, answer.failure == DecodeFailure::None ? pixels.fd() : -1)) return 0;
     }
 }

@@ -1,7 +1,6 @@
 #include "imaged/LibraryDecode.h"
 
 #include <IL/il.h>
-#include <IL/ilu.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -46,7 +45,6 @@ struct BoundImage {
 
 void InitialiseDecoder() {
     ilInit();
-    iluInit();
 }
 
 DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
@@ -57,7 +55,14 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
         return DecodeFailure::Damaged;
     if (!ImageBytesLookComplete(ilType, data, size)) return DecodeFailure::Damaged;
     BoundImage image;
-    if (ilLoadL(ilType, data, static_cast<ILuint>(size)) != IL_TRUE) return LibraryFailure();
+    if (ilLoadL(ilType, data, static_cast<ILuint>(size)) != IL_TRUE) {
+        // A decoder that read the header before it gave up says how large the picture was
+        // meant to be: beyond the limit, that is the better reason.
+        const std::uint64_t declared = std::uint64_t(std::max(0, ilGetInteger(IL_IMAGE_WIDTH))) *
+                                       std::uint64_t(std::max(0, ilGetInteger(IL_IMAGE_HEIGHT)));
+        const DecodeFailure failure = LibraryFailure();
+        return declared > kMostPixels ? DecodeFailure::TooLarge : failure;
+    }
     ILint width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
     if (width <= 0 || height <= 0) return DecodeFailure::Damaged;
     if (std::uint64_t(width) * std::uint64_t(height) > kMostPixels) return DecodeFailure::TooLarge;
@@ -90,23 +95,25 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
         double scale = std::min(double(largest) / sizes.width, double(largest) / sizes.height);
         sizes.usedWidth = std::clamp(unsigned(sizes.width * scale), 1u, largest);
         sizes.usedHeight = std::clamp(unsigned(sizes.height * scale), 1u, largest);
-        iluImageParameter(ILU_FILTER, ILU_BILINEAR);
-        if (iluScale(sizes.usedWidth, sizes.usedHeight, 1) != IL_TRUE) return LibraryFailure();
-        if (ilGetInteger(IL_IMAGE_WIDTH) != ILint(sizes.usedWidth) ||
-            ilGetInteger(IL_IMAGE_HEIGHT) != ILint(sizes.usedHeight))
-            return DecodeFailure::Damaged;
     }
-    // The data pointer is read only now: conversion and scaling replace the library's buffer.
+    // The data pointer is read only now: a conversion replaces the library's buffer.
     const unsigned char* pixels = ilGetData();
     if (pixels == nullptr) return DecodeFailure::Damaged;
     // Some decoders report a shape their data does not have: read only what is there.
-    const std::size_t needed = std::size_t(sizes.usedWidth) * sizes.usedHeight * layout.bytes;
+    if (ilGetInteger(IL_IMAGE_WIDTH) != ILint(sizes.width) ||
+        ilGetInteger(IL_IMAGE_HEIGHT) != ILint(sizes.height))
+        return DecodeFailure::Damaged;
+    const std::size_t needed = std::size_t(sizes.width) * sizes.height * layout.bytes;
     if (ilGetInteger(IL_IMAGE_BPP) != layout.bytes || ilGetInteger(IL_IMAGE_DEPTH) > 1 ||
         std::size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) < needed)
         return DecodeFailure::Damaged;
     unsigned char* packed = target(sizes, std::size_t(sizes.usedWidth) * sizes.usedHeight * 4);
     if (packed == nullptr) return DecodeFailure::TooLarge;
-    PackRows(pixels, layout, sizes.usedWidth, sizes.usedHeight, flip, packed);
+    if (sizes.usedWidth == sizes.width && sizes.usedHeight == sizes.height)
+        PackRows(pixels, layout, sizes.width, sizes.height, flip, packed);
+    else
+        PackScaledRows(pixels, layout, sizes.width, sizes.height, flip, sizes.usedWidth,
+                       sizes.usedHeight, packed);
     out = sizes;
     return DecodeFailure::None;
 } catch (const std::bad_alloc&) {

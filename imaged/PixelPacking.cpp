@@ -42,6 +42,28 @@ PackRowFunction RowPacker(PixelLayout layout) {
     return layout.r == 0 ? PackRow<0, 1, 2, 3> : PackRow<2, 1, 0, 3>;
 }
 
+// Runs work(band) for every band of `rows` rows, on a few threads when there are many pixels.
+template <typename Work>
+void InBands(std::size_t pixels, unsigned rows, const Work& work) {
+    const unsigned threads =
+        pixels < (1u << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned bandRows = std::max(1u, rows / (4 * threads));
+    const unsigned bands = (rows + bandRows - 1) / bandRows;
+    std::atomic<unsigned> nextBand{0};
+    auto run = [&] {
+        for (unsigned band; (band = nextBand.fetch_add(1)) < bands;)
+            work(band * bandRows, std::min(rows, (band + 1) * bandRows));
+    };
+    std::vector<std::thread> workers;
+    try {
+        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(run);
+    } catch (const std::system_error&) {
+        // Fewer threads only take longer.
+    }
+    run();
+    for (std::thread& worker : workers) worker.join();
+}
+
 }  // namespace
 
 // On a big photo packing is the largest cost after the decoder: a few threads share it in
@@ -49,26 +71,50 @@ PackRowFunction RowPacker(PixelLayout layout) {
 void PackRows(const unsigned char* source, PixelLayout layout, unsigned width, unsigned height,
               bool flip, unsigned char* target) {
     const PackRowFunction packRow = RowPacker(layout);
-    const std::size_t pixels = std::size_t(width) * height;
-    const unsigned threads =
-        pixels < (1u << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
-    const unsigned bandRows = std::max(1u, height / (4 * threads));
-    const unsigned bands = (height + bandRows - 1) / bandRows;
-    std::atomic<unsigned> nextBand{0};
-    auto work = [&] {
-        for (unsigned band; (band = nextBand.fetch_add(1)) < bands;) {
-            const unsigned last = std::min(height, (band + 1) * bandRows);
-            for (unsigned y = band * bandRows; y < last; ++y)
-                packRow(source + std::size_t(flip ? height - 1 - y : y) * width * layout.bytes,
-                        width, target + std::size_t(y) * width * 4);
-        }
+    InBands(std::size_t(width) * height, height, [&](unsigned first, unsigned last) {
+        for (unsigned y = first; y < last; ++y)
+            packRow(source + std::size_t(flip ? height - 1 - y : y) * width * layout.bytes, width,
+                    target + std::size_t(y) * width * 4);
+    });
+}
+
+void PackScaledRows(const unsigned char* source, PixelLayout layout, unsigned width,
+                    unsigned height, bool flip, unsigned targetWidth, unsigned targetHeight,
+                    unsigned char* target) {
+    // Source columns [columns[x], columns[x + 1]) make texel x; the same for rows.
+    auto spans = [](unsigned from, unsigned to) {
+        std::vector<unsigned> edges(to + 1);
+        for (unsigned i = 0; i <= to; ++i) edges[i] = unsigned(std::uint64_t(i) * from / to);
+        return edges;
     };
-    std::vector<std::thread> workers;
-    try {
-        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // Fewer threads only take longer.
-    }
-    work();
-    for (std::thread& worker : workers) worker.join();
+    const std::vector<unsigned> columns = spans(width, targetWidth),
+                                rows = spans(height, targetHeight);
+    const std::size_t stride = std::size_t(width) * layout.bytes;
+    InBands(std::size_t(width) * height, targetHeight, [&](unsigned first, unsigned last) {
+        std::vector<std::uint32_t> sums(std::size_t(targetWidth) * 3);
+        for (unsigned y = first; y < last; ++y) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            // Row y of the texture counts from the bottom; the source's row order is its own.
+            const unsigned from = rows[targetHeight - 1 - y], to = rows[targetHeight - y];
+            for (unsigned sy = from; sy < to; ++sy) {
+                const unsigned row = flip ? sy : height - 1 - sy;
+                const unsigned char* in = source + std::size_t(row) * stride;
+                std::uint32_t* sum = sums.data();
+                for (unsigned x = 0; x < targetWidth; ++x, sum += 3)
+                    for (unsigned sx = columns[x]; sx < columns[x + 1]; ++sx) {
+                        const unsigned char* pixel = in + std::size_t(sx) * layout.bytes;
+                        sum[0] += pixel[layout.r];
+                        sum[1] += pixel[layout.g];
+                        sum[2] += pixel[layout.b];
+                    }
+            }
+            unsigned char* out = target + std::size_t(y) * targetWidth * 4;
+            const std::uint32_t* sum = sums.data();
+            for (unsigned x = 0; x < targetWidth; ++x, sum += 3, out += 4) {
+                const std::uint32_t count = (columns[x + 1] - columns[x]) * (to - from);
+                for (int c = 0; c < 3; ++c) out[c] = std::uint8_t((sum[c] + count / 2) / count);
+                out[3] = 255;
+            }
+        }
+    });
 }

@@ -12,3 +12,10 @@ struct PixelLayout {
 // the rows upside down when `flip` is set. Large pictures are packed by a few threads.
 void PackRows(const unsigned char* source, PixelLayout layout, unsigned width, unsigned height,
               bool flip, unsigned char* target);
+
+// As PackRows, scaled down to targetWidth x targetHeight (no larger than the source): each
+// texel is the mean of the source pixels it covers, which keeps fine detail from aliasing at
+// any factor.
+void PackScaledRows(const unsigned char* source, PixelLayout layout, unsigned width,
+                    unsigned height, bool flip, unsigned targetWidth, unsigned targetHeight,
+                    unsigned char* target);

@@ -39,22 +39,53 @@ bool Limit(int resource, rlim_t soft, rlim_t hard) {
 // another process. Refused with EPERM rather than fatal, so that a library that tries one on
 // a strange input fails the decode instead of the helper.
 const int kRefused[] = {
-    SCMP_SYS(open),         SCMP_SYS(openat),       SCMP_SYS(openat2),
-    SCMP_SYS(creat),        SCMP_SYS(execve),       SCMP_SYS(execveat),
-    SCMP_SYS(fork),         SCMP_SYS(vfork),        SCMP_SYS(socket),
-    SCMP_SYS(socketpair),   SCMP_SYS(connect),      SCMP_SYS(bind),
-    SCMP_SYS(listen),       SCMP_SYS(accept),       SCMP_SYS(accept4),
-    SCMP_SYS(ptrace),       SCMP_SYS(process_vm_writev),
-    SCMP_SYS(process_vm_readv), SCMP_SYS(mkdir),    SCMP_SYS(mkdirat),
-    SCMP_SYS(unlink),       SCMP_SYS(unlinkat),     SCMP_SYS(rename),
-    SCMP_SYS(renameat),     SCMP_SYS(renameat2),    SCMP_SYS(link),
-    SCMP_SYS(linkat),       SCMP_SYS(symlink),      SCMP_SYS(symlinkat),
-    SCMP_SYS(chmod),        SCMP_SYS(fchmodat),     SCMP_SYS(chown),
-    SCMP_SYS(fchownat),     SCMP_SYS(truncate),     SCMP_SYS(mknod),
-    SCMP_SYS(mknodat),      SCMP_SYS(mount),        SCMP_SYS(umount2),
-    SCMP_SYS(chdir),        SCMP_SYS(chroot),       SCMP_SYS(setsid),
-    SCMP_SYS(setpgid),      SCMP_SYS(ioctl),        SCMP_SYS(perf_event_open),
-    SCMP_SYS(bpf),          SCMP_SYS(setrlimit),    SCMP_SYS(io_uring_setup),
+    SCMP_SYS(open),
+    SCMP_SYS(openat),
+    SCMP_SYS(openat2),
+    SCMP_SYS(creat),
+    SCMP_SYS(execve),
+    SCMP_SYS(execveat),
+    SCMP_SYS(fork),
+    SCMP_SYS(vfork),
+    SCMP_SYS(socket),
+    SCMP_SYS(socketpair),
+    SCMP_SYS(connect),
+    SCMP_SYS(bind),
+    SCMP_SYS(listen),
+    SCMP_SYS(accept),
+    SCMP_SYS(accept4),
+    SCMP_SYS(ptrace),
+    SCMP_SYS(process_vm_writev),
+    SCMP_SYS(process_vm_readv),
+    SCMP_SYS(mkdir),
+    SCMP_SYS(mkdirat),
+    SCMP_SYS(unlink),
+    SCMP_SYS(unlinkat),
+    SCMP_SYS(rename),
+    SCMP_SYS(renameat),
+    SCMP_SYS(renameat2),
+    SCMP_SYS(link),
+    SCMP_SYS(linkat),
+    SCMP_SYS(symlink),
+    SCMP_SYS(symlinkat),
+    SCMP_SYS(chmod),
+    SCMP_SYS(fchmodat),
+    SCMP_SYS(chown),
+    SCMP_SYS(fchownat),
+    SCMP_SYS(truncate),
+    SCMP_SYS(mknod),
+    SCMP_SYS(mknodat),
+    SCMP_SYS(mount),
+    SCMP_SYS(umount2),
+    SCMP_SYS(chdir),
+    SCMP_SYS(chroot),
+    SCMP_SYS(setsid),
+    SCMP_SYS(setpgid),
+    SCMP_SYS(ioctl),
+    SCMP_SYS(perf_event_open),
+    SCMP_SYS(bpf),
+    SCMP_SYS(setrlimit),
+    SCMP_SYS(io_uring_setup),
 };
 
 bool InstallFilter() {
@@ -64,7 +95,8 @@ bool InstallFilter() {
     scmp_filter_ctx filter = seccomp_init(SCMP_ACT_ALLOW);
     if (filter == nullptr) return false;
     bool ok = true;
-    for (int call : kRefused) ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
+    for (int call : kRefused)
+        ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), call, 0) == 0;
     // Threads may be made (packing uses a few), processes may not. clone3 passes its flags in
     // memory the filter cannot see: refusing it as unknown makes the C library use clone.
     ok = ok && seccomp_rule_add(filter, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;

@@ -1,7 +1,9 @@
 // Opening still images into the eye slots, with a real GL context: the texture is read back.
 #include <IL/il.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "engine/ImageCheck.h"
+#include "engine/ImageHelperClient.h"
 #include "engine/StereoEngine.h"
 #include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
@@ -401,6 +404,20 @@ TEST_F(SourcesTest, AFailedOpenSaysWhy) {
         EXPECT_EQ(engine.GetOpenFailure(1), c.failure)
             << SourceFailureReason(engine.GetOpenFailure(1));
     }
+TEST_F(SourcesTest, APictureOpensAfterThePictureHelperWasKilled) {
+    const std::string good = dir.File("good.png");
+    ASSERT_TRUE(testsupport::SavePicture(QuadrantPicture(), good));
+    StereoEngine engine;
+    engine.InitGL();
+    ASSERT_TRUE(engine.OpenSource(0, good.c_str(), true));
+    const pid_t helper = SharedImageHelper().HelperProcess();
+    ASSERT_GT(helper, 0);
+    ASSERT_EQ(kill(helper, SIGKILL), 0);
+    siginfo_t gone{};
+    ASSERT_EQ(waitid(P_PID, id_t(helper), &gone, WEXITED | WNOWAIT), 0);
+    ASSERT_TRUE(engine.OpenSource(0, good.c_str(), true));
+    EXPECT_NE(SharedImageHelper().HelperProcess(), helper);
+    EXPECT_EQ(engine.GetSourceWidth(0), 9u);
 }
 
 TEST_F(SourcesTest, StereoPairExtensionSwitchesTheFormatEvenWhenTheLoadFails) {

@@ -1,0 +1,142 @@
+// The player's side of the picture helper against a helper that misbehaves on purpose: every
+// misbehaviour fails one decode with a reason, and the decode after it works.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "engine/ImageHelperClient.h"
+#include "tests/imaged/RogueHelper.h"
+#include "tests/imaged/TestPrograms.h"
+
+namespace {
+
+const unsigned char kBytes[] = {1, 2, 3, 4};
+
+DecodeFailure Decode(ImageHelperClient& client, unsigned behaviour, MappedPixels& pixels) {
+    DecodeAnswer answer;
+    return client.Decode(behaviour, false, 64, kBytes, sizeof kBytes, answer, pixels);
+}
+
+void ExpectRedTwoByTwo(ImageHelperClient& client) {
+    MappedPixels pixels;
+    DecodeAnswer answer;
+    ASSERT_EQ(client.Decode(rogue::kGood, false, 64, kBytes, sizeof kBytes, answer, pixels),
+              DecodeFailure::None);
+    EXPECT_EQ(answer.usedWidth, 2u);
+    EXPECT_EQ(answer.usedHeight, 2u);
+    ASSERT_NE(pixels.data(), nullptr);
+    for (int i = 0; i < 16; i += 4)
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(pixels.data()) + i, 4),
+                  std::string("\xff\0\0\xff", 4));
+}
+
+struct RogueCase {
+    const char* what;
+    unsigned behaviour;
+    DecodeFailure failure;
+    bool replaced;  // the helper is killed and a new one starts
+};
+
+TEST(ImageHelperClient, AMisbehavingHelperFailsOneDecodeWithAReasonAndTheNextOneWorks) {
+    const RogueCase cases[] = {
+        {"half an answer", rogue::kCutAnswer, DecodeFailure::HelperFailed, true},
+        {"dies", rogue::kDieSilently, DecodeFailure::Damaged, true},
+        {"crashes", rogue::kAbort, DecodeFailure::Damaged, true},
+        {"size against memory", rogue::kSizeDisagrees, DecodeFailure::HelperFailed, true},
+        {"never answers", rogue::kNeverAnswers, DecodeFailure::TookTooLong, true},
+        {"unsealed memory", rogue::kUnsealed, DecodeFailure::HelperFailed, true},
+        {"another request", rogue::kWrongSequence, DecodeFailure::HelperFailed, true},
+        {"failure with a file", rogue::kFailureWithPixels, DecodeFailure::HelperFailed, true},
+        {"two files", rogue::kTwoFiles, DecodeFailure::HelperFailed, true},
+        {"an honest refusal", 1, DecodeFailure::Unsupported, false},
+    };
+    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"), 500);
+    for (const RogueCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectRedTwoByTwo(client);
+        const pid_t before = client.HelperProcess();
+        ASSERT_GT(before, 0);
+        MappedPixels pixels;
+        EXPECT_EQ(Decode(client, c.behaviour, pixels), c.failure);
+        EXPECT_EQ(pixels.data(), nullptr);
+        if (c.replaced) {
+            EXPECT_EQ(client.HelperProcess(), -1) << "a helper that misbehaved is kept";
+            EXPECT_NE(kill(before, 0), 0) << "the helper that misbehaved is still alive";
+        } else {
+            EXPECT_EQ(client.HelperProcess(), before);
+        }
+    }
+    ExpectRedTwoByTwo(client);
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    DIR* folder = opendir("/proc/self/fd");
+    while (dirent* entry = readdir(folder))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(folder);
+    return count - 1;  // the folder's own
+}
+
+// Children of every thread of this process, from the kernel's list.
+int ChildProcesses() {
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    while (dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        std::ifstream children(std::string("/proc/self/task/") + task->d_name + "/children");
+        for (pid_t pid; children >> pid;) ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+TEST(ImageHelperClient, AThousandDecodesWithACrashEveryTenthLeaveDescriptorsAndProcessesFlat) {
+    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"), 5000);
+    MappedPixels pixels;
+    ASSERT_EQ(Decode(client, rogue::kGood, pixels), DecodeFailure::None);
+    const int descriptors = OpenDescriptors();
+    int crashes = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const bool crash = i % 10 == 9;
+        const DecodeFailure failure = Decode(client, crash ? rogue::kAbort : rogue::kGood, pixels);
+        ASSERT_EQ(failure, crash ? DecodeFailure::Damaged : DecodeFailure::None) << i;
+        crashes += crash;
+    }
+    EXPECT_EQ(crashes, 100);
+    ASSERT_EQ(Decode(client, rogue::kGood, pixels), DecodeFailure::None);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    EXPECT_LE(ChildProcesses(), 1) << "helpers left behind";
+}
+
+TEST(ImageHelperClient, AHelperKilledDuringADecodeFailsItAndTheNextDecodeStartsANewOne) {
+    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"), 20000);
+    client.Start();
+    const pid_t helper = client.HelperProcess();
+    ASSERT_GT(helper, 0);
+    std::thread killer([helper] {
+        // The decode below is waiting by then; if not, it still fails, as it must.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(helper, SIGKILL);
+    });
+    MappedPixels pixels;
+    EXPECT_EQ(Decode(client, rogue::kNeverAnswers, pixels), DecodeFailure::Damaged);
+    killer.join();
+    ExpectRedTwoByTwo(client);
+    EXPECT_NE(client.HelperProcess(), helper);
+}
+
+TEST(ImageHelperClient, AMissingHelperFailsTheDecodeAndNothingElse) {
+    ImageHelperClient client(testprograms::Beside("no-such-helper"), 500);
+    MappedPixels pixels;
+    EXPECT_EQ(Decode(client, rogue::kGood, pixels), DecodeFailure::HelperFailed);
+    EXPECT_EQ(client.HelperProcess(), -1);
+}
+
+}  // namespace

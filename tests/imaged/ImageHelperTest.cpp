@@ -1,0 +1,196 @@
+// The real picture helper: how it limits itself, what it answers for pictures that are not
+// whole or too large, and that the player replaces it when it is gone.
+#include <IL/il.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "engine/ImageHelperClient.h"
+#include "tests/imaged/TestPrograms.h"
+#include "tests/support/TestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZED_BUILD 1
+#endif
+#endif
+
+namespace {
+
+using testsupport::Picture;
+using testsupport::TempDir;
+
+std::string Bytes(const std::string& path) {
+    return testsupport::ReadBytes(path);
+}
+
+DecodeFailure Decode(ImageHelperClient& client, unsigned ilType, const std::string& bytes,
+                     DecodeAnswer& answer, MappedPixels& pixels) {
+    return client.Decode(ilType, true, 4096, reinterpret_cast<const unsigned char*>(bytes.data()),
+                         bytes.size(), answer, pixels);
+}
+
+std::string StatusLine(pid_t pid, const std::string& file, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return line;
+    return "";
+}
+
+std::string Squeezed(std::string line) {
+    std::string out;
+    for (char c : line)
+        if (c != ' ' && c != '\t') out += c;
+    return out;
+}
+
+class ImageHelperTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Picture picture(5, 3, {10, 200, 30});
+        picture.at(0, 0) = {255, 0, 0};  // top left
+        ASSERT_TRUE(testsupport::SavePicture(picture, dir.File("good.png")));
+        good = Bytes(dir.File("good.png"));
+    }
+    TempDir dir;
+    std::string good;
+};
+
+TEST_F(ImageHelperTest, TheHelperIsFoundBesideTheProgram) {
+    EXPECT_EQ(FindImageHelper(), testprograms::Beside("duovue-imaged"));
+}
+
+TEST_F(ImageHelperTest, TheHelperDecodesBottomRowFirstIntoOpaqueRgba) {
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    ASSERT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(answer.width, 5u);
+    EXPECT_EQ(answer.height, 3u);
+    ASSERT_NE(pixels.data(), nullptr);
+    const unsigned char* topLeft = pixels.data() + 2 * 5 * 4;  // row 0 is the bottom row
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(topLeft), 4),
+              std::string("\xff\0\0\xff", 4));
+    EXPECT_EQ(pixels.data()[1], 200);
+    EXPECT_EQ(pixels.data()[3], 255);
+}
+
+TEST_F(ImageHelperTest, TheHelperRunsWithItsLimitsAndOnlyItsOwnDescriptors) {
+    // A descriptor this process leaves open across exec, as a careless host might.
+    const int leaked = open(dir.File("good.png").c_str(), O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    ASSERT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
+    const pid_t helper = client.HelperProcess();
+    close(leaked);
+
+    EXPECT_EQ(Squeezed(StatusLine(helper, "status", "NoNewPrivs:")), "NoNewPrivs:1");
+#ifndef SANITIZED_BUILD
+    EXPECT_EQ(Squeezed(StatusLine(helper, "status", "Seccomp:")), "Seccomp:2");
+    EXPECT_NE(StatusLine(helper, "limits", "Max address space").find("3221225472"),
+              std::string::npos);
+#endif
+    EXPECT_EQ(Squeezed(StatusLine(helper, "limits", "Max core file size")),
+              "Maxcorefilesize00bytes");
+    EXPECT_EQ(Squeezed(StatusLine(helper, "limits", "Max open files")), "Maxopenfiles3232files");
+
+    const std::string folder = "/proc/" + std::to_string(helper) + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    ASSERT_NE(fds, nullptr);
+    std::set<std::string> targets;
+    while (dirent* entry = readdir(fds)) {
+        if (entry->d_name[0] == '.') continue;
+        const int fd = std::atoi(entry->d_name);
+        char target[512] = {};
+        readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        if (fd > 3) targets.insert(target);
+    }
+    closedir(fds);
+    // Beyond the standard three and its socket, only the memory file of its pictures.
+    for (const std::string& target : targets)
+        EXPECT_EQ(target.rfind("/memfd:duovue-picture", 0), 0u) << target;
+}
+
+TEST_F(ImageHelperTest, AHelperKilledBetweenDecodesIsReplacedByTheNextDecode) {
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    ASSERT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
+    const pid_t first = client.HelperProcess();
+    ASSERT_EQ(kill(first, SIGKILL), 0);
+    // Gone, though not yet collected: as a helper killed a while before the next picture.
+    siginfo_t gone{};
+    ASSERT_EQ(waitid(P_PID, id_t(first), &gone, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
+    EXPECT_NE(client.HelperProcess(), first);
+    EXPECT_NE(pixels.data(), nullptr);
+}
+
+// A TIFF whose one strip declares a picture of width x height RGB pixels.
+std::string Tiff(std::uint32_t width, std::uint32_t height) {
+    std::string out("II*\0\x08\0\0\0", 8);
+    auto u16 = [&out](unsigned v) { out += char(v & 255), out += char(v >> 8); };
+    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    struct Entry {
+        unsigned tag, type;
+        std::uint32_t value;
+    };
+    const Entry entries[] = {{256, 4, width}, {257, 4, height}, {258, 3, 8},
+                             {259, 3, 1},     {262, 3, 2},      {273, 4, 200},
+                             {277, 3, 3},     {278, 4, height}, {279, 4, 64}};
+    u16(std::size(entries));
+    for (const Entry& e : entries) {
+        u16(e.tag), u16(e.type), u32(1);
+        if (e.type == 3)
+            u16(e.value), u16(0);
+        else
+            u32(e.value);
+    }
+    u32(0);
+    out.resize(200, '\0');
+    return out + std::string(64, '\x40');
+}
+
+struct FailureCase {
+    const char* what;
+    unsigned ilType;
+    std::string bytes;
+    DecodeFailure failure;
+};
+
+TEST_F(ImageHelperTest, PicturesThatCannotBeShownFailWithAReasonAndTheHelperStays) {
+    const FailureCase cases[] = {
+        // The helper runs the player's structure checks again: it trusts no client either.
+        {"a PNG cut short", IL_PNG, good.substr(0, good.size() / 2), DecodeFailure::Damaged},
+        {"noise as a JPEG", IL_JPG, std::string(5000, '\x5a'), DecodeFailure::Damaged},
+        {"a GIF declaring 51143 x 51143", IL_GIF, "GIF89a" + std::string(40, '\xc7'),
+         DecodeFailure::Damaged},
+        // No header check reads a TIFF's size: the helper learns it from the library.
+        {"a TIFF of 12000 x 12000", IL_TIF, Tiff(12000, 12000), DecodeFailure::TooLarge},
+        {"a TIFF of 4 x 4 without its samples", IL_TIF, Tiff(4, 4).substr(0, 220),
+         DecodeFailure::Damaged},
+    };
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
+        const pid_t helper = client.HelperProcess();
+        EXPECT_EQ(Decode(client, c.ilType, c.bytes, answer, pixels), c.failure);
+        EXPECT_EQ(client.HelperProcess(), helper);
+    }
+}
+
+}  // namespace
