@@ -292,7 +292,7 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
                                         DecodeAnswer& answer, MappedPixels& pixels) {
     pixels.Reset();
     answer = DecodeAnswer{};
-    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0 || largest > 65536)
+    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest < 64 || largest > 65536)
         return DecodeFailure::Damaged;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!FillInputLocked(data, size)) return DecodeFailure::TooLarge;

@@ -78,6 +78,36 @@ void PackRows(const unsigned char* source, PixelLayout layout, unsigned width, u
     });
 }
 
+namespace {
+
+// Adds one source row into the per-texel sums; the layout is fixed at compile time so that
+// the inner loop is plain loads and adds.
+template <int R, int G, int B, int Bytes>
+void SumRow(const unsigned char* in, const unsigned* columns, unsigned targetWidth,
+            std::uint32_t* sum) {
+    for (unsigned x = 0; x < targetWidth; ++x, sum += 3) {
+        std::uint32_t r = 0, g = 0, b = 0;
+        const unsigned char* pixel = in + std::size_t(columns[x]) * Bytes;
+        for (unsigned n = columns[x + 1] - columns[x]; n > 0; --n, pixel += Bytes) {
+            r += pixel[R];
+            g += pixel[G];
+            b += pixel[B];
+        }
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
+    }
+}
+
+using SumRowFunction = void (*)(const unsigned char*, const unsigned*, unsigned, std::uint32_t*);
+
+SumRowFunction RowSummer(PixelLayout layout) {
+    if (layout.bytes == 4) return layout.r == 0 ? SumRow<0, 1, 2, 4> : SumRow<2, 1, 0, 4>;
+    return layout.r == 0 ? SumRow<0, 1, 2, 3> : SumRow<2, 1, 0, 3>;
+}
+
+}  // namespace
+
 void PackScaledRows(const unsigned char* source, PixelLayout layout, unsigned width,
                     unsigned height, bool flip, unsigned targetWidth, unsigned targetHeight,
                     unsigned char* target) {
@@ -90,29 +120,32 @@ void PackScaledRows(const unsigned char* source, PixelLayout layout, unsigned wi
     const std::vector<unsigned> columns = spans(width, targetWidth),
                                 rows = spans(height, targetHeight);
     const std::size_t stride = std::size_t(width) * layout.bytes;
+    const SumRowFunction sumRow = RowSummer(layout);
+    constexpr std::uint64_t kInverses = 4096;
+    std::vector<std::uint64_t> inverses(kInverses);
+    for (std::uint64_t count = 1; count < kInverses; ++count)
+        inverses[count] = ((std::uint64_t(1) << 32) + count - 1) / count;
     InBands(std::size_t(width) * height, targetHeight, [&](unsigned first, unsigned last) {
         std::vector<std::uint32_t> sums(std::size_t(targetWidth) * 3);
         for (unsigned y = first; y < last; ++y) {
             std::fill(sums.begin(), sums.end(), 0u);
             // Row y of the texture counts from the bottom; the source's row order is its own.
             const unsigned from = rows[targetHeight - 1 - y], to = rows[targetHeight - y];
-            for (unsigned sy = from; sy < to; ++sy) {
-                const unsigned row = flip ? sy : height - 1 - sy;
-                const unsigned char* in = source + std::size_t(row) * stride;
-                std::uint32_t* sum = sums.data();
-                for (unsigned x = 0; x < targetWidth; ++x, sum += 3)
-                    for (unsigned sx = columns[x]; sx < columns[x + 1]; ++sx) {
-                        const unsigned char* pixel = in + std::size_t(sx) * layout.bytes;
-                        sum[0] += pixel[layout.r];
-                        sum[1] += pixel[layout.g];
-                        sum[2] += pixel[layout.b];
-                    }
-            }
+            for (unsigned sy = from; sy < to; ++sy)
+                sumRow(source + std::size_t(flip ? sy : height - 1 - sy) * stride, columns.data(),
+                       targetWidth, sums.data());
             unsigned char* out = target + std::size_t(y) * targetWidth * 4;
             const std::uint32_t* sum = sums.data();
+            // A multiply by the rounded-up reciprocal in place of three divisions per texel
+            // is exact while a texel covers fewer than 4096 pixels (a few hundred at most
+            // when a picture is fitted into a texture); beyond that, divide.
             for (unsigned x = 0; x < targetWidth; ++x, sum += 3, out += 4) {
-                const std::uint32_t count = (columns[x + 1] - columns[x]) * (to - from);
-                for (int c = 0; c < 3; ++c) out[c] = std::uint8_t((sum[c] + count / 2) / count);
+                const std::uint64_t count =
+                    std::uint64_t(columns[x + 1] - columns[x]) * (to - from);
+                for (int c = 0; c < 3; ++c)
+                    out[c] = std::uint8_t(count < kInverses
+                                              ? ((sum[c] + count / 2) * inverses[count]) >> 32
+                                              : (sum[c] + count / 2) / count);
                 out[3] = 255;
             }
         }

@@ -84,6 +84,37 @@ TEST_F(ImageHelperTest, TheHelperDecodesBottomRowFirstIntoOpaqueRgba) {
     EXPECT_EQ(pixels.data()[3], 255);
 }
 
+TEST_F(ImageHelperTest, APictureOverTheLargestSideIsScaledToFitByAveraging) {
+    // 256 x 128: fine vertical stripes on the left half, solid blue on the right, and a red
+    // top row; fitted into 64 it becomes 64 x 32, four by four pixels to a texel.
+    Picture picture(256, 128, {0, 0, 255});
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            picture.at(x, y) = x % 2 ? testsupport::Rgb{255, 255, 255} : testsupport::Rgb{0, 0, 0};
+    picture.Fill(0, 0, 256, 4, {255, 0, 0});
+    ASSERT_TRUE(testsupport::SavePicture(picture, dir.File("stripes.png")));
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    const std::string bytes = Bytes(dir.File("stripes.png"));
+    ASSERT_EQ(client.Decode(IL_PNG, true, 64, reinterpret_cast<const unsigned char*>(bytes.data()),
+                            bytes.size(), answer, pixels),
+              DecodeFailure::None);
+    EXPECT_EQ(answer.width, 256u);
+    EXPECT_EQ(answer.usedWidth, 64u);
+    EXPECT_EQ(answer.usedHeight, 32u);
+    auto texel = [&](unsigned x, unsigned y) {
+        const unsigned char* t = pixels.data() + (std::size_t(y) * 64 + x) * 4;
+        return std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) +
+               "," + std::to_string(t[3]);
+    };
+    EXPECT_EQ(texel(0, 0), "128,128,128,255") << "stripes average to grey, not alias";
+    EXPECT_EQ(texel(31, 10), "128,128,128,255");
+    EXPECT_EQ(texel(32, 0), "0,0,255,255");
+    EXPECT_EQ(texel(63, 30), "0,0,255,255");
+    EXPECT_EQ(texel(5, 31), "255,0,0,255") << "the top row stays on top";
+}
+
 TEST_F(ImageHelperTest, TheHelperRunsWithItsLimitsAndOnlyItsOwnDescriptors) {
     // A descriptor this process leaves open across exec, as a careless host might.
     const int leaked = open(dir.File("good.png").c_str(), O_RDONLY);
