@@ -63,6 +63,8 @@ bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std:
     if (observer != nullptr) {
         observer->Begin(out);
         observer->Rows(out, 0, out.usedHeight);
+        // The rows have gone on: let the helper write the next picture over them.
+        out.pixels_.Reset();
     }
     return true;
 }

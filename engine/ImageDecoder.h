@@ -53,6 +53,7 @@ class DecodedImage {
 // row first (used only where the library cannot say). A picture wider or taller than
 // `largest` is scaled down to fit, keeping its proportions. False for anything that does not
 // decode, with the reason in out.failure. `helper` defaults to the process's shared one.
+// With an observer, the pixels are there only while it is told of them.
 bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std::size_t size,
                  unsigned largest, DecodedImage& out, PackedRowsObserver* observer = nullptr,
                  ImageHelperClient* helper = nullptr);

@@ -79,18 +79,21 @@ MappedPixels::~MappedPixels() {
 }
 
 void MappedPixels::Reset() {
+    if (valid_ && holders_) --*holders_;
+    holders_.reset();
     valid_ = false;
 }
 
 void MappedPixels::Unmap() {
+    Reset();
     if (data_ != nullptr) munmap(const_cast<unsigned char*>(data_), size_);
     data_ = nullptr;
     size_ = 0;
     valid_ = false;
 }
 
-bool MappedPixels::Map(int fd, std::size_t bytes) {
-    valid_ = false;
+bool MappedPixels::Map(int fd, std::size_t bytes, std::shared_ptr<std::atomic<int>> holders) {
+    Reset();
     // Without this seal the helper could shrink the file under the mapping: the next read
     // would fault. What the pixels hold is only ever uploaded, never interpreted.
     const int needed = F_SEAL_SHRINK;
@@ -100,18 +103,18 @@ bool MappedPixels::Map(int fd, std::size_t bytes) {
         return false;
     // The helper keeps one file for its pictures: a mapping of it that is large enough is
     // kept too, which saves mapping its pages anew for every picture.
-    if (data_ != nullptr && info.st_dev == device_ && info.st_ino == inode_ && bytes <= size_) {
-        valid_ = true;
-        return true;
+    if (data_ == nullptr || info.st_dev != device_ || info.st_ino != inode_ || bytes > size_) {
+        Unmap();
+        void* p = mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+        if (p == MAP_FAILED) return false;
+        data_ = static_cast<const unsigned char*>(p);
+        size_ = bytes;
+        device_ = info.st_dev;
+        inode_ = info.st_ino;
     }
-    Unmap();
-    void* p = mmap(nullptr, bytes, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
-    if (p == MAP_FAILED) return false;
-    data_ = static_cast<const unsigned char*>(p);
-    size_ = bytes;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
     valid_ = true;
+    holders_ = std::move(holders);
+    if (holders_) ++*holders_;
     return true;
 }
 
@@ -282,7 +285,15 @@ DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, Dec
     if (answer.failure != DecodeFailure::None) {
         return count == 0 ? answer.failure : DecodeFailure::HelperFailed;
     }
-    if (count != 1 || !pixels.Map(passed[0], std::size_t(answer.bytes)))
+    if (count != 1) return DecodeFailure::HelperFailed;
+    struct stat info;
+    if (fstat(passed[0], &info) != 0) return DecodeFailure::HelperFailed;
+    if (!pixelHolders_ || info.st_dev != pixelDevice_ || info.st_ino != pixelInode_) {
+        pixelDevice_ = info.st_dev;
+        pixelInode_ = info.st_ino;
+        pixelHolders_ = std::make_shared<std::atomic<int>>(0);
+    }
+    if (!pixels.Map(passed[0], std::size_t(answer.bytes), pixelHolders_))
         return DecodeFailure::HelperFailed;
     return DecodeFailure::None;
 }
@@ -298,7 +309,10 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
     if (!FillInputLocked(data, size)) return DecodeFailure::TooLarge;
     DecodeRequest request;
     request.ilType = ilType;
-    request.flipHint = flipHint ? 1 : 0;
+    request.flags = flipHint ? kFlipHint : 0;
+    // Two pictures decoded one after the other (the eyes of a camera's file) are both read
+    // afterwards.
+    if (pixelHolders_ && *pixelHolders_ > 0) request.flags |= kFreshPixels;
     request.largest = largest;
     request.size = size;
     // A helper that ended while idle (killed from outside, say) cannot take the request:

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -26,10 +27,11 @@ class MappedPixels {
     void Reset();
     void Unmap();
     // Maps `bytes` of fd; false unless fd is a memory file sealed against shrinking that
-    // holds at least that many bytes.
-    bool Map(int fd, std::size_t bytes);
+    // holds at least that many bytes. `holders` counts the pixels that still show the file.
+    bool Map(int fd, std::size_t bytes, std::shared_ptr<std::atomic<int>> holders);
 
   private:
+    std::shared_ptr<std::atomic<int>> holders_;
     const unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
     dev_t device_ = 0;
@@ -74,6 +76,11 @@ class ImageHelperClient {
     int input_ = -1;              // the memory file that carries each picture's bytes
     std::atomic<pid_t> pid_{-1};  // read without the lock, so that it can be read mid-decode
     std::uint32_t sequence_ = 0;
+    // The helper's current pixel file, and how many MappedPixels still show it: while any
+    // does, the next picture must not overwrite it.
+    dev_t pixelDevice_ = 0;
+    ino_t pixelInode_ = 0;
+    std::shared_ptr<std::atomic<int>> pixelHolders_;
     unsigned decodes_ = 0;  // by the running helper
 };
 

@@ -59,7 +59,7 @@ void WriteRequest(const DecodeRequest& request, unsigned char (&out)[kRequestByt
     w.U32(kVersion);
     w.U32(request.sequence);
     w.U32(request.ilType);
-    w.U32(request.flipHint);
+    w.U32(request.flags);
     w.U32(request.largest);
     w.U64(request.size);
 }
@@ -84,10 +84,12 @@ bool ParseRequest(const unsigned char* data, std::size_t size, DecodeRequest& re
     DecodeRequest parsed;
     parsed.sequence = r.U32();
     parsed.ilType = r.U32();
-    parsed.flipHint = r.U32();
+    parsed.flags = r.U32();
     parsed.largest = r.U32();
     parsed.size = r.U64();
-    if (parsed.flipHint > 1 || parsed.largest < 64 || parsed.largest > 65536) return false;
+    if ((parsed.flags & ~(kFlipHint | kFreshPixels)) != 0 || parsed.largest < 64 ||
+        parsed.largest > 65536)
+        return false;
     if (parsed.size == 0 || parsed.size >= 0x7FFFFFFFu) return false;
     request = parsed;
     return true;

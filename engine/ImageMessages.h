@@ -21,12 +21,17 @@ constexpr std::uint32_t kLastDecodeFailure = 5;
 // A short English word for traces and messages.
 const char* DecodeFailureText(DecodeFailure failure);
 
+// The format normally stores its top row first (used where the library cannot say).
+constexpr std::uint32_t kFlipHint = 1;
+// The client still reads the pixels of an earlier answer: send these in a new memory file.
+constexpr std::uint32_t kFreshPixels = 2;
+
 struct DecodeRequest {
     std::uint32_t sequence = 0;
-    std::uint32_t ilType = 0;    // the image library's type
-    std::uint32_t flipHint = 0;  // 1: the format normally stores its top row first
-    std::uint32_t largest = 0;   // a side above this is scaled down to it
-    std::uint64_t size = 0;      // bytes of the file, from the start of the descriptor
+    std::uint32_t ilType = 0;   // the image library's type
+    std::uint32_t flags = 0;    // kFlipHint, kFreshPixels
+    std::uint32_t largest = 0;  // a side above this is scaled down to it
+    std::uint64_t size = 0;     // bytes of the file, from the start of the descriptor
 };
 
 // Pixels are opaque RGBA, bottom row first, usedWidth x usedHeight, rows packed.

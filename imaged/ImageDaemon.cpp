@@ -85,8 +85,8 @@ bool SendAnswer(const DecodeAnswer& answer, int pixels) {
 // The packed pixels go into one memory file that is kept from decode to decode: making and
 // filling fresh pages for every picture would cost about as much as decoding it. The file is
 // sealed against shrinking, so that a client's mapping of it can never lose its pages; it
-// grows when a larger picture comes. A client reads it only between its request's answer and
-// its next request, so overwriting it with the next picture is safe.
+// grows when a larger picture comes. A client that still reads an earlier picture when it
+// asks for the next says so, and gets a new file.
 class PixelFile {
   public:
     ~PixelFile() { Fail(); }
@@ -112,6 +112,8 @@ class PixelFile {
     }
     // The descriptor to send with the answer.
     int fd() const { return fd_; }
+    // The client still reads the last picture: the next one goes into a new file.
+    void Renew() { Fail(); }
 
   private:
     // The memory is given up; the next picture starts a new file.
@@ -161,7 +163,7 @@ DecodeAnswer Decode(const DecodeRequest& request, int fd, PixelFile& pixels) {
     DecodedSize sizes;
     LimitCpuTime(kCpuSecondsPerDecode);
     answer.failure = DecodeWithLibrary(
-        request.ilType, request.flipHint != 0, input.data(), std::size_t(request.size),
+        request.ilType, (request.flags & kFlipHint) != 0, input.data(), std::size_t(request.size),
         request.largest, sizes,
         [&pixels](const DecodedSize&, std::size_t bytes) { return pixels.Make(bytes); });
     if (answer.failure == DecodeFailure::None) {
@@ -195,6 +197,7 @@ int main() {
         DecodeAnswer answer;
         answer.sequence = request.sequence;
         answer.failure = DecodeFailure::Damaged;
+        if ((request.flags & kFreshPixels) != 0) pixels.Renew();
         if (got > 0) answer = Decode(request, fd, pixels);
         if (!SendAnswer(answer, answer.failure == DecodeFailure::None ? pixels.fd() : -1)) return 0;
     }

@@ -404,6 +404,8 @@ TEST_F(SourcesTest, AFailedOpenSaysWhy) {
         EXPECT_EQ(engine.GetOpenFailure(1), c.failure)
             << SourceFailureReason(engine.GetOpenFailure(1));
     }
+}
+
 TEST_F(SourcesTest, APictureOpensAfterThePictureHelperWasKilled) {
     const std::string good = dir.File("good.png");
     ASSERT_TRUE(testsupport::SavePicture(QuadrantPicture(), good));

@@ -84,6 +84,31 @@ TEST_F(ImageHelperTest, TheHelperDecodesBottomRowFirstIntoOpaqueRgba) {
     EXPECT_EQ(pixels.data()[3], 255);
 }
 
+TEST_F(ImageHelperTest, PicturesStillHeldKeepTheirPixelsWhileTheNextOnesDecode) {
+    // As the two eyes of a camera's file: decoded one after the other, then read together.
+    const testsupport::Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::string files[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(testsupport::SavePicture(Picture(6, 4, colours[i]), dir.File("c.png")));
+        files[i] = Bytes(dir.File("c.png"));
+    }
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels held[3];
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(Decode(client, IL_PNG, files[i], answer, held[i]), DecodeFailure::None);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_NE(held[i].data(), nullptr);
+            EXPECT_EQ(held[i].data()[0], colours[i].r);
+            EXPECT_EQ(held[i].data()[1], colours[i].g);
+            EXPECT_EQ(held[i].data()[2], colours[i].b);
+        }
+        for (MappedPixels& pixels : held) pixels.Reset();
+    }
+}
+
 TEST_F(ImageHelperTest, APictureOverTheLargestSideIsScaledToFitByAveraging) {
     // 256 x 128: fine vertical stripes on the left half, solid blue on the right, and a red
     // top row; fitted into 64 it becomes 64 x 32, four by four pixels to a texel.
