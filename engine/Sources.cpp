@@ -14,6 +14,7 @@
 #include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
 #include "engine/ImageTypes.h"
+#include "engine/LayoutTags.h"
 #include "engine/MpoIndex.h"
 #include "engine/MultiPicture.h"
 #include "engine/SourceFailure.h"
@@ -49,6 +50,12 @@ unsigned LargestTexture() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     if (size <= 0) return kLargestTexture;
     return std::min(kLargestTexture, static_cast<unsigned>(size));
+}
+
+// The layout a file states about itself replaces the one in use.
+void TakeLayout(StereoEngine& engine, const LayoutChoice& choice) {
+    engine.SetFormat(choice.format);
+    engine.SetSwap(choice.swap);
 }
 
 }  // namespace
@@ -151,6 +158,13 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
         return false;
     }
     slot.failure = SourceFailure::None;
+    // The stream's own word on its layout counts before a tag in the name.
+    const MovieLayout& layout = movie->GetLayout();
+    LayoutChoice choice;
+    if (LayoutFromMultiview(layout.mode.empty() ? nullptr : layout.mode.c_str(), layout.halfAspect,
+                            layout.rightViewFirst, choice) ||
+        LayoutFromName(name, choice))
+        TakeLayout(*this, choice);
     slot.movie = std::move(movie);
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
@@ -222,6 +236,10 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     const ImageTypeEntry* type = FindImageType(lower);
     if (type == nullptr) return false;
     if (type->stereoPair) parts_->view.Format = HorizontallyCombined;
+    // A tag in the name says more than the extension does; a camera file's own pictures say
+    // more than either, and decide once decoded.
+    LayoutChoice named;
+    if (LayoutFromName(fileName, named)) TakeLayout(*this, named);
 
     SlotUpload upload(*this, index);
 

@@ -214,6 +214,15 @@ void OnHaveType(GstElement*, guint, GstCaps* caps, gpointer data) {
     }
 }
 
+// Called for every stream the decoder finds, at every stage (demuxer, parser, decoder): the
+// stereo layout may be stated at one stage and dropped at the next.
+gboolean OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer data) {
+    auto& branches = *static_cast<MovieBranches*>(data);
+    std::lock_guard lock(branches.mutex);
+    GatherMultiview(caps, branches.layout);
+    return TRUE;
+}
+
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
     auto& branches = *static_cast<MovieBranches*>(data);
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -221,9 +230,10 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
     const char* name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
     bool video = std::strcmp(name, "video/x-raw") == 0;
     bool audio = std::strcmp(name, "audio/x-raw") == 0;
-    gst_caps_unref(caps);
 
     std::lock_guard lock(branches.mutex);
+    if (video && !branches.videoLinked) GatherMultiview(caps, branches.layout);
+    gst_caps_unref(caps);
     // Only the first stream of each kind is shown or heard; the others stay unlinked.
     if (video && !branches.videoLinked && branches.frameSink != nullptr) {
         WatchStream(branches, pad, true);
@@ -294,6 +304,7 @@ GstClockTime MovieBranches::PrepareSeek(GstClockTime target, guint32 seqnum) {
 
 void MovieBranches::Attach(GstElement* decoder) {
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnPadAdded), this);
+    g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this);
     // decodebin finds the file's type with a child of this name.
     if (GstElement* typefind = gst_bin_get_by_name(GST_BIN(decoder), "typefind")) {
         g_signal_connect(typefind, "have-type", G_CALLBACK(OnHaveType), this);

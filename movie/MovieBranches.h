@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+#include "movie/MultiviewCaps.h"
+
 struct MovieBranches {
     // Set before the pipeline starts, read by the decoder's pad-added handler.
     GstElement* pipeline = nullptr;
@@ -26,6 +28,7 @@ struct MovieBranches {
     std::mutex mutex;
     bool videoLinked = false;
     bool audioLinked = false;
+    MovieLayout layout;               // what the video caps of every stage say of it
     GstElement* volume = nullptr;     // one reference, owned here
     GstElement* frameCaps = nullptr;  // the BGR filter before the frame sink; one reference
     // Stream time at which the file's timeline starts: the first segment of the shown

@@ -98,6 +98,7 @@ void MovieSource::Teardown() {
     duration_ = 0.0;
     lastPosition_ = 0.0;
     rate_ = 1.0;
+    layout_ = {};
 }
 
 HRESULT MovieSource::Fail(SourceFailure reason) {
@@ -252,6 +253,7 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
         video = branches_->videoLinked;
         usable = video || (loadAudio && branches_->audioLinked);
         if (branches_->volume) volume_ = branches_->volume;
+        layout_ = branches_->layout;
     }
     if (stillPicture) {
         if (error) g_error_free(error);

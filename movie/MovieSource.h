@@ -7,6 +7,7 @@
 
 #include "engine/FrameCallbacks.h"
 #include "engine/SourceFailure.h"
+#include "movie/MultiviewCaps.h"
 #include "platform/Status.h"
 
 typedef struct _GstElement GstElement;
@@ -26,6 +27,8 @@ class MovieSource {
     // Returns with the pipeline prerolled and stopped, or with nothing left at all.
     HRESULT Build(const char* fileName, bool loadAudio);
     void Teardown();
+    // What the built movie's streams say of its stereo layout.
+    const MovieLayout& GetLayout() const { return layout_; }
     // Why the last Build failed, in the user's terms; None after a successful one.
     SourceFailure GetBuildFailure() const { return failure_; }
     void SetFrameCallback(FrameCallbackFunction function, void* context, int slot);
@@ -91,4 +94,5 @@ class MovieSource {
     unsigned long long pausedRunningTime_ = 0;  // nanoseconds of running time at the last pause
     bool freeRunning_ = false;
     SourceFailure failure_ = SourceFailure::None;
+    MovieLayout layout_;
 };

@@ -430,6 +430,35 @@ TEST_F(SourcesTest, StereoPairExtensionSwitchesTheFormatEvenWhenTheLoadFails) {
     EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
 }
 
+struct TaggedCase {
+    const char* name;
+    std::int32_t format;  // after the open, from Separated
+    bool swap;
+};
+
+TEST_F(SourcesTest, APictureTakesTheLayoutItsNameStates) {
+    const TaggedCase cases[] = {
+        {"pair_sbs.png", HorizontallyCombined, false},
+        {"pair.HSBS.png", HorizontallyCombinedAndCompressed, false},
+        {"pair-rl.png", HorizontallyCombined, true},
+        {"pair_tab.png", VerticallyCombined, true},
+        {"pair_hsbs.pns", HorizontallyCombinedAndCompressed, false},  // the tag over the type
+        {"pairs.png", Separated, false},
+    };
+    StereoEngine engine;
+    engine.InitGL();
+    for (const TaggedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::SavePicture(Picture(8, 4, kRed), dir.File("p.png")));
+        std::filesystem::rename(dir.File("p.png"), dir.File(c.name));
+        engine.SetFormat(Separated);
+        engine.SetSwap(false);
+        ASSERT_TRUE(engine.OpenSource(0, dir.File(c.name).c_str(), true));
+        EXPECT_EQ(engine.GetFormat(), c.format);
+        EXPECT_EQ(engine.GetSwap(), c.swap);
+    }
+}
+
 TEST_F(SourcesTest, NoneClosesTheSlotButKeepsItsRecordedSize) {
     const std::string file = dir.File("p.png");
     ASSERT_TRUE(testsupport::SavePicture(Picture(100, 50, kRed), file));
