@@ -6,6 +6,7 @@
 #include "engine/EyeTextureRects.h"
 #include "engine/MethodPlanGL.h"
 #include "engine/PresentationMethods.h"
+#include "engine/ScopedGLState.h"
 #include "engine/StereoEngine.h"
 #include "platform/Clock.h"
 
@@ -18,8 +19,35 @@ PictureExtent ExtentOf(const SourceSlot& slot) {
             slot.usedHeight,  slot.textureWidth, slot.textureHeight};
 }
 
-bool TextureExists(unsigned texture) {
-    return texture != 0 && glIsTexture(texture) == GL_TRUE;
+// Marks the stipple's pixels in the stencil buffer over the whole window.
+void DrawStipple(const std::uint8_t* stipple) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDrawBuffer(GL_NONE);
+    glEnable(GL_STENCIL_TEST);
+    {
+        // The stipple is read through the pixel-unpack state, which texture uploads change.
+        ScopedGLState unpack;
+        unpack.PushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        glPolygonStipple(stipple);
+    }
+    glEnable(GL_POLYGON_STIPPLE);
+
+    ScopedGLState window;
+    window.PushIdentity(GL_PROJECTION);
+    glOrtho(0.0, 1.0, 1.0, 0.0, 0.0, 1.0);
+    window.PushIdentity(GL_MODELVIEW);
+    glBegin(GL_QUADS);
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 0.0f);
+    glEnd();
 }
 
 // Counter-clockwise on screen, which back-face culling requires.
@@ -38,16 +66,38 @@ void DrawQuad(const QuadBounds& q, const TextureRect& r, float s, float t) {
 
 }  // namespace
 
+// One frame: the movies' new pictures into their textures, the eyes composed in the chosen
+// method, the movies' events and the clock, the overlay over every eye, and the fade moved on.
 void StereoEngine::DrawFrame() {
-    ViewSettings& view = parts_->view;
-    Playback& playback = parts_->playback;
     if (!parts_->GLInitialised) {
         // No upload will come: no streaming thread may wait for one.
-        for (SourceSlot& slot : playback.slots) slot.frames.ReleaseWait();
+        for (SourceSlot& slot : parts_->playback.slots) slot.frames.ReleaseWait();
         return;
     }
     UploadFrames();
+    {
+        const MethodPlan* plan = FindMethodPlan(parts_->view.StereoType);
+        const bool additive = plan != nullptr && plan->additive;
+        const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
+        // The eyes and the overlay draw with the method's blending and stencil test.
+        ScopedGLState frame;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        frame.Switch(GL_BLEND, additive || fading);
+        if (additive) frame.BlendFunc(GL_ONE, GL_ONE);
+        glEnable(GL_TEXTURE_2D);
+        frame.Switch(GL_STENCIL_TEST, plan != nullptr && plan->Stencilled());
 
+        ComposeEyes(plan, fading);
+        PollMovies();
+        AdvanceClock();
+        DrawOverlay();
+    }
+    RunDownFade();
+}
+
+void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
+    ViewSettings& view = parts_->view;
+    Playback& playback = parts_->playback;
     GeometryInput input;
     input.viewportWidth = view.ViewportWidth;
     input.viewportHeight = view.ViewportHeight;
@@ -61,23 +111,8 @@ void StereoEngine::DrawFrame() {
 
     if (parts_->compositor.PatternDirty) BuildStencilPattern();
 
-    const MethodPlan* plan = FindMethodPlan(view.StereoType);
     const bool additive = plan != nullptr && plan->additive;
-    const bool stencilled = plan != nullptr && plan->Stencilled();
-    const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
     const float alpha = Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
-
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (additive || fading)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    if (additive) glBlendFunc(GL_ONE, GL_ONE);
-    glEnable(GL_TEXTURE_2D);
-    if (stencilled)
-        glEnable(GL_STENCIL_TEST);
-    else
-        glDisable(GL_STENCIL_TEST);
 
     glViewport(0, 0, view.ViewportWidth, view.ViewportHeight);
 
@@ -92,9 +127,8 @@ void StereoEngine::DrawFrame() {
     }
     if (!fading) glClear(GL_COLOR_BUFFER_BIT);
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
+    ScopedGLState eyes;
+    eyes.PushIdentity(GL_PROJECTION);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
@@ -116,9 +150,9 @@ void StereoEngine::DrawFrame() {
             // Separated pictures swap by exchanging the textures, each keeping its own slot's
             // extents; combined pictures come from slot 0 alone.
             const unsigned slot = view.Format == Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u;
-            const unsigned texture = playback.slots[slot].texture;
-            if (!TextureExists(texture)) continue;
-            glBindTexture(GL_TEXTURE_2D, texture);
+            const TextureId& texture = playback.slots[slot].texture;
+            if (!texture.Exists()) continue;
+            glBindTexture(GL_TEXTURE_2D, texture.get());
 
             ApplyRegion(eyePlan.region, view.ViewportWidth, view.ViewportHeight);
             ApplyBuffer(eyePlan.buffer);
@@ -151,33 +185,30 @@ void StereoEngine::DrawFrame() {
     // The overlay is drawn with every channel and with texturing, whatever the eyes left.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_TEXTURE_2D);
+}
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-
-    for (SourceSlot& slot : playback.slots)
+// Each movie handles at most one pending event a frame (a looping movie restarts at its end).
+void StereoEngine::PollMovies() {
+    for (SourceSlot& slot : parts_->playback.slots)
         if (slot.movie) slot.movie->PollEvents();
+}
 
-    // The fade runs on the same frame-to-frame time as the overlay's timing, which moves the
-    // last frame time on.
+// One reading of the clock a frame: the fades and the overlay's timing run on it.
+void StereoEngine::AdvanceClock() {
+    CompositorState& frame = parts_->compositor;
     const std::uint32_t now = platform::MilliSeconds();
-    parts_->compositor.FrameElapsed =
-        parts_->compositor.LastFrameTime != 0
-            ? static_cast<float>(now - parts_->compositor.LastFrameTime) * 0.001f
-            : 0.0f;
+    frame.FrameElapsed =
+        frame.LastFrameTime != 0 ? static_cast<float>(now - frame.LastFrameTime) * 0.001f : 0.0f;
     UpdateTiming(now);
-    DrawOverlay();
+}
 
-    if (additive || fading) glDisable(GL_BLEND);
-    if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (stencilled) glDisable(GL_STENCIL_TEST);
-
-    if (parts_->compositor.TransitionLevel > 0.0f) {
-        parts_->compositor.TransitionLevel -= kFadePerSecond * parts_->compositor.FrameElapsed;
-        if (parts_->compositor.TransitionLevel < 0.0f) parts_->compositor.TransitionLevel = 0.0f;
+void StereoEngine::RunDownFade() {
+    CompositorState& frame = parts_->compositor;
+    if (frame.TransitionLevel > 0.0f) {
+        frame.TransitionLevel -= kFadePerSecond * frame.FrameElapsed;
+        if (frame.TransitionLevel < 0.0f) frame.TransitionLevel = 0.0f;
     } else {
-        parts_->compositor.TransitionLevel = 0.0f;
+        frame.TransitionLevel = 0.0f;
     }
 }
 
@@ -187,50 +218,16 @@ void StereoEngine::BuildStencilPattern() {
     const std::uint8_t* stipple = plan != nullptr ? StipplePattern(plan->pattern) : nullptr;
 
     glViewport(0, 0, view.ViewportWidth, view.ViewportHeight);
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_STIPPLE_BIT);
-    glStencilFunc(GL_ALWAYS, 1, 1);
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
-
-    if (stipple != nullptr) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_TEXTURE_2D);
-        glDrawBuffer(GL_NONE);
-        glEnable(GL_STENCIL_TEST);
-
-        // The stipple is read through the pixel-unpack state, which texture uploads change.
-        glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-        glPolygonStipple(stipple);
-        glPopClientAttrib();
-        glEnable(GL_POLYGON_STIPPLE);
-
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0.0, 1.0, 1.0, 0.0, 0.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glBegin(GL_QUADS);
-        glVertex2f(0.0f, 0.0f);
-        glVertex2f(0.0f, 1.0f);
-        glVertex2f(1.0f, 1.0f);
-        glVertex2f(1.0f, 0.0f);
-        glEnd();
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
+    {
+        ScopedGLState pattern;
+        pattern.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_POLYGON_STIPPLE_BIT);
+        glStencilFunc(GL_ALWAYS, 1, 1);
+        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        if (stipple != nullptr) DrawStipple(stipple);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     }
-
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glPopAttrib();
     glFlush();
     parts_->compositor.PatternDirty = false;
 }

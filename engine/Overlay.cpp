@@ -18,6 +18,7 @@
 #include "engine/OverlayLayout.h"
 #include "engine/OverlayTiming.h"
 #include "engine/PresentationMethods.h"
+#include "engine/ScopedGLState.h"
 #include "engine/SettingsTable.h"
 #include "engine/StatisticsLines.h"
 #include "engine/StereoEngine.h"
@@ -68,10 +69,8 @@ void StereoEngine::LoadArtwork() {
         // The cells are addressed from the image's top-left corner, so the top row goes up
         // first; a file stored bottom row first is turned round.
         if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) iluFlipImage();
-        if (state.ArtworkTexture != 0 && glIsTexture(state.ArtworkTexture))
-            glDeleteTextures(1, &state.ArtworkTexture);
-        glGenTextures(1, &state.ArtworkTexture);
-        glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture);
+        state.ArtworkTexture.Generate();
+        glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture.get());
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -119,19 +118,17 @@ void StereoEngine::DrawOverlay() {
 
     // Whatever the eye passes left behind (Sharp3D ends with only green writable, the quad
     // buffer on the right buffer) is put back after the overlay.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_STENCIL_BUFFER_BIT |
-                 GL_TEXTURE_BIT | GL_LIST_BIT | GL_VIEWPORT_BIT | GL_TRANSFORM_BIT);
+    ScopedGLState overlayState;
+    overlayState.PushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT |
+                            GL_STENCIL_BUFFER_BIT | GL_TEXTURE_BIT | GL_LIST_BIT | GL_VIEWPORT_BIT |
+                            GL_TRANSFORM_BIT);
     // The overlay is meant to be read: it writes every channel, also in Sharp3D.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
+    overlayState.PushIdentity(GL_PROJECTION);
     glOrtho(0.0, W, H, 0.0, 0.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    overlayState.PushIdentity(GL_MODELVIEW);
     glViewport(0, 0, W, H);
-    glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture);
+    glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture.get());
     if (plan->Stencilled()) glEnable(GL_STENCIL_TEST);
 
     const unsigned rightSlot = view.Format == Separated ? 1 : 0;
@@ -148,18 +145,13 @@ void StereoEngine::DrawOverlay() {
         DrawStatistics(place.panelX, place.panelY, eye == 0 ? 0 : rightSlot);
         DrawPlayControl(place.controlX, place.controlY, place.controlWidth, place.controlHeight);
     }
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
 }
 
 void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
     OverlayState& state = parts_->overlay;
     if (!state.Statistics || slot >= 2) return;
-    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
+    ScopedGLState panel;
+    panel.PushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
     // Bitmaps take the texture's colour while texturing is on.
     glDisable(GL_TEXTURE_2D);
     const MethodPlan* plan = FindMethodPlan(parts_->view.StereoType);
@@ -194,16 +186,15 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
     for (int index = 0; index < overlay::kStatisticsLineCount; ++index)
         if (overlay::FormatStatisticsLine(index, snapshot, text))
             PrintLine(x, y, ++line, "%s", text);
-    glPopAttrib();
 }
 
 void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     OverlayState& state = parts_->overlay;
     Playback& playback = parts_->playback;
     if (state.PlayControl == Hide || (!playback.HasMovie(0) && !playback.HasMovie(1))) return;
-    glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
+    ScopedGLState control;
+    control.PushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
+    control.PushMatrix(GL_MODELVIEW);
     glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
 
     const float alpha = overlay::DrawnControlAlpha(state.PlayControl, state.PlayControlAlpha);
@@ -236,9 +227,6 @@ void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     overlay::FormatPlayTime(text, position, duration);
     glListBase(kPlayControlListBase);
     PrintLine(w - 90, h - 11, 0, "%s", text);
-
-    glPopMatrix();
-    glPopAttrib();
 }
 
 void StereoEngine::PrintLine(int x, int y, int line, const char* format, ...) {

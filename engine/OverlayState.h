@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/OverlayLayout.h"
+#include "engine/TextureId.h"
 #include "engine/Types.h"
 #include "platform/GLFont.h"
 
@@ -29,7 +30,7 @@ struct OverlayState {
     bool PointerOverControl = false;
     float PlayControlAlpha = 0.0f;
 
-    unsigned ArtworkTexture = 0;
+    TextureId ArtworkTexture;
     bool FontListsBuilt = false;
     // What the statistics and play-control lists hold, for drawing text without them.
     platform::FontGlyphs statisticsGlyphs, playControlGlyphs;

@@ -5,18 +5,19 @@
 #include <memory>
 
 #include "engine/FrameHandover.h"
+#include "engine/SourceFailure.h"
+#include "engine/TextureId.h"
 #include "engine/Types.h"
 #include "movie/MovieSource.h"
-#include "engine/SourceFailure.h"
 
 struct SourceSlot {
     std::unique_ptr<MovieSource> movie;
     FrameHandover frames;  // the two events and the pending frame
     char fileName[kMaxPath] = "none";
-    unsigned texture = 0;
+    TextureId texture;
     // The texture of the last closed source, kept for the next one of the same size: making a
     // large texture costs far more than refilling one (the renderer allocates it afresh).
-    unsigned spareTexture = 0;
+    TextureId spareTexture;
     unsigned spareWidth = 0, spareHeight = 0;
     // Where a texture may hold anything but its fill colour, and that colour: a spare whose
     // other texels already hold the colour wanted needs no refill around a picture that

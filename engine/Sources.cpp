@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineParts.h"
@@ -92,17 +93,15 @@ void StereoEngine::CloseSlot(unsigned index) {
         slot.frames.ReleaseWait();
         slot.movie.reset();
     }
-    if (slot.texture != 0 && glIsTexture(slot.texture)) {
-        if (slot.spareTexture != 0 && glIsTexture(slot.spareTexture))
-            glDeleteTextures(1, &slot.spareTexture);
-        slot.spareTexture = slot.texture;
+    if (slot.texture.Exists()) {
+        slot.spareTexture = std::move(slot.texture);
         slot.spareWidth = slot.textureWidth;
         slot.spareHeight = slot.textureHeight;
         slot.spareDirtyWidth = slot.dirtyWidth;
         slot.spareDirtyHeight = slot.dirtyHeight;
         slot.spareFillColour = slot.fillColour;
     }
-    slot.texture = 0;
+    slot.texture.Delete();
     slot.frames.Clear();
 }
 
@@ -313,20 +312,16 @@ bool StereoEngine::StreamPair(const unsigned char* data, std::size_t size, SlotU
 void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
                                        unsigned coveredHeight) {
     SourceSlot& slot = parts_->playback.slots[index];
-    if (slot.texture != 0 && glIsTexture(slot.texture)) glDeleteTextures(1, &slot.texture);
-    slot.texture = 0;
-    const bool reuse = slot.spareTexture != 0 && glIsTexture(slot.spareTexture) &&
-                       slot.spareWidth == slot.textureWidth &&
+    slot.texture.Delete();
+    const bool reuse = slot.spareTexture.Exists() && slot.spareWidth == slot.textureWidth &&
                        slot.spareHeight == slot.textureHeight;
     if (reuse) {
-        slot.texture = slot.spareTexture;
+        slot.texture = std::move(slot.spareTexture);
     } else {
-        if (slot.spareTexture != 0 && glIsTexture(slot.spareTexture))
-            glDeleteTextures(1, &slot.spareTexture);
-        glGenTextures(1, &slot.texture);
+        slot.spareTexture.Delete();
+        slot.texture.Generate();
     }
-    slot.spareTexture = 0;
-    glBindTexture(GL_TEXTURE_2D, slot.texture);
+    glBindTexture(GL_TEXTURE_2D, slot.texture.get());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -385,8 +380,8 @@ void StereoEngine::UploadFrames() {
     for (SourceSlot& slot : playback.slots) {
         if (!slot.movie) continue;
         slot.frames.Consume([&slot](const unsigned char* pixels) {
-            if (slot.texture == 0) return;
-            glBindTexture(GL_TEXTURE_2D, slot.texture);
+            if (slot.texture.get() == 0) return;
+            glBindTexture(GL_TEXTURE_2D, slot.texture.get());
             // Movie rows start on 4-byte boundaries.
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_BGR,

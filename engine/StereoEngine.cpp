@@ -92,10 +92,8 @@ void StereoEngine::ReleaseGL() {
     }
     if (parts_->GLInitialised) {
         for (SourceSlot& slot : playback.slots) {
-            for (unsigned* texture : {&slot.texture, &slot.spareTexture}) {
-                if (*texture != 0 && glIsTexture(*texture)) glDeleteTextures(1, texture);
-                *texture = 0;
-            }
+            slot.texture.Delete();
+            slot.spareTexture.Delete();
         }
         OverlayState& overlay = parts_->overlay;
         if (overlay.FontListsBuilt) {
@@ -105,9 +103,7 @@ void StereoEngine::ReleaseGL() {
             overlay.playControlGlyphs.Clear();
             overlay.FontListsBuilt = false;
         }
-        if (overlay.ArtworkTexture != 0 && glIsTexture(overlay.ArtworkTexture))
-            glDeleteTextures(1, &overlay.ArtworkTexture);
-        overlay.ArtworkTexture = 0;
+        overlay.ArtworkTexture.Delete();
     }
     parts_->GLInitialised = false;
 }

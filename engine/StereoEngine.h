@@ -35,6 +35,7 @@
 
 class EngineInspection;  // the tests' view of the engine's inner state
 struct ImageTypeEntry;
+struct MethodPlan;
 
 class StereoEngine {
   public:
@@ -157,7 +158,11 @@ class StereoEngine {
     void CloseSlot(unsigned slot);
     void UploadFrames();
 
-    // Compositor.cpp
+    // Compositor.cpp: the steps of DrawFrame
+    void ComposeEyes(const MethodPlan* plan, bool fading);
+    void PollMovies();
+    void AdvanceClock();
+    void RunDownFade();
     void BuildStencilPattern();
 
     // Overlay.cpp

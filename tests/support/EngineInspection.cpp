@@ -3,7 +3,7 @@
 #include "engine/EngineParts.h"
 
 unsigned EngineInspection::GetTexture(unsigned slot) const {
-    return slot < 2 ? engine_.parts_->playback.slots[slot].texture : 0;
+    return slot < 2 ? engine_.parts_->playback.slots[slot].texture.get() : 0;
 }
 
 unsigned EngineInspection::GetTextureWidth(unsigned slot) const {
@@ -71,5 +71,5 @@ float EngineInspection::GetHoverOffset(unsigned which) const {
 }
 
 unsigned EngineInspection::GetArtworkTexture() const {
-    return engine_.parts_->overlay.ArtworkTexture;
+    return engine_.parts_->overlay.ArtworkTexture.get();
 }
