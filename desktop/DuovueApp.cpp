@@ -35,8 +35,8 @@ namespace {
 void LogAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                const wxString& msg) {
     std::fprintf(stderr, "Duovue: assertion %s failed in %s (%s:%d): %s\n",
-                 cond.utf8_string().c_str(), func.utf8_string().c_str(),
-                 file.utf8_string().c_str(), line, msg.utf8_string().c_str());
+                 cond.utf8_string().c_str(), func.utf8_string().c_str(), file.utf8_string().c_str(),
+                 line, msg.utf8_string().c_str());
 }
 
 }  // namespace
@@ -147,9 +147,12 @@ bool DuovueApp::SaveModified() {
     wxMessageDialog box(frame_, question, desktop::ResourceString(kAppTitle),
                         wxYES_NO | wxCANCEL | wxICON_EXCLAMATION);
     switch (box.ShowModal()) {
-    case wxID_NO: return true;
-    case wxID_YES: break;
-    default: return false;
+        case wxID_NO:
+            return true;
+        case wxID_YES:
+            break;
+        default:
+            return false;
     }
     std::string path = doc_->GetPathName();
     bool fromDialog = false;
@@ -179,29 +182,31 @@ void DuovueApp::ShowAbout() {
     const DialogTemplate t =
         CurrentResources::Module().FindDialog(kAboutDialog).value_or(DialogTemplate{});
     wxDialog dialog(frame_, wxID_ANY, desktop::FromUtf8(t.caption));
-    dialog.SetFont(wxFont(wxFontInfo(t.fontPoints > 0 ? t.fontPoints : 8)
-                              .FaceName(desktop::FromUtf8(t.fontFace))));
+    dialog.SetFont(wxFont(
+        wxFontInfo(t.fontPoints > 0 ? t.fontPoints : 8).FaceName(desktop::FromUtf8(t.fontFace))));
     auto pixels = [&](int x, int y) { return dialog.ConvertDialogToPixels(wxPoint(x, y)); };
     for (const DialogItem& item : t.items) {
         wxPoint at = pixels(item.x, item.y);
         wxSize size(pixels(item.width, item.height).x, pixels(item.width, item.height).y);
         switch (item.kind) {
-        case DialogItemKind::Icon: {
-            wxBitmap icon(desktop::FromUtf8(programDirectory_ + "duovue.png"), wxBITMAP_TYPE_PNG);
-            if (icon.IsOk()) {
-                wxImage scaled = icon.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
-                new wxStaticBitmap(&dialog, wxID_ANY, wxBitmap(scaled), at, size);
+            case DialogItemKind::Icon: {
+                wxBitmap icon(desktop::FromUtf8(programDirectory_ + "duovue.png"),
+                              wxBITMAP_TYPE_PNG);
+                if (icon.IsOk()) {
+                    wxImage scaled =
+                        icon.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
+                    new wxStaticBitmap(&dialog, wxID_ANY, wxBitmap(scaled), at, size);
+                }
+                break;
             }
-            break;
-        }
-        case DialogItemKind::Text:
-            new wxStaticText(&dialog, wxID_ANY, desktop::FromUtf8(item.text), at, size);
-            break;
-        case DialogItemKind::DefaultButton: {
-            auto* ok = new wxButton(&dialog, wxID_OK, desktop::FromUtf8(item.text), at, size);
-            ok->SetDefault();
-            break;
-        }
+            case DialogItemKind::Text:
+                new wxStaticText(&dialog, wxID_ANY, desktop::FromUtf8(item.text), at, size);
+                break;
+            case DialogItemKind::DefaultButton: {
+                auto* ok = new wxButton(&dialog, wxID_OK, desktop::FromUtf8(item.text), at, size);
+                ok->SetDefault();
+                break;
+            }
         }
     }
     wxPoint extent = pixels(t.width, t.height);

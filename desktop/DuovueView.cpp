@@ -42,8 +42,8 @@ class ViewDropTarget : public wxFileDropTarget {
 
 // The mouse flags as one value, compared whole: only-this-button means no other button and
 // neither Shift nor Ctrl.
-constexpr unsigned kLeft = 1, kRight = 2, kShiftKey = 4, kCtrlKey = 8, kMiddle = 16,
-                   kExtra1 = 32, kExtra2 = 64;
+constexpr unsigned kLeft = 1, kRight = 2, kShiftKey = 4, kCtrlKey = 8, kMiddle = 16, kExtra1 = 32,
+                   kExtra2 = 64;
 
 unsigned FlagsOf(const wxMouseEvent& e) {
     return (e.LeftIsDown() ? kLeft : 0) | (e.RightIsDown() ? kRight : 0) |
@@ -61,10 +61,21 @@ const wxGLAttributes& DuovueView::Attributes(bool* stereo) {
     static bool built = false;
     if (!built) {
         built = true;
-        withStereo.PlatformDefaults().RGBA().MinRGBA(8, 8, 8, 8).DoubleBuffer().Depth(16).Stencil(1)
-        .Stereo().EndList();
-    plain.PlatformDefaults().RGBA().MinRGBA(8, 8, 8, 8).DoubleBuffer().Depth(16).Stencil(1)
-        .EndList();
+        withStereo.PlatformDefaults()
+            .RGBA()
+            .MinRGBA(8, 8, 8, 8)
+            .DoubleBuffer()
+            .Depth(16)
+            .Stencil(1)
+            .Stereo()
+            .EndList();
+        plain.PlatformDefaults()
+            .RGBA()
+            .MinRGBA(8, 8, 8, 8)
+            .DoubleBuffer()
+            .Depth(16)
+            .Stencil(1)
+            .EndList();
         noAlpha.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).Stencil(1).EndList();
     }
     *stereo = false;
@@ -87,9 +98,9 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
       timer_(this, kDrawTimerId) {
     // Taken now, before any satellite: the context menu may come from the current module, the
     // keys are always the program's own.
-    contextMenu_.reset(desktop::BuildPopup(
-        commands::CurrentResources::Module().FindMenu(commands::kContextMenu).value_or(
-            commands::Menu{})));
+    contextMenu_.reset(desktop::BuildPopup(commands::CurrentResources::Module()
+                                               .FindMenu(commands::kContextMenu)
+                                               .value_or(commands::Menu{})));
     SetAcceleratorTable(desktop::BuildAccelerators(commands::kViewAccelerators));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
 
@@ -211,8 +222,8 @@ void DuovueView::OnWheel(wxMouseEvent& event) {
         event.Skip();
         return;
     }
-    float factor = event.GetWheelRotation() > 0 ? commands::kZoomUpFactor
-                                                : commands::kZoomDownFactor;
+    float factor =
+        event.GetWheelRotation() > 0 ? commands::kZoomUpFactor : commands::kZoomDownFactor;
     engine_->SetZoom(engine_->GetZoom() * factor);
 }
 
@@ -254,9 +265,8 @@ void DuovueView::RequestResize() {
 
 bool DuovueView::ChooseFile(commands::FileDialog kind, std::string& path) {
     const bool save = kind == commands::FileDialog::SaveSettings;
-    const unsigned filter =
-        kind == commands::FileDialog::OpenSource ? commands::kFilterSources
-                                                 : commands::kFilterSettings;
+    const unsigned filter = kind == commands::FileDialog::OpenSource ? commands::kFilterSources
+                                                                     : commands::kFilterSettings;
     long style = save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     wxFileDialog dialog(frame_, wxEmptyString, wxEmptyString, wxEmptyString,
                         desktop::ToWxFilter(commands::CurrentResources::String(filter)), style);

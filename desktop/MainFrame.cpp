@@ -3,10 +3,10 @@
 #include <wx/dnd.h>
 #include <wx/menu.h>
 
+#include "desktop/Document.h"
 #include "desktop/DuovueApp.h"
 #include "desktop/DuovueView.h"
 #include "desktop/RecentFiles.h"
-#include "desktop/Document.h"
 #include "desktop/WxResources.h"
 #include "desktop/commands/CommandIds.h"
 #include "desktop/commands/CommandTable.h"
@@ -29,8 +29,7 @@ class FrameDropTarget : public wxFileDropTarget {
 
 }  // namespace
 
-MainFrame::MainFrame(StereoEngine* engine, SlideList* slides, DuovueDoc* doc,
-                     RecentFiles* recent)
+MainFrame::MainFrame(StereoEngine* engine, SlideList* slides, DuovueDoc* doc, RecentFiles* recent)
     : wxFrame(nullptr, wxID_ANY, "Duovue", wxPoint(100, 100), wxSize(640, 480)),
       engine_(engine),
       doc_(doc),
@@ -109,13 +108,26 @@ void MainFrame::SetFullScreen(bool on) {
 
 bool MainFrame::RunFrameCommand(unsigned id) {
     switch (id) {
-    case kHalfSize: ResizeToSource(0.5f); return true;
-    case kOriginalSize: ResizeToSource(1.0f); return true;
-    case kDoubleSize: ResizeToSource(2.0f); return true;
-    case kFullScreen: SetFullScreen(!flags_.fullScreen); return true;
-    case kSaveChanges: flags_.saveModified = !flags_.saveModified; return true;
-    case kExit: Close(); return true;
-    default: break;
+        case kHalfSize:
+            ResizeToSource(0.5f);
+            return true;
+        case kOriginalSize:
+            ResizeToSource(1.0f);
+            return true;
+        case kDoubleSize:
+            ResizeToSource(2.0f);
+            return true;
+        case kFullScreen:
+            SetFullScreen(!flags_.fullScreen);
+            return true;
+        case kSaveChanges:
+            flags_.saveModified = !flags_.saveModified;
+            return true;
+        case kExit:
+            Close();
+            return true;
+        default:
+            break;
     }
     if (id >= kRecentFile1 && id <= kRecentFileLast) {
         std::size_t index = id - kRecentFile1;
@@ -145,9 +157,15 @@ void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
         return;
     }
     switch (id) {
-    case kFullScreen: event.Check(flags_.fullScreen); break;
-    case kSaveChanges: event.Check(flags_.saveModified); break;
-    default: event.Skip(); break;
+        case kFullScreen:
+            event.Check(flags_.fullScreen);
+            break;
+        case kSaveChanges:
+            event.Check(flags_.saveModified);
+            break;
+        default:
+            event.Skip();
+            break;
     }
 }
 

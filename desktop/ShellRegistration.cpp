@@ -57,8 +57,7 @@ void RunTool(const char* tool, const std::string& folder) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) ==
-        0)
+    if (posix_spawn(&pid, path.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) == 0)
         waitpid(pid, nullptr, 0);
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -137,7 +136,8 @@ bool RegisterWithShell(const std::string& programDirectory) {
         }
     }
     if (mime == Write::Written) RunTool("update-mime-database", (root / "mime").string());
-    if (entry == Write::Written) RunTool("update-desktop-database", (root / "applications").string());
+    if (entry == Write::Written)
+        RunTool("update-desktop-database", (root / "applications").string());
     return entry != Write::Failed && mime != Write::Failed && icon != Write::Failed;
 }
 

@@ -32,7 +32,7 @@ wxString MenuLabel(const std::string& text) {
 bool HasCheckMark(unsigned id) {
     using namespace commands;
     const Command* command = FindCommand(id);
-    if (command && command->checked) return true;
+    if (command && command->HasCheckRule()) return true;
     for (unsigned frameCheck : {kFullScreen, kToggleToolBar, kToggleStatusBar, kSaveChanges})
         if (id == frameCheck) return true;
     return false;
@@ -42,23 +42,23 @@ void AddEntries(wxMenu* menu, const commands::Menu& entries, std::size_t& at) {
     while (at < entries.size()) {
         const commands::MenuEntry& entry = entries[at++];
         switch (entry.kind) {
-        case MenuEntryKind::End:
-            return;
-        case MenuEntryKind::Separator:
-            menu->AppendSeparator();
-            break;
-        case MenuEntryKind::Popup: {
-            auto* sub = new wxMenu;
-            AddEntries(sub, entries, at);
-            menu->AppendSubMenu(sub, MenuLabel(entry.text));
-            break;
-        }
-        case MenuEntryKind::Item: {
-            // Items with a check rule are check items; the update handlers set the mark.
-            menu->Append(commands::ToolkitId(entry.id), MenuLabel(entry.text), wxEmptyString,
-                         HasCheckMark(entry.id) ? wxITEM_CHECK : wxITEM_NORMAL);
-            break;
-        }
+            case MenuEntryKind::End:
+                return;
+            case MenuEntryKind::Separator:
+                menu->AppendSeparator();
+                break;
+            case MenuEntryKind::Popup: {
+                auto* sub = new wxMenu;
+                AddEntries(sub, entries, at);
+                menu->AppendSubMenu(sub, MenuLabel(entry.text));
+                break;
+            }
+            case MenuEntryKind::Item: {
+                // Items with a check rule are check items; the update handlers set the mark.
+                menu->Append(commands::ToolkitId(entry.id), MenuLabel(entry.text), wxEmptyString,
+                             HasCheckMark(entry.id) ? wxITEM_CHECK : wxITEM_NORMAL);
+                break;
+            }
         }
     }
 }
@@ -66,24 +66,42 @@ void AddEntries(wxMenu* menu, const commands::Menu& entries, std::size_t& at) {
 int WxKey(unsigned key) {
     using namespace commands;
     switch (key) {
-    case kKeyNumpadAdd: return WXK_NUMPAD_ADD;
-    case kKeyNumpadSubtract: return WXK_NUMPAD_SUBTRACT;
-    case kKeyNumpadMultiply: return WXK_NUMPAD_MULTIPLY;
-    case kKeyLeft: return WXK_LEFT;
-    case kKeyRight: return WXK_RIGHT;
-    case kKeyUp: return WXK_UP;
-    case kKeyDown: return WXK_DOWN;
-    case kKeyHome: return WXK_HOME;
-    case kKeyEnd: return WXK_END;
-    case kKeyPageUp: return WXK_PAGEUP;
-    case kKeyPageDown: return WXK_PAGEDOWN;
-    case kKeySpace: return WXK_SPACE;
-    case kKeyReturn: return WXK_RETURN;
-    case kKeyEscape: return WXK_ESCAPE;
-    case kKeyF9: return WXK_F9;
-    case kKeyF10: return WXK_F10;
-    case kKeyF11: return WXK_F11;
-    default: return int(key);
+        case kKeyNumpadAdd:
+            return WXK_NUMPAD_ADD;
+        case kKeyNumpadSubtract:
+            return WXK_NUMPAD_SUBTRACT;
+        case kKeyNumpadMultiply:
+            return WXK_NUMPAD_MULTIPLY;
+        case kKeyLeft:
+            return WXK_LEFT;
+        case kKeyRight:
+            return WXK_RIGHT;
+        case kKeyUp:
+            return WXK_UP;
+        case kKeyDown:
+            return WXK_DOWN;
+        case kKeyHome:
+            return WXK_HOME;
+        case kKeyEnd:
+            return WXK_END;
+        case kKeyPageUp:
+            return WXK_PAGEUP;
+        case kKeyPageDown:
+            return WXK_PAGEDOWN;
+        case kKeySpace:
+            return WXK_SPACE;
+        case kKeyReturn:
+            return WXK_RETURN;
+        case kKeyEscape:
+            return WXK_ESCAPE;
+        case kKeyF9:
+            return WXK_F9;
+        case kKeyF10:
+            return WXK_F10;
+        case kKeyF11:
+            return WXK_F11;
+        default:
+            return int(key);
     }
 }
 

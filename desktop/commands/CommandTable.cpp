@@ -10,7 +10,6 @@ namespace commands {
 
 namespace {
 
-using K = SettingKind;
 using Ctx = CommandContext;
 
 // The offset step is one pixel of the left source, in single precision.
@@ -34,7 +33,8 @@ void EditColour(Ctx& c, unsigned eye) {
     if (!c.frontEnd.ChooseColour(colour)) return;
     c.engine.SetEyeColor(eye, ByteToChannel(colour.r), ByteToChannel(colour.g),
                          ByteToChannel(colour.b));
-    if (c.frontEnd.MarksModified(K::Option)) c.frontEnd.MarkModified();
+    if (c.frontEnd.MarksModified(KindOf(eye == 0 ? SettingId::LeftColor : SettingId::RightColor)))
+        c.frontEnd.MarkModified();
 }
 
 template <void (SlideList::*step)()>
@@ -44,160 +44,158 @@ void Slide(Ctx& c) {
     c.frontEnd.EndGL();
 }
 
-#define FORMAT(value)                                                     \
-    [](Ctx& c) { c.engine.SetFormat(value); },                            \
-        [](const StereoEngine& e) { return e.GetFormat() == (value); }, true, K::SettingFile
-#define STEREO(value)                                                     \
-    [](Ctx& c) { c.engine.SetStereoType(value); },                        \
-        [](const StereoEngine& e) { return e.GetStereoType() == (value); }, true, K::SettingFile
-#define TOGGLE(Name, kind)                                                \
-    [](Ctx& c) { c.engine.Set##Name(!c.engine.Get##Name()); },            \
-        [](const StereoEngine& e) { return e.Get##Name(); }, false, kind
-#define PLAY_CONTROL(value)                                               \
-    [](Ctx& c) { c.engine.SetPlayControl(value); },                       \
-        [](const StereoEngine& e) { return e.GetPlayControl() == (value); }, false, K::Option
-// Speeds check only on exact equality of the stored double.
-#define SPEED(value)                                                      \
-    [](Ctx& c) { c.engine.SetSpeed(value); },                             \
-        [](const StereoEngine& e) { return e.GetSpeed() == (value); }, false, K::SettingFile
-#define NOT_HERE nullptr, nullptr, false, K::None
+using S = SettingId;
+
+constexpr Command Choose(unsigned id, const char* text, SettingId setting, double value,
+                         bool resize = false) {
+    return {id, text, nullptr, Action::Choose, setting, value, nullptr, resize};
+}
+constexpr Command Toggle(unsigned id, const char* text, SettingId setting) {
+    return {id, text, nullptr, Action::Toggle, setting, 0.0, nullptr, false};
+}
+constexpr Command Run(unsigned id, const char* text, const char* contextText, void (*run)(Ctx&),
+                      std::optional<SettingId> setting = std::nullopt, bool resize = false) {
+    return {id, text, contextText, Action::Run, setting, 0.0, run, resize};
+}
+constexpr Command Elsewhere(unsigned id, const char* text) {
+    return {id, text, nullptr, Action::Elsewhere, std::nullopt, 0.0, nullptr, false};
+}
 
 const Command kCommands[] = {
     // File
-    {kOpenLeft, "Open &Left...\tCtrl+L", nullptr,
-     [](Ctx& c) { OpenSourceFile(c, 0, nullptr); }, nullptr, false, K::None},
-    {kOpenRight, "Open &Right...\tCtrl+R", nullptr,
-     [](Ctx& c) { OpenSourceFile(c, 1, nullptr); }, nullptr, false, K::None},
-    {kOpenSettings, "&Open Settings...\tCtrl+O", nullptr,
-     [](Ctx& c) { OpenSettingFile(c, nullptr); }, nullptr, false, K::None},
-    {kSaveSettings, "&Save Settings...\tCtrl+S", nullptr,
-     [](Ctx& c) { SaveSettingFile(c, nullptr); }, nullptr, false, K::None},
+    // The file operations mark and resize by themselves, by their outcome.
+    Run(kOpenLeft, "Open &Left...\tCtrl+L", nullptr, [](Ctx& c) { OpenSourceFile(c, 0, nullptr); }),
+    Run(kOpenRight, "Open &Right...\tCtrl+R", nullptr,
+        [](Ctx& c) { OpenSourceFile(c, 1, nullptr); }),
+    Run(kOpenSettings, "&Open Settings...\tCtrl+O", nullptr,
+        [](Ctx& c) { OpenSettingFile(c, nullptr); }),
+    Run(kSaveSettings, "&Save Settings...\tCtrl+S", nullptr,
+        [](Ctx& c) { SaveSettingFile(c, nullptr); }),
     // Format
-    {kFormatSeparated, "Separated", nullptr, FORMAT(Separated)},
-    {kFormatHorizontal, "Horizontally Combined", nullptr, FORMAT(HorizontallyCombined)},
-    {kFormatHorizontalCompressed, "Horizontally Combined and Compressed", nullptr,
-     FORMAT(HorizontallyCombinedAndCompressed)},
-    {kFormatVertical, "Vertically Combined", nullptr, FORMAT(VerticallyCombined)},
-    {kFormatVerticalCompressed, "Vertically Combined and Compressed", nullptr,
-     FORMAT(VerticallyCombinedAndCompressed)},
-    {kCycleFormat, nullptr, nullptr, [](Ctx& c) { c.engine.CycleFormat(); }, nullptr, true,
-     K::SettingFile},
+    Choose(kFormatSeparated, "Separated", S::Format, Separated, true),
+    Choose(kFormatHorizontal, "Horizontally Combined", S::Format, HorizontallyCombined, true),
+    Choose(kFormatHorizontalCompressed, "Horizontally Combined and Compressed", S::Format,
+           HorizontallyCombinedAndCompressed, true),
+    Choose(kFormatVertical, "Vertically Combined", S::Format, VerticallyCombined, true),
+    Choose(kFormatVerticalCompressed, "Vertically Combined and Compressed", S::Format,
+           VerticallyCombinedAndCompressed, true),
+    Run(
+        kCycleFormat, nullptr, nullptr, [](Ctx& c) { c.engine.CycleFormat(); }, S::Format, true),
     // Stereo type
-    {kLeftOnly, "Left Only", nullptr, STEREO(LeftOnly)},
-    {kRightOnly, "Right Only", nullptr, STEREO(RightOnly)},
-    {kAnagryph, "Anagryph", nullptr, STEREO(Anagryph)},
-    {kHorizontallySplitted, "Horizontally Splitted", nullptr, STEREO(HorizontallySplitted)},
-    {kVerticallySplitted, "Vertically Splitted", nullptr, STEREO(VerticallySplitted)},
-    {kHorizontallyInterleaved, "Horizontally Interleaved", nullptr,
-     STEREO(HorizontallyInterLeaved)},
-    {kVerticallyInterleaved, "Vertically Interleaved", nullptr, STEREO(VerticallyInterLeaved)},
-    {kSharp3D, "Sharp3D", nullptr, STEREO(Sharp3D)},
-    {kQuadBuffer, "Quad Buffer", nullptr, STEREO(QuadBuffer)},
-    {kCycleStereoType, nullptr, nullptr, [](Ctx& c) { c.engine.CycleStereoType(); }, nullptr,
-     true, K::SettingFile},
+    Choose(kLeftOnly, "Left Only", S::StereoType, LeftOnly, true),
+    Choose(kRightOnly, "Right Only", S::StereoType, RightOnly, true),
+    Choose(kAnagryph, "Anagryph", S::StereoType, Anagryph, true),
+    Choose(kHorizontallySplitted, "Horizontally Splitted", S::StereoType, HorizontallySplitted,
+           true),
+    Choose(kVerticallySplitted, "Vertically Splitted", S::StereoType, VerticallySplitted, true),
+    Choose(kHorizontallyInterleaved, "Horizontally Interleaved", S::StereoType,
+           HorizontallyInterLeaved, true),
+    Choose(kVerticallyInterleaved, "Vertically Interleaved", S::StereoType, VerticallyInterLeaved,
+           true),
+    Choose(kSharp3D, "Sharp3D", S::StereoType, Sharp3D, true),
+    Choose(kQuadBuffer, "Quad Buffer", S::StereoType, QuadBuffer, true),
+    Run(
+        kCycleStereoType, nullptr, nullptr, [](Ctx& c) { c.engine.CycleStereoType(); },
+        S::StereoType, true),
     // Anaglyph colours, swap and aspect
-    {kEditLeftColor, "Edit Left Color...", nullptr, [](Ctx& c) { EditColour(c, 0); }, nullptr,
-     false, K::None},
-    {kEditRightColor, "Edit Right Color...", nullptr, [](Ctx& c) { EditColour(c, 1); }, nullptr,
-     false, K::None},
-    {kSwap, "S&wap Left/Right\tW", nullptr, TOGGLE(Swap, K::SettingFile)},
-    {kKeepAspectRatio, "Keep &Aspect Ratio\tA", nullptr, TOGGLE(KeepAspectRatio, K::Option)},
+    // The colour dialogs mark only when the user confirms.
+    Run(kEditLeftColor, "Edit Left Color...", nullptr, [](Ctx& c) { EditColour(c, 0); }),
+    Run(kEditRightColor, "Edit Right Color...", nullptr, [](Ctx& c) { EditColour(c, 1); }),
+    Toggle(kSwap, "S&wap Left/Right\tW", S::Swap),
+    Toggle(kKeepAspectRatio, "Keep &Aspect Ratio\tA", S::KeepAspectRatio),
     // Offset
-    {kOffsetIncrease, "Increase\t+", nullptr, [](Ctx& c) { StepOffset(c, 1.0f); }, nullptr,
-     false, K::SettingFile},
-    {kOffsetDecrease, "Decrease\t-", nullptr, [](Ctx& c) { StepOffset(c, -1.0f); }, nullptr,
-     false, K::SettingFile},
-    {kOffsetReset, "Reset\t*", nullptr, [](Ctx& c) { c.engine.SetOffset(0.0f); }, nullptr,
-     false, K::SettingFile},
+    Run(
+        kOffsetIncrease, "Increase\t+", nullptr, [](Ctx& c) { StepOffset(c, 1.0f); }, S::Offset),
+    Run(
+        kOffsetDecrease, "Decrease\t-", nullptr, [](Ctx& c) { StepOffset(c, -1.0f); }, S::Offset),
+    Run(
+        kOffsetReset, "Reset\t*", nullptr, [](Ctx& c) { c.engine.SetOffset(0.0f); }, S::Offset),
     // Viewing area
-    {kPanLeft, "Pan Left\tCtrl+Left Arrow", "Pan Left\tLeft Arrow",
-     [](Ctx& c) { StepPan(c, -1.0f, 0.0f); }, nullptr, false, K::SettingFile},
-    {kPanRight, "Pan Right\tCtrl+Right Arrow", "Pan Right\tRight Arrow",
-     [](Ctx& c) { StepPan(c, 1.0f, 0.0f); }, nullptr, false, K::SettingFile},
-    {kPanUp, "Pan Up\tCtrl+Up Arrow", "Pan Up\tUp Arrow", [](Ctx& c) { StepPan(c, 0.0f, -1.0f); },
-     nullptr, false, K::SettingFile},
-    {kPanDown, "Pan Down\tCtrl+Down Arrow", "Pan Down\tDown Arrow",
-     [](Ctx& c) { StepPan(c, 0.0f, 1.0f); }, nullptr, false, K::SettingFile},
-    {kZoomUp, "Zoom Up\tCtrl+PageUp", "Zoom Up\tPageUp",
-     [](Ctx& c) { c.engine.SetZoom(c.engine.GetZoom() * kZoomUpFactor); }, nullptr, false,
-     K::SettingFile},
-    {kZoomDown, "Zoom Down\tCtrl+PageDown", "Zoom Down\tPageDown",
-     [](Ctx& c) { c.engine.SetZoom(c.engine.GetZoom() * kZoomDownFactor); }, nullptr, false,
-     K::SettingFile},
-    {kViewReset, "Reset\tCtrl+Home", "Reset\tHome",
-     [](Ctx& c) {
-         c.engine.SetPanX(0.0f);
-         c.engine.SetPanY(0.0f);
-         c.engine.SetZoom(1.0f);
-     },
-     nullptr, false, K::SettingFile},
+    Run(
+        kPanLeft, "Pan Left\tCtrl+Left Arrow", "Pan Left\tLeft Arrow",
+        [](Ctx& c) { StepPan(c, -1.0f, 0.0f); }, S::PanX),
+    Run(
+        kPanRight, "Pan Right\tCtrl+Right Arrow", "Pan Right\tRight Arrow",
+        [](Ctx& c) { StepPan(c, 1.0f, 0.0f); }, S::PanX),
+    Run(
+        kPanUp, "Pan Up\tCtrl+Up Arrow", "Pan Up\tUp Arrow",
+        [](Ctx& c) { StepPan(c, 0.0f, -1.0f); }, S::PanY),
+    Run(
+        kPanDown, "Pan Down\tCtrl+Down Arrow", "Pan Down\tDown Arrow",
+        [](Ctx& c) { StepPan(c, 0.0f, 1.0f); }, S::PanY),
+    Run(
+        kZoomUp, "Zoom Up\tCtrl+PageUp", "Zoom Up\tPageUp",
+        [](Ctx& c) { c.engine.SetZoom(c.engine.GetZoom() * kZoomUpFactor); }, S::Zoom),
+    Run(
+        kZoomDown, "Zoom Down\tCtrl+PageDown", "Zoom Down\tPageDown",
+        [](Ctx& c) { c.engine.SetZoom(c.engine.GetZoom() * kZoomDownFactor); }, S::Zoom),
+    Run(
+        kViewReset, "Reset\tCtrl+Home", "Reset\tHome",
+        [](Ctx& c) {
+            c.engine.SetPanX(0.0f);
+            c.engine.SetPanY(0.0f);
+            c.engine.SetZoom(1.0f);
+        },
+        S::Zoom),
     // Statistics and play control
-    {kStatistics, "&Statistics\tS", nullptr, TOGGLE(Statistics, K::Option)},
-    {kCyclePlayControl, nullptr, nullptr,
-     [](Ctx& c) { c.engine.SetPlayControl((c.engine.GetPlayControl() + 1) % 3); }, nullptr,
-     false, K::Option},
-    {kPlayControlShow, "Show", nullptr, PLAY_CONTROL(Show)},
-    {kPlayControlAuto, "Auto", nullptr, PLAY_CONTROL(Auto)},
-    {kPlayControlHide, "Hide", nullptr, PLAY_CONTROL(Hide)},
+    Toggle(kStatistics, "&Statistics\tS", S::Statistics),
+    Run(
+        kCyclePlayControl, nullptr, nullptr,
+        [](Ctx& c) { c.engine.SetPlayControl((c.engine.GetPlayControl() + 1) % 3); },
+        S::PlayControl),
+    Choose(kPlayControlShow, "Show", S::PlayControl, Show),
+    Choose(kPlayControlAuto, "Auto", S::PlayControl, Auto),
+    Choose(kPlayControlHide, "Hide", S::PlayControl, Hide),
     // Play
-    {kPlayPause, "Play/Pause\tCtrl+Space", "Play/Pause\tSpace",
-     [](Ctx& c) {
-         // Only the left slot is asked, so a right movie alone always plays.
-         if (c.engine.IsPlaying(0))
-             c.engine.Pause();
-         else
-             c.engine.Play();
-     },
-     nullptr, false, K::None},
-    {kStop, "Stop\t.", nullptr,
-     [](Ctx& c) {
-         c.engine.SetPosition(0.0);
-         c.engine.Pause();
-     },
-     nullptr, false, K::None},
-    {kPlayOnLoad, "Play On Load", nullptr, TOGGLE(PlayOnLoad, K::Option)},
-    {kSpeed25, "25%", nullptr, SPEED(0.25)},
-    {kSpeed50, "50%", nullptr, SPEED(0.5)},
-    {kSpeed100, "100%", nullptr, SPEED(1.0)},
-    {kSpeed150, "150%", nullptr, SPEED(1.5)},
-    {kSpeed200, "200%", nullptr, SPEED(2.0)},
-    {kForceSync, "&Force Sync\tCtrl+F", nullptr, TOGGLE(ForceSync, K::Option)},
-    {kLoop, "&Loop\tL", nullptr, TOGGLE(Loop, K::Option)},
+    Run(kPlayPause, "Play/Pause\tCtrl+Space", "Play/Pause\tSpace",
+        [](Ctx& c) {
+            // Only the left slot is asked, so a right movie alone always plays.
+            if (c.engine.IsPlaying(0))
+                c.engine.Pause();
+            else
+                c.engine.Play();
+        }),
+    // Not the engine's Stop: the movies stay paused at the start, ready to play from there.
+    Run(kStop, "Stop\t.", nullptr,
+        [](Ctx& c) {
+            c.engine.SetPosition(0.0);
+            c.engine.Pause();
+        }),
+    Toggle(kPlayOnLoad, "Play On Load", S::PlayOnLoad),
+    Choose(kSpeed25, "25%", S::Speed, 0.25),
+    Choose(kSpeed50, "50%", S::Speed, 0.5),
+    Choose(kSpeed100, "100%", S::Speed, 1.0),
+    Choose(kSpeed150, "150%", S::Speed, 1.5),
+    Choose(kSpeed200, "200%", S::Speed, 2.0),
+    Toggle(kForceSync, "&Force Sync\tCtrl+F", S::ForceSync),
+    Toggle(kLoop, "&Loop\tL", S::Loop),
     // The volume is passed on unclamped, whatever the sum.
-    {kVolumeUp, "Up", nullptr, [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() + 500); },
-     nullptr, false, K::SettingFile},
-    {kVolumeDown, "Down", nullptr, [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() - 500); },
-     nullptr, false, K::SettingFile},
-    {kMute, "Mute", nullptr, [](Ctx& c) { c.engine.Mute(); }, nullptr, false, K::SettingFile},
+    Run(
+        kVolumeUp, "Up", nullptr, [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() + 500); },
+        S::Volume),
+    Run(
+        kVolumeDown, "Down", nullptr,
+        [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() - 500); }, S::Volume),
+    Run(
+        kMute, "Mute", nullptr, [](Ctx& c) { c.engine.Mute(); }, S::Volume),
     // Slide show
-    {kFirstSlide, "First\tShift+Home", nullptr, Slide<&SlideList::FirstSlide>, nullptr, false,
-     K::None},
-    {kLastSlide, "Last\tShift+End", nullptr, Slide<&SlideList::LastSlide>, nullptr, false,
-     K::None},
-    {kPreviousSlide, "Previous\tShift+PageUp", nullptr, Slide<&SlideList::PreviousSlide>,
-     nullptr, false, K::None},
-    {kNextSlide, "Next\tShift+PageDown", nullptr, Slide<&SlideList::NextSlide>, nullptr, false,
-     K::None},
-    {kFadeTransition, "Fade Transition\tCtrl+T", nullptr, TOGGLE(Transition, K::Option)},
+    Run(kFirstSlide, "First\tShift+Home", nullptr, Slide<&SlideList::FirstSlide>),
+    Run(kLastSlide, "Last\tShift+End", nullptr, Slide<&SlideList::LastSlide>),
+    Run(kPreviousSlide, "Previous\tShift+PageUp", nullptr, Slide<&SlideList::PreviousSlide>),
+    Run(kNextSlide, "Next\tShift+PageDown", nullptr, Slide<&SlideList::NextSlide>),
+    Toggle(kFadeTransition, "Fade Transition\tCtrl+T", S::Transition),
     // Standing in the same menus, handled by the frame or the application.
-    {kSaveChanges, "Save Changes", nullptr, NOT_HERE},
-    {kRecentFile1, "Recent File", nullptr, NOT_HERE},
-    {kExit, "E&xit", nullptr, NOT_HERE},
-    {kToggleToolBar, "&Toolbar", nullptr, NOT_HERE},
-    {kToggleStatusBar, "&Status Bar", nullptr, NOT_HERE},
-    {kHalfSize, "Half Size\tF9", nullptr, NOT_HERE},
-    {kOriginalSize, "Original Size\tF10", nullptr, NOT_HERE},
-    {kDoubleSize, "Double Size\tF11", nullptr, NOT_HERE},
-    {kFullScreen, "Full Screen\tAlt+Return", nullptr, NOT_HERE},
-    {kAbout, "&About Duovue...", nullptr, NOT_HERE},
+    Elsewhere(kSaveChanges, "Save Changes"),
+    Elsewhere(kRecentFile1, "Recent File"),
+    Elsewhere(kExit, "E&xit"),
+    Elsewhere(kToggleToolBar, "&Toolbar"),
+    Elsewhere(kToggleStatusBar, "&Status Bar"),
+    Elsewhere(kHalfSize, "Half Size\tF9"),
+    Elsewhere(kOriginalSize, "Original Size\tF10"),
+    Elsewhere(kDoubleSize, "Double Size\tF11"),
+    Elsewhere(kFullScreen, "Full Screen\tAlt+Return"),
+    Elsewhere(kAbout, "&About Duovue..."),
 };
-
-#undef FORMAT
-#undef STEREO
-#undef TOGGLE
-#undef PLAY_CONTROL
-#undef SPEED
-#undef NOT_HERE
 
 }  // namespace
 
@@ -211,21 +209,53 @@ const Command* FindCommand(unsigned id) {
     return nullptr;
 }
 
+SettingKind KindOf(SettingId setting) {
+    const SettingRow& row = FindSetting(setting);
+    if (row.Key(SettingStore::SettingFile)) return SettingKind::SettingFile;
+    if (row.Key(SettingStore::Options)) return SettingKind::Option;
+    return SettingKind::None;
+}
+
+bool Command::Checked(const StereoEngine& engine) const {
+    if (!setting) return false;
+    if (action == Action::Toggle) return GetSettingAs<bool>(engine, *setting);
+    // Exact equality: a speed of 0.3 from a setting file checks no speed item.
+    return action == Action::Choose && GetSettingAs<double>(engine, *setting) == value;
+}
+
+SettingKind Command::Marks() const {
+    // Playback, slides and the file operations (which mark by their outcome) have no setting.
+    return setting ? KindOf(*setting) : SettingKind::None;
+}
+
 bool RunCommand(unsigned id, CommandContext& context) {
     const Command* row = FindCommand(id);
-    if (!row || !row->run) return false;
-    row->run(context);
+    if (!row) return false;
+    switch (row->action) {
+        case Action::Elsewhere:
+            return false;
+        case Action::Toggle:
+            SetSetting(context.engine, *row->setting,
+                       !GetSettingAs<bool>(context.engine, *row->setting));
+            break;
+        case Action::Choose:
+            SetSetting(context.engine, *row->setting, row->value);
+            break;
+        case Action::Run:
+            row->run(context);
+            break;
+    }
     if (row->resize) context.frontEnd.RequestResize();
     // Marked even when the engine ignored the change.
-    if (row->marks != SettingKind::None && context.frontEnd.MarksModified(row->marks))
+    if (row->Marks() != SettingKind::None && context.frontEnd.MarksModified(row->Marks()))
         context.frontEnd.MarkModified();
     return true;
 }
 
 std::optional<bool> CommandChecked(unsigned id, const StereoEngine& engine) {
     const Command* row = FindCommand(id);
-    if (!row || !row->checked) return std::nullopt;
-    return row->checked(engine);
+    if (!row || !row->HasCheckRule()) return std::nullopt;
+    return row->Checked(engine);
 }
 
 std::uint8_t ChannelToByte(float channel) {

@@ -8,6 +8,7 @@
 
 #include "desktop/commands/CommandIds.h"
 #include "desktop/commands/FrontEnd.h"
+#include "engine/SettingsTable.h"
 
 class StereoEngine;
 class SlideList;
@@ -20,15 +21,30 @@ struct CommandContext {
     FrontEnd& frontEnd;
 };
 
+enum class Action : std::uint8_t {
+    Toggle,     // the flag setting to its opposite; checked while it is set
+    Choose,     // the setting to `value`; checked while it equals `value` exactly
+    Run,        // `run`; never checked
+    Elsewhere,  // the frame or the application handles it
+};
+
 struct Command {
     unsigned id;
     const char* menuText;     // main menu; null for commands only keys and buttons reach
     const char* contextText;  // context menu where it differs, else null
-    void (*run)(CommandContext&);
-    bool (*checked)(const StereoEngine&);  // null: never checked
-    bool resize;                           // R: ask for a resize afterwards
-    SettingKind marks;                     // what kind of setting it changes
+    Action action;
+    std::optional<SettingId> setting;  // what it changes, which also tells what it marks
+    double value;                      // Choose
+    void (*run)(CommandContext&);      // Run
+    bool resize;                       // R: ask for a resize afterwards
+
+    bool HasCheckRule() const { return action == Action::Toggle || action == Action::Choose; }
+    bool Checked(const StereoEngine& engine) const;
+    SettingKind Marks() const;
 };
+
+// Where a setting is kept decides what a change of it marks.
+SettingKind KindOf(SettingId setting);
 
 std::span<const Command> CommandRows();
 // The row of a command, or null when the table does not hold it.

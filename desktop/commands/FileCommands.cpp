@@ -91,22 +91,21 @@ bool SaveSettingFile(CommandContext& context, const char* path) {
 bool OpenByExtension(CommandContext& context, const char* path) {
     if (!path) return false;
     switch (ClassifyByExtension(path)) {
-    case FileKind::SettingFile:
-        return OpenSettingFile(context, path);
-    case FileKind::SlideList: {
-        context.frontEnd.BeginGL();
-        bool loaded = context.slides.LoadList(path, true);
-        context.frontEnd.EndGL();
-        return loaded;
-    }
-    case FileKind::Source:
-        break;
+        case FileKind::SettingFile:
+            return OpenSettingFile(context, path);
+        case FileKind::SlideList: {
+            context.frontEnd.BeginGL();
+            bool loaded = context.slides.LoadList(path, true);
+            context.frontEnd.EndGL();
+            return loaded;
+        }
+        case FileKind::Source:
+            break;
     }
     return OpenSourceFile(context, 0, path);
 }
 
-bool DropFiles(CommandContext& context, const std::vector<std::string>& files,
-               bool ctrlOrShift) {
+bool DropFiles(CommandContext& context, const std::vector<std::string>& files, bool ctrlOrShift) {
     if (files.empty()) return false;
     const std::string first = files.front().substr(0, kMaxDroppedName);
     if (ctrlOrShift) return OpenSourceFile(context, 1, first.c_str());

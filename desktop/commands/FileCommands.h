@@ -23,7 +23,6 @@ bool OpenByExtension(CommandContext& context, const char* path);
 // The longest dropped name that is taken; the rest of a longer one is cut.
 inline constexpr std::size_t kMaxDroppedName = 1023;
 // Only the first file counts; with Ctrl or Shift down it opens as the right source.
-bool DropFiles(CommandContext& context, const std::vector<std::string>& files,
-               bool ctrlOrShift);
+bool DropFiles(CommandContext& context, const std::vector<std::string>& files, bool ctrlOrShift);
 
 }  // namespace commands

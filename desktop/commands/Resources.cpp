@@ -29,7 +29,8 @@ const StringRow kStrings[] = {
     {32781, "Save a settings file...\nSave Settings File..."},
     {32782, "Separated sources\nSeparated sources"},
     {32783, "Horizontally combined source\nHorizontally Combined source"},
-    {32784, "Horizontally combined and compressed source\nHorizontally Combined and Compressed source"},
+    {32784,
+     "Horizontally combined and compressed source\nHorizontally Combined and Compressed source"},
     {32785, "Vertically combined source\nVertically Combined source"},
     {32786, "Vertically combined and compressed source\nVertically Combined and Compressed source"},
     {32787, "Change format\nChange Format"},
@@ -124,52 +125,121 @@ constexpr MenuRow Popup(const char* text) {
 constexpr MenuRow kSep{E::Separator, 0, nullptr};
 constexpr MenuRow kEnd{E::End, 0, nullptr};
 
-#define FORMAT_POPUP                                                                         \
-    Popup("&Format\tF"), Item(kFormatSeparated), Item(kFormatHorizontal),                    \
-        Item(kFormatHorizontalCompressed), Item(kFormatVertical),                            \
-        Item(kFormatVerticalCompressed), kEnd
-#define STEREO_POPUP                                                                         \
-    Popup("Stereo &Type\tT"), Item(kLeftOnly), Item(kRightOnly), Item(kAnagryph),            \
+#define FORMAT_POPUP                                                                               \
+    Popup("&Format\tF"), Item(kFormatSeparated), Item(kFormatHorizontal),                          \
+        Item(kFormatHorizontalCompressed), Item(kFormatVertical), Item(kFormatVerticalCompressed), \
+        kEnd
+#define STEREO_POPUP                                                                            \
+    Popup("Stereo &Type\tT"), Item(kLeftOnly), Item(kRightOnly), Item(kAnagryph),               \
         Item(kHorizontallySplitted), Item(kVerticallySplitted), Item(kHorizontallyInterleaved), \
         Item(kVerticallyInterleaved), Item(kSharp3D), Item(kQuadBuffer), kEnd
 #define COLOR_POPUP Popup("Anagryph Color"), Item(kEditLeftColor), Item(kEditRightColor), kEnd
 #define OFFSET_POPUP \
     Popup("Offset"), Item(kOffsetIncrease), Item(kOffsetDecrease), Item(kOffsetReset), kEnd
-#define AREA_POPUP                                                                           \
-    Popup("Viewing Area"), Item(kPanLeft), Item(kPanRight), Item(kPanUp), Item(kPanDown),    \
-        kSep, Item(kZoomUp), Item(kZoomDown), kSep, Item(kViewReset), kEnd
-#define PLAY_CONTROL_POPUP                                                                   \
-    Popup("&Play Control\tP"), Item(kPlayControlShow), Item(kPlayControlAuto),               \
+#define AREA_POPUP                                                                              \
+    Popup("Viewing Area"), Item(kPanLeft), Item(kPanRight), Item(kPanUp), Item(kPanDown), kSep, \
+        Item(kZoomUp), Item(kZoomDown), kSep, Item(kViewReset), kEnd
+#define PLAY_CONTROL_POPUP                                                     \
+    Popup("&Play Control\tP"), Item(kPlayControlShow), Item(kPlayControlAuto), \
         Item(kPlayControlHide), kEnd
 #define SPEED_POPUP                                                                          \
     Popup("Replay Speed"), Item(kSpeed25), Item(kSpeed50), Item(kSpeed100), Item(kSpeed150), \
         Item(kSpeed200), kEnd
 #define VOLUME_POPUP Popup("Volume"), Item(kVolumeUp), Item(kVolumeDown), Item(kMute), kEnd
-#define SLIDE_ITEMS                                                                          \
-    Item(kFirstSlide), Item(kLastSlide), Item(kPreviousSlide), Item(kNextSlide), kSep,       \
+#define SLIDE_ITEMS                                                                    \
+    Item(kFirstSlide), Item(kLastSlide), Item(kPreviousSlide), Item(kNextSlide), kSep, \
         Item(kFadeTransition)
 
 const MenuRow kMainMenuRows[] = {
-    Popup("&File"), Item(kOpenLeft), Item(kOpenRight), kSep, Item(kOpenSettings),
-    Item(kSaveSettings), Item(kSaveChanges), kSep, Item(kRecentFile1), kSep, Item(kExit), kEnd,
+    Popup("&File"),
+    Item(kOpenLeft),
+    Item(kOpenRight),
+    kSep,
+    Item(kOpenSettings),
+    Item(kSaveSettings),
+    Item(kSaveChanges),
+    kSep,
+    Item(kRecentFile1),
+    kSep,
+    Item(kExit),
+    kEnd,
     // The toolbar's drop-downs take popups 2, 5 and 6 of this one: keep the positions.
-    Popup("&View"), Item(kToggleToolBar), Item(kStatistics), PLAY_CONTROL_POPUP,
-    Item(kToggleStatusBar), kSep, FORMAT_POPUP, STEREO_POPUP, COLOR_POPUP, kSep, Item(kSwap),
-    Item(kKeepAspectRatio), OFFSET_POPUP, AREA_POPUP, kSep, Popup("Resize Window"),
-    Item(kHalfSize), Item(kOriginalSize), Item(kDoubleSize), kEnd, Item(kFullScreen), kEnd,
-    Popup("&Play"), Item(kPlayPause), Item(kStop), Item(kPlayOnLoad), kSep, SPEED_POPUP,
-    Item(kForceSync), Item(kLoop), kSep, VOLUME_POPUP, kEnd,
-    Popup("&SlideShow"), SLIDE_ITEMS, kEnd,
-    Popup("&Help"), Item(kAbout), kEnd,
+    Popup("&View"),
+    Item(kToggleToolBar),
+    Item(kStatistics),
+    PLAY_CONTROL_POPUP,
+    Item(kToggleStatusBar),
+    kSep,
+    FORMAT_POPUP,
+    STEREO_POPUP,
+    COLOR_POPUP,
+    kSep,
+    Item(kSwap),
+    Item(kKeepAspectRatio),
+    OFFSET_POPUP,
+    AREA_POPUP,
+    kSep,
+    Popup("Resize Window"),
+    Item(kHalfSize),
+    Item(kOriginalSize),
+    Item(kDoubleSize),
+    kEnd,
+    Item(kFullScreen),
+    kEnd,
+    Popup("&Play"),
+    Item(kPlayPause),
+    Item(kStop),
+    Item(kPlayOnLoad),
+    kSep,
+    SPEED_POPUP,
+    Item(kForceSync),
+    Item(kLoop),
+    kSep,
+    VOLUME_POPUP,
+    kEnd,
+    Popup("&SlideShow"),
+    SLIDE_ITEMS,
+    kEnd,
+    Popup("&Help"),
+    Item(kAbout),
+    kEnd,
 };
 
 const MenuRow kContextMenuRows[] = {
-    Popup(""), Item(kOpenLeft), Item(kOpenRight), kSep, Item(kOpenSettings),
-    Item(kSaveSettings), Item(kSaveChanges), kSep, FORMAT_POPUP, STEREO_POPUP, COLOR_POPUP,
-    kSep, Item(kSwap), Item(kKeepAspectRatio), OFFSET_POPUP, AREA_POPUP, kSep,
-    Item(kStatistics), PLAY_CONTROL_POPUP, kSep, Item(kPlayPause), Item(kStop),
-    Item(kPlayOnLoad), kSep, SPEED_POPUP, Item(kForceSync), Item(kLoop), kSep, VOLUME_POPUP,
-    kSep, Popup("&SlideShow"), SLIDE_ITEMS, kEnd, kEnd,
+    Popup(""),
+    Item(kOpenLeft),
+    Item(kOpenRight),
+    kSep,
+    Item(kOpenSettings),
+    Item(kSaveSettings),
+    Item(kSaveChanges),
+    kSep,
+    FORMAT_POPUP,
+    STEREO_POPUP,
+    COLOR_POPUP,
+    kSep,
+    Item(kSwap),
+    Item(kKeepAspectRatio),
+    OFFSET_POPUP,
+    AREA_POPUP,
+    kSep,
+    Item(kStatistics),
+    PLAY_CONTROL_POPUP,
+    kSep,
+    Item(kPlayPause),
+    Item(kStop),
+    Item(kPlayOnLoad),
+    kSep,
+    SPEED_POPUP,
+    Item(kForceSync),
+    Item(kLoop),
+    kSep,
+    VOLUME_POPUP,
+    kSep,
+    Popup("&SlideShow"),
+    SLIDE_ITEMS,
+    kEnd,
+    kEnd,
 };
 
 #undef FORMAT_POPUP
@@ -190,7 +260,7 @@ Menu BuildMenu(std::span<const MenuRow> rows, bool context) {
         if (row.kind == E::Item) {
             const Command* command = FindCommand(row.id);
             const char* t = command ? (context && command->contextText ? command->contextText
-                                                                        : command->menuText)
+                                                                       : command->menuText)
                                     : nullptr;
             text = t ? t : "";
         }
@@ -200,8 +270,8 @@ Menu BuildMenu(std::span<const MenuRow> rows, bool context) {
 }
 
 const Accelerator kFrameAcceleratorRows[] = {
-    {kNoModifier, kKeyF9, kHalfSize},     {kNoModifier, kKeyF10, kOriginalSize},
-    {kNoModifier, kKeyF11, kDoubleSize},  {kAlt, kKeyReturn, kFullScreen},
+    {kNoModifier, kKeyF9, kHalfSize},    {kNoModifier, kKeyF10, kOriginalSize},
+    {kNoModifier, kKeyF11, kDoubleSize}, {kAlt, kKeyReturn, kFullScreen},
     {kNoModifier, kKeyEscape, kExit},
 };
 

@@ -35,8 +35,7 @@ bool ValidArray(std::uint32_t count, const T* items) {
     return count <= kMaxSatelliteEntries && (count == 0 || items != nullptr);
 }
 
-bool CopyTables(const DuovueSatelliteResources& r, SatelliteModule::Tables& t,
-                std::string& why) {
+bool CopyTables(const DuovueSatelliteResources& r, SatelliteModule::Tables& t, std::string& why) {
     if (!ValidArray(r.stringCount, r.strings) || !ValidArray(r.menuEntryCount, r.menuEntries) ||
         !ValidArray(r.dialogCount, r.dialogs) || !ValidArray(r.dialogItemCount, r.dialogItems)) {
         why = "a table is missing or too large";
@@ -128,8 +127,7 @@ bool IsValidUtf8(const char* text, std::size_t length) {
     return true;
 }
 
-std::unique_ptr<SatelliteModule> SatelliteModule::Load(const std::string& path,
-                                                       std::string* why) {
+std::unique_ptr<SatelliteModule> SatelliteModule::Load(const std::string& path, std::string* why) {
     std::string reason;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

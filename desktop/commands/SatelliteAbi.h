@@ -15,7 +15,12 @@ extern "C" {
 #define DUOVUE_SATELLITE_ENTRY "duovue_satellite_resources"
 
 /* Menu entry kinds: an item, a separator, a popup that the next end closes, an end. */
-enum { DUOVUE_MENU_ITEM = 0, DUOVUE_MENU_SEPARATOR = 1, DUOVUE_MENU_POPUP = 2, DUOVUE_MENU_END = 3 };
+enum {
+    DUOVUE_MENU_ITEM = 0,
+    DUOVUE_MENU_SEPARATOR = 1,
+    DUOVUE_MENU_POPUP = 2,
+    DUOVUE_MENU_END = 3
+};
 /* Dialog item kinds. */
 enum { DUOVUE_DIALOG_ICON = 0, DUOVUE_DIALOG_TEXT = 1, DUOVUE_DIALOG_DEFAULT_BUTTON = 2 };
 

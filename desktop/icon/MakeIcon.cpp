@@ -40,8 +40,10 @@ Colour Sample(float x, float y) {
     const Colour lenses[2] = {{0.9f, 0.12f, 0.1f, 0.95f}, {0.1f, 0.8f, 0.9f, 0.95f}};
     for (int i = 0; i < 2; ++i) {
         float d = Circle(x, y, lefts[i], lensY, lensR);
-        if (d <= -frame) over(lenses[i]);
-        else if (d <= 0) over({0.92f, 0.92f, 0.92f, 1});
+        if (d <= -frame)
+            over(lenses[i]);
+        else if (d <= 0)
+            over({0.92f, 0.92f, 0.92f, 1});
     }
     // The bridge between the lenses.
     if (std::fabs(y - (lensY - 3)) <= 1.2f && x > 22 && x < 26) over({0.92f, 0.92f, 0.92f, 1});

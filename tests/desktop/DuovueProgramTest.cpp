@@ -1,7 +1,6 @@
 // The Duovue program itself, started as a user starts it, on a private X server, driven from
 // outside and seen through screenshots of its window.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>
@@ -128,9 +127,9 @@ TEST_F(DuovueProgram, KeysInTheViewChangeWhatItShows) {
         Rgb centre;
     };
     const KeyCase cases[] = {
-        {"t", kBlue},        // right only
-        {"t w", kRed},       // right only, eyes swapped
-        {"ctrl+t", kRed},    // fade transition: nothing to see, nothing changes
+        {"t", kBlue},      // right only
+        {"t w", kRed},     // right only, eyes swapped
+        {"ctrl+t", kRed},  // fade transition: nothing to see, nothing changes
     };
     const std::string file = PairSettingFile("keys.duv");
     for (const KeyCase& c : cases) {

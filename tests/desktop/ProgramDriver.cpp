@@ -113,8 +113,7 @@ PrivateDisplay::~PrivateDisplay() {
 }
 
 std::string UserFolders::Environment() const {
-    return "HOME=" + dir.File("home") + " XDG_CONFIG_HOME=" + Config() +
-           " XDG_DATA_HOME=" + Data();
+    return "HOME=" + dir.File("home") + " XDG_CONFIG_HOME=" + Config() + " XDG_DATA_HOME=" + Data();
 }
 
 Program::Program(const PrivateDisplay& display, const UserFolders& user,
@@ -123,14 +122,11 @@ Program::Program(const PrivateDisplay& display, const UserFolders& user,
     : display_(display), user_(user) {
     std::vector<std::string> argv{executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> env{"DISPLAY=" + display.name(),
-                                 "HOME=" + user.dir.File("home"),
-                                 "XDG_CONFIG_HOME=" + user.Config(),
-                                 "XDG_DATA_HOME=" + user.Data(),
+    std::vector<std::string> env{"DISPLAY=" + display.name(), "HOME=" + user.dir.File("home"),
+                                 "XDG_CONFIG_HOME=" + user.Config(), "XDG_DATA_HOME=" + user.Data(),
                                  // One registry for every run, not a rebuild in each new HOME.
                                  "GST_REGISTRY=/tmp/duovue-tests-gst-registry.bin",
-                                 "MESA_SHADER_CACHE_DISABLE=true",
-                                 "ASAN_OPTIONS=detect_leaks=0",
+                                 "MESA_SHADER_CACHE_DISABLE=true", "ASAN_OPTIONS=detect_leaks=0",
                                  "NO_AT_BRIDGE=1"};
     for (std::size_t at = 0; at < extraEnv.size();) {
         std::size_t space = extraEnv.find(' ', at);
@@ -189,15 +185,15 @@ testsupport::Picture Program::Screenshot(const std::string& window) {
     ILuint image = ilGenImage();
     ilBindImage(image);
     if (ilLoad(IL_PNG, file.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
-        picture = testsupport::Picture(ilGetInteger(IL_IMAGE_WIDTH),
-                                       ilGetInteger(IL_IMAGE_HEIGHT), {0, 0, 0});
+        picture = testsupport::Picture(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT),
+                                       {0, 0, 0});
         const unsigned char* p = ilGetData();
         bool topFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT;
         for (int y = 0; y < picture.height; ++y)
             for (int x = 0; x < picture.width; ++x) {
                 const unsigned char* c =
-                    p + (std::size_t(topFirst ? y : picture.height - 1 - y) * picture.width + x) *
-                            3;
+                    p +
+                    (std::size_t(topFirst ? y : picture.height - 1 - y) * picture.width + x) * 3;
                 picture.at(x, y) = {c[0], c[1], c[2]};
             }
     }
