@@ -27,8 +27,11 @@ bool Near(Rgb a, Rgb b) {
 
 class DuovueProgram : public ::testing::Test {
   protected:
+    explicit DuovueProgram(bool windowManager = false) : display(windowManager) {}
     void SetUp() override {
         ASSERT_TRUE(display.ok());
+        exe = desktoptest::InstallProgram(DUOVUE_PATH, user.dir.File("bin"));
+        ASSERT_FALSE(exe.empty());
         left = user.dir.File("left.png");
         right = user.dir.File("right.png");
         ASSERT_TRUE(testsupport::SavePicture(Picture(kPictureWidth, kPictureHeight, kRed), left));
@@ -66,13 +69,21 @@ class DuovueProgram : public ::testing::Test {
         return seen;
     }
 
-    PrivateDisplay display{false};
+    // Gives the view the keyboard: X hands it to the window under a first click.
+    void ClickView(Program& program, const std::string& window) {
+        int width = 0, height = 0;
+        program.Geometry(window, width, height);
+        program.Xdotool("mousemove --window " + window + " " + std::to_string(width / 2) + " " +
+                        std::to_string(height - 20) + " click 1");
+    }
+
+    PrivateDisplay display;
     UserFolders user;
-    std::string left, right;
+    std::string left, right, exe;
 };
 
 TEST_F(DuovueProgram, WithoutAFileItShowsAnUntitledDocument) {
-    Program program(display, user, DUOVUE_PATH, {});
+    Program program(display, user, exe, {});
     std::string window = program.WaitForWindow("Duovue");
     ASSERT_FALSE(window.empty());
     EXPECT_EQ(program.Name(window), "Untitled - Duovue");
@@ -93,7 +104,7 @@ TEST_F(DuovueProgram, AFileOnTheCommandLineIsShownAtItsSize) {
     };
     for (const OpenCase& c : cases) {
         const std::string file = c.settingFile ? PairSettingFile("pair.duv") : left;
-        Program program(display, user, DUOVUE_PATH, {file});
+        Program program(display, user, exe, {file});
         std::string window = program.WaitForWindow("Duovue");
         ASSERT_FALSE(window.empty()) << c.what;
         EXPECT_EQ(program.Name(window), c.title);
@@ -112,7 +123,7 @@ TEST_F(DuovueProgram, AFileThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
     testsupport::WriteBytes(hostile, std::string("\x89PNG\r\n\x1a\n garbage", 17));
     const std::string names[] = {user.dir.File("missing.png"), hostile, user.dir.path().string()};
     for (const std::string& name : names) {
-        Program program(display, user, DUOVUE_PATH, {name});
+        Program program(display, user, exe, {name});
         EXPECT_EQ(program.WaitForWindow("Duovue"), "") << name;
         int status = program.WaitForExit();
         EXPECT_NE(status, 0) << name;
@@ -133,18 +144,185 @@ TEST_F(DuovueProgram, KeysInTheViewChangeWhatItShows) {
     };
     const std::string file = PairSettingFile("keys.duv");
     for (const KeyCase& c : cases) {
-        Program program(display, user, DUOVUE_PATH, {file});
+        Program program(display, user, exe, {file});
         std::string window = program.WaitForWindow("Duovue");
         ASSERT_FALSE(window.empty());
         ASSERT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
-        // X gives the keyboard to the window under a first click.
-        int width = 0, height = 0;
-        program.Geometry(window, width, height);
-        program.Xdotool("mousemove --window " + window + " " + std::to_string(width / 2) + " " +
-                        std::to_string(height - 20) + " click 1");
+        ClickView(program, window);
         program.Xdotool(std::string("key --delay 50 ") + c.keys);
         Rgb seen = WaitForViewCentre(program, window, c.centre);
         EXPECT_TRUE(Near(seen, c.centre)) << c.keys << ": " << testsupport::ToString(seen);
+    }
+}
+
+// With a window manager, so that the program's dialogs take the keyboard as they come up.
+class DuovueSession : public DuovueProgram {
+  protected:
+    DuovueSession() : DuovueProgram(true) {}
+
+    struct Saved {
+        bool swap = false;
+        float panX = 0, panY = 0, zoom = 0;
+    };
+    Saved ReadBack(const std::string& path) {
+        StereoEngine engine;
+        EXPECT_EQ(ReadSettingFile(engine, "", path.c_str()), 1) << path;
+        return {engine.GetSwap(), engine.GetPanX(), engine.GetPanY(), engine.GetZoom()};
+    }
+    // Ends the program with Esc and answers the save-changes question with `answer`.
+    void EndAnswering(Program& program, const std::string& answer) {
+        ASSERT_TRUE(program.Xdotool("key Escape"));
+        ASSERT_FALSE(program.WaitForWindow("^Duovue$").empty()) << "the save-changes question";
+        ASSERT_TRUE(program.Xdotool("key " + answer));
+    }
+};
+
+// The save-changes question on exit: Yes saves to the document's file, No drops the change,
+// Cancel keeps the program running.
+TEST_F(DuovueSession, LeavingWithChangesAsksToSaveThem) {
+    struct Case {
+        const char* answer;
+        bool ends, saved;
+    };
+    const Case cases[] = {{"alt+y", true, true}, {"alt+n", true, false}, {"Escape", false, false}};
+    for (const Case& c : cases) {
+        const std::string file = PairSettingFile("session.duv");
+        Program program(display, user, exe, {file});
+        std::string window = program.WaitForWindow("session.duv - Duovue");
+        ASSERT_FALSE(window.empty());
+        ClickView(program, window);
+        program.Xdotool("key w");  // swap: a change the setting file keeps
+        EndAnswering(program, c.answer);
+        if (c.ends) {
+            EXPECT_EQ(program.WaitForExit(), 0) << c.answer;
+        } else {
+            EXPECT_TRUE(program.WaitForWindowGone("^Duovue$"));
+            EXPECT_TRUE(program.Running()) << c.answer;
+            EXPECT_FALSE(program.WaitForWindow("session.duv - Duovue").empty());
+        }
+        EXPECT_EQ(ReadBack(file).swap, c.saved) << c.answer;
+    }
+}
+
+// A middle-button drag pans as far as the pointer went, twice as far along a split; the wheel
+// zooms by the single-precision factor. Neither marks the document, so the values are saved
+// after a change that does (swap twice, which leaves the swap as it was).
+TEST_F(DuovueSession, TheMiddleButtonPansAndTheWheelZooms) {
+    struct Case {
+        std::int32_t stereoType;
+        int viewWidth, viewHeight;  // the window takes the split picture's size
+        float kx, ky;               // the split axis pans twice as fast per pixel
+        int dx, dy;
+        const char* wheel;  // xdotool buttons: 4 up, 5 down
+        float zoom;
+    };
+    const Case cases[] = {
+        {LeftOnly, 320, 200, 1, 1, -40, 0, "4", 1.1f},
+        {HorizontallySplitted, 640, 200, 2, 1, -40, 20, "5", 0.90909088f},
+        {VerticallySplitted, 320, 400, 1, 2, 30, -50, "4 click 5", 1.1f * 0.90909088f},
+        {LeftOnly, 320, 200, 1, 1, 32, 50, "", 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stereoType);
+        const std::string file = PairSettingFile("pan.duv", c.stereoType);
+        Program program(display, user, exe, {file});
+        std::string window = program.WaitForWindow("pan.duv - Duovue");
+        ASSERT_FALSE(window.empty());
+        int width = 0, height = 0;
+        ASSERT_TRUE(program.Geometry(window, width, height));
+        ASSERT_EQ(width, c.viewWidth);
+        // Over the view, away from the play control at its bottom.
+        const int x = 160, y = height - 150;
+        ClickView(program, window);
+        // Paced as a hand moves: GTK folds a move that comes with the release into it.
+        const std::string at = " --window " + window + " ";
+        program.Xdotool("mousemove" + at + std::to_string(x) + " " + std::to_string(y) +
+                        " mousedown 2 sleep 0.2 mousemove" + at + std::to_string(x + c.dx / 2) +
+                        " " + std::to_string(y + c.dy / 2) + " sleep 0.2 mousemove" + at +
+                        std::to_string(x + c.dx) + " " + std::to_string(y + c.dy) +
+                        " sleep 0.2 mouseup 2");
+        if (*c.wheel) program.Xdotool(std::string("click ") + c.wheel);
+        program.Xdotool("key w w");
+        EndAnswering(program, "alt+y");
+        ASSERT_EQ(program.WaitForExit(), 0);
+        Saved saved = ReadBack(file);
+        EXPECT_FLOAT_EQ(saved.panX, -c.kx * 2.0f * (float(c.dx) / float(c.viewWidth)));
+        EXPECT_FLOAT_EQ(saved.panY, -c.ky * 2.0f * (float(c.dy) / float(c.viewHeight)));
+        EXPECT_FLOAT_EQ(saved.zoom, c.zoom);
+        EXPECT_FALSE(saved.swap);
+    }
+}
+
+TEST_F(DuovueSession, PanningAndZoomingWithTheMouseLeaveTheDocumentUnmodified) {
+    const std::string file = PairSettingFile("still.duv");
+    Program program(display, user, exe, {file});
+    std::string window = program.WaitForWindow("still.duv - Duovue");
+    ASSERT_FALSE(window.empty());
+    ClickView(program, window);
+    program.Xdotool("mousemove --window " + window + " 100 60 mousedown 2 sleep 0.2 mousemove " +
+                    "--window " + window + " 150 90 sleep 0.2 mouseup 2 click 4");
+    program.Xdotool("key Escape");
+    EXPECT_EQ(program.WaitForExit(), 0) << "no question was asked";
+    EXPECT_EQ(ReadBack(file).panX, 0.0f);
+}
+
+// The recent-file list is kept in the user's profile and offered again after a restart.
+TEST_F(DuovueSession, RecentFilesSurviveARestart) {
+    const std::string file = PairSettingFile("recent.duv");
+    {
+        Program first(display, user, exe, {file});
+        ASSERT_FALSE(first.WaitForWindow("recent.duv - Duovue").empty());
+        first.Xdotool("key Escape");
+        ASSERT_EQ(first.WaitForExit(), 0);
+    }
+    EXPECT_EQ(testsupport::ReadBytes(user.Config() + "/duovue/recent-files"), file + "\n");
+    Program second(display, user, exe, {});
+    std::string window = second.WaitForWindow("Untitled - Duovue");
+    ASSERT_FALSE(window.empty());
+    ClickView(second, window);
+    // File menu, then the first recent file by its number.
+    second.Xdotool("key alt+f");
+    second.Xdotool("key 1");
+    EXPECT_FALSE(second.WaitForWindow("recent.duv - Duovue").empty());
+}
+
+// A command chosen from the main menu changes the picture: View, Stereo Type, Right Only.
+TEST_F(DuovueSession, AMenuCommandChangesWhatTheViewShows) {
+    const std::string file = PairSettingFile("menu.duv");
+    Program program(display, user, exe, {file});
+    std::string window = program.WaitForWindow("menu.duv - Duovue");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
+    ClickView(program, window);
+    program.Xdotool("key alt+v");
+    // Toolbar, Statistics, Play Control, Status Bar, Format, then Stereo Type.
+    program.Xdotool("key --delay 80 Down Down Down Down Down Right Down Return");
+    Rgb seen = WaitForViewCentre(program, window, kBlue);
+    EXPECT_TRUE(Near(seen, kBlue)) << testsupport::ToString(seen);
+}
+
+// With the sample satellite beside the program, the About box comes from it.
+TEST_F(DuovueSession, TheSatellitesAboutBoxIsShown) {
+    struct Case {
+        bool satellite;
+        const char* caption;
+    };
+    for (Case c : {Case{false, "About Duovue"}, Case{true, "Über Duovue"}}) {
+        const std::string copy = desktoptest::InstallProgram(
+            DUOVUE_PATH, user.dir.File(c.satellite ? "german" : "plain"),
+            c.satellite ? GERMAN_SATELLITE : "");
+        Program program(display, user, copy, {});
+        std::string window = program.WaitForWindow("Untitled - Duovue");
+        ASSERT_FALSE(window.empty());
+        // The main menu stays the program's own: Help is still on Alt+H.
+        EXPECT_EQ(program.Name(window), "Untitled - Duovue");
+        ClickView(program, window);
+        program.Xdotool("key alt+h");
+        program.Xdotool("key Return");
+        ASSERT_FALSE(program.WaitForWindow(std::string("^") + c.caption + "$").empty())
+            << c.caption;
+        program.Xdotool("key Return");
+        EXPECT_TRUE(program.WaitForWindowGone(std::string("^") + c.caption + "$"));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -75,6 +76,25 @@ std::string Quote(const std::string& s) {
 }
 
 }  // namespace
+
+std::string InstallProgram(const std::string& executable, const std::string& folder,
+                           const std::string& satellite) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const fs::path from = fs::path(executable).parent_path();
+    auto place = [&](const fs::path& source, const std::string& name) {
+        const fs::path target = fs::path(folder) / name;
+        // A link is quicker than a copy where both sit on one file system.
+        fs::create_hard_link(source, target, error);
+        if (error) fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+        return !error;
+    };
+    if (!place(executable, "Duovue")) return "";
+    for (const char* name : {"gui.png", "duovue.png"}) place(from / name, name);
+    if (!satellite.empty() && !place(satellite, "localize.so")) return "";
+    return (fs::path(folder) / "Duovue").string();
+}
 
 PrivateDisplay::PrivateDisplay(bool windowManager) {
     int fds[2];
@@ -158,6 +178,11 @@ std::string Program::WaitForWindow(const std::string& namePattern) {
         return !id.empty() || !Running();
     });
     return id;
+}
+
+bool Program::WaitForWindowGone(const std::string& namePattern) {
+    return WaitFor(
+        [&] { return Run("xdotool search --onlyvisible --name " + Quote(namePattern)).empty(); });
 }
 
 std::string Program::Name(const std::string& window) {

@@ -34,6 +34,11 @@ struct UserFolders {
     std::string Data() const { return dir.File("data"); }
 };
 
+// A copy of the program with the files it keeps beside itself, in a folder of its own, so that
+// its options file and satellite are the test's alone. Returns the copy's path, or empty.
+std::string InstallProgram(const std::string& executable, const std::string& folder,
+                           const std::string& satellite = "");
+
 class Program {
   public:
     // Starts `executable` with the arguments on the display, in the user folders.
@@ -44,6 +49,8 @@ class Program {
     // The first visible top-level window whose name matches, waited for up to 20 s; empty
     // when none came.
     std::string WaitForWindow(const std::string& namePattern);
+    // True once no visible window's name matches (waited for up to 20 s).
+    bool WaitForWindowGone(const std::string& namePattern);
     // Runs xdotool with these arguments on the display; true on success.
     bool Xdotool(const std::string& arguments);
     // The window's picture as a person sees it (row 0 the top row).
