@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "movie/BuildErrors.h"
+#include "movie/BuildOutcome.h"
 #include "movie/FrameSink.h"
 #include "movie/GLTextureRenderer.h"
 #include "movie/MovieBranches.h"
@@ -61,10 +63,6 @@ double ToSeconds(gint64 time) {
     return double(time) / GST_SECOND;
 }
 
-unsigned Hex(HRESULT hr) {
-    return static_cast<unsigned>(hr);
-}
-
 }  // namespace
 
 MovieSource::MovieSource() = default;
@@ -107,12 +105,31 @@ HRESULT MovieSource::Fail(SourceFailure reason) {
     return E_FAIL;
 }
 
+// Building goes step by step, each step either done or the one outcome that tells why not;
+// the diagnostic line and the reason the engine reports are both made from that outcome.
 HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     Teardown();
     failure_ = SourceFailure::CannotPlay;
-    if (fileName == nullptr || !InitialiseGStreamer()) return E_FAIL;
+    BuildOutcome outcome = CreatePipeline(fileName);
+    GstElement* source = nullptr;
+    if (!outcome.Failed()) outcome = AddFrameSink();
+    if (!outcome.Failed()) outcome = AddFileSource(fileName, source);
+    if (!outcome.Failed()) outcome = AddDecoder(source, loadAudio);
+    if (!outcome.Failed()) outcome = Preroll(loadAudio);
+    if (outcome.step == BuildOutcome::Step::Setup) return E_FAIL;
+    if (outcome.Failed()) {
+        platform::Trace("%s", DescribeBuildOutcome(outcome).c_str());
+        return Fail(outcome.reason);
+    }
+    failure_ = SourceFailure::None;
+    return S_OK;
+}
+
+BuildOutcome MovieSource::CreatePipeline(const char* fileName) {
+    const BuildOutcome setupFailed = BuildOutcome::Failure(BuildOutcome::Step::Setup, E_FAIL);
+    if (fileName == nullptr || !InitialiseGStreamer()) return setupFailed;
     pipeline_ = gst_pipeline_new(nullptr);
-    if (pipeline_ == nullptr) return E_FAIL;
+    if (pipeline_ == nullptr) return setupFailed;
     gst_object_ref_sink(pipeline_);
     bus_ = gst_pipeline_get_bus(GST_PIPELINE(pipeline_));
     // Every movie runs on one clock, and the base time is ours to give (see StartPlaying).
@@ -121,16 +138,16 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     gst_object_unref(clock);
     gst_element_set_start_time(pipeline_, GST_CLOCK_TIME_NONE);
     // No running-object table exists here: the pipeline is not registered anywhere.
+    return BuildOutcome::Built();
+}
 
+BuildOutcome MovieSource::AddFrameSink() {
     HRESULT hr = S_OK;
     renderer_.reset(new (std::nothrow) GLTextureRenderer(&hr));
     if (renderer_ && SUCCEEDED(hr))
         rendererFilter_ = CreateFrameSink(renderer_.get(), "GLTextureRenderer");
-    if (!renderer_ || FAILED(hr) || rendererFilter_ == nullptr) {
-        platform::Trace("Could not create texture renderer object!  hr=0x%x",
-                        Hex(FAILED(hr) ? hr : E_OUTOFMEMORY));
-        return Fail();
-    }
+    if (!renderer_ || FAILED(hr) || rendererFilter_ == nullptr)
+        return BuildOutcome::Failure(BuildOutcome::Step::Renderer, FAILED(hr) ? hr : E_OUTOFMEMORY);
     gst_object_ref_sink(rendererFilter_);
     renderer_->SetFrameCallback(callback_, context_, slot_);
     renderer_->SetFrameRelease(release_);
@@ -141,52 +158,44 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     gst_element_set_locked_state(rendererFilter_, TRUE);
     if (!gst_bin_add(GST_BIN(pipeline_), GST_ELEMENT(gst_object_ref(rendererFilter_)))) {
         gst_object_unref(rendererFilter_);
-        platform::Trace("Could not add renderer filter to graph!  hr=0x%x", Hex(E_FAIL));
-        return Fail();
+        return BuildOutcome::Failure(BuildOutcome::Step::RendererJoin, E_FAIL);
     }
+    return BuildOutcome::Built();
+}
 
-    GstElement* source = gst_element_factory_make("filesrc", "SOURCE");
-    if (source == nullptr) {
-        platform::Trace("Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)");
-        return Fail();
-    }
+BuildOutcome MovieSource::AddFileSource(const char* fileName, GstElement*& source) {
+    source = gst_element_factory_make("filesrc", "SOURCE");
+    if (source == nullptr)
+        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, VFW_E_NOT_FOUND);
     // Only regular files are read: the file source would wait for ever on a pipe that nobody
     // writes to, and read a device without end. A missing name is the source's to report.
     const std::string path = AbsolutePath(fileName);
     if (platform::KindOfPath(path.c_str()) == platform::PathKind::Other) {
         gst_object_unref(gst_object_ref_sink(source));
-        platform::Trace("Could not add source filter to graph!  hr=0x%x: not a regular file",
-                        Hex(E_FAIL));
-        return Fail(SourceFailure::NotRegularFile);
+        source = nullptr;
+        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, E_FAIL,
+                                     SourceFailure::NotRegularFile, "not a regular file");
     }
     g_object_set(source, "location", path.c_str(), nullptr);
     gst_bin_add(GST_BIN(pipeline_), source);
     GstPad* output = gst_element_get_static_pad(source, "src");
-    if (output == nullptr) {
-        platform::Trace("Could not find output pin!  hr=0x%x", Hex(VFW_E_NOT_FOUND));
-        return Fail();
-    }
+    if (output == nullptr)
+        return BuildOutcome::Failure(BuildOutcome::Step::OutputPin, VFW_E_NOT_FOUND);
     gst_object_unref(output);
+    return BuildOutcome::Built();
+}
 
-    // The decoder picks demuxer and decoders from the file; the branches behind it are linked
-    // as its streams appear. Without sound, audio streams stay unlinked and the movie plays
-    // silent.
+// The decoder picks demuxer and decoders from the file; the branches behind it are linked as
+// its streams appear. Without sound, audio streams stay unlinked and the movie plays silent.
+BuildOutcome MovieSource::AddDecoder(GstElement* source, bool loadAudio) {
     if (!loadAudio) {
         GstPad* input = gst_element_get_static_pad(rendererFilter_, "sink");
-        if (input == nullptr) {
-            platform::Trace("Could not find input pin!  hr=0x%x", Hex(VFW_E_NOT_FOUND));
-            return Fail();
-        }
+        if (input == nullptr)
+            return BuildOutcome::Failure(BuildOutcome::Step::InputPin, VFW_E_NOT_FOUND);
         gst_object_unref(input);
     }
-    const char* failedStep = loadAudio ? "Could not render source output pin!  hr=0x%x"
-                                       : "Could not connect pins!  hr=0x%x";
-    const HRESULT failedCode = loadAudio ? VFW_E_CANNOT_RENDER : VFW_E_CANNOT_CONNECT;
     GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
-    if (decoder == nullptr) {
-        platform::Trace(failedStep, Hex(failedCode));
-        return Fail();
-    }
+    if (decoder == nullptr) return RenderFailure(loadAudio, RenderCode(loadAudio));
     gst_bin_add(GST_BIN(pipeline_), decoder);
     gst_element_link(source, decoder);
     branches_ = std::make_unique<MovieBranches>();
@@ -194,8 +203,22 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     branches_->frameSink = rendererFilter_;
     branches_->loadAudio = loadAudio;
     branches_->Attach(decoder);
+    return BuildOutcome::Built();
+}
 
-    // Building is synchronous: wait, bounded, until the first frame is decoded or it fails.
+HRESULT MovieSource::RenderCode(bool loadAudio) {
+    return loadAudio ? VFW_E_CANNOT_RENDER : VFW_E_CANNOT_CONNECT;
+}
+
+BuildOutcome MovieSource::RenderFailure(bool loadAudio, HRESULT code, SourceFailure reason,
+                                        std::optional<std::string> note) {
+    return BuildOutcome::Failure(
+        loadAudio ? BuildOutcome::Step::Render : BuildOutcome::Step::Connect, code, reason,
+        std::move(note));
+}
+
+// Building is synchronous: wait, bounded, until the first frame is decoded or it fails.
+BuildOutcome MovieSource::Preroll(bool loadAudio) {
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
     GError* error = nullptr;
     bool prerolled = false, timedOut = false, missingPlugin = false;
@@ -257,38 +280,35 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     }
     if (stillPicture) {
         if (error) g_error_free(error);
-        platform::Trace(
-            "Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND): a still "
-            "picture");
-        return Fail(SourceFailure::DamagedPicture);
+        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, VFW_E_NOT_FOUND,
+                                     SourceFailure::DamagedPicture, "a still picture");
     }
     if (error != nullptr) {
-        BuildFailure failure = ClassifyBuildError(error);
+        const BuildFailure failure = ClassifyBuildError(error);
         // The failure line carries GStreamer's own words, so one line tells the whole story.
-        char head[96];
-        if (failure.step == BuildStep::SourceFilter && failure.code == VFW_E_NOT_FOUND)
-            std::snprintf(head, sizeof head,
-                          "Could not add source filter to graph!  (hr==VFW_E_NOT_FOUND)");
-        else if (failure.step == BuildStep::SourceFilter)
-            std::snprintf(head, sizeof head, "Could not add source filter to graph!  hr=0x%x",
-                          Hex(failure.code));
-        else
-            std::snprintf(head, sizeof head, failedStep, Hex(failedCode));
-        platform::Trace("%s: %s", head, error->message);
+        std::string words = error->message != nullptr ? error->message : "";
         g_error_free(error);
-        if (missingPlugin && failure.reason == SourceFailure::CannotPlay)
-            failure.reason = SourceFailure::NoDecoder;
-        return Fail(failure.reason);
+        const SourceFailure reason = missingPlugin && failure.reason == SourceFailure::CannotPlay
+                                         ? SourceFailure::NoDecoder
+                                         : failure.reason;
+        if (failure.step == BuildStep::SourceFilter)
+            return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, failure.code, reason,
+                                         std::move(words));
+        return RenderFailure(loadAudio, RenderCode(loadAudio), reason, std::move(words));
     }
-    if (timedOut || !usable) {
-        platform::Trace(failedStep, Hex(timedOut ? VFW_E_TIMEOUT : failedCode));
-        return Fail(timedOut        ? SourceFailure::TimedOut
-                    : missingPlugin ? SourceFailure::NoDecoder
-                                    : SourceFailure::NoVideoStream);
-    }
-    // Later frames keep the size the movie opened with. Without video the unused sink leaves
-    // the pipeline, whose stream could not end otherwise; our own reference still answers for
-    // the frame size.
+    if (timedOut) return RenderFailure(loadAudio, VFW_E_TIMEOUT, SourceFailure::TimedOut);
+    if (!usable)
+        return RenderFailure(
+            loadAudio, RenderCode(loadAudio),
+            missingPlugin ? SourceFailure::NoDecoder : SourceFailure::NoVideoStream);
+    FinishBuild(video);
+    return BuildOutcome::Built();
+}
+
+// Later frames keep the size the movie opened with. Without video the unused sink leaves the
+// pipeline, whose stream could not end otherwise; our own reference still answers for the
+// frame size.
+void MovieSource::FinishBuild(bool video) {
     if (video)
         branches_->PinVideoSize(renderer_->GetVideoWidth(), renderer_->GetVideoHeight());
     else
@@ -298,8 +318,6 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
     gint64 duration = 0;
     if (gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) && duration > 0)
         duration_ = ToSeconds(duration);
-    failure_ = SourceFailure::None;
-    return S_OK;
 }
 
 void MovieSource::SetFrameCallback(FrameCallbackFunction function, void* context, int slot) {

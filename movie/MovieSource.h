@@ -4,6 +4,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/FrameCallbacks.h"
 #include "engine/SourceFailure.h"
@@ -13,6 +15,7 @@
 typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
 class GLTextureRenderer;
+struct BuildOutcome;
 struct MovieBranches;
 
 class MovieSource {
@@ -62,6 +65,17 @@ class MovieSource {
 
   private:
     HRESULT Fail(SourceFailure reason = SourceFailure::CannotPlay);
+    // The steps of Build, in order; each leaves what it made for Teardown to release.
+    BuildOutcome CreatePipeline(const char* fileName);
+    BuildOutcome AddFrameSink();
+    BuildOutcome AddFileSource(const char* fileName, GstElement*& source);
+    BuildOutcome AddDecoder(GstElement* source, bool loadAudio);
+    BuildOutcome Preroll(bool loadAudio);
+    void FinishBuild(bool video);
+    static HRESULT RenderCode(bool loadAudio);
+    static BuildOutcome RenderFailure(bool loadAudio, HRESULT code,
+                                      SourceFailure reason = SourceFailure::CannotPlay,
+                                      std::optional<std::string> note = {});
     HRESULT StartPlaying();
     HRESULT Seek(double seconds);
     bool WaitForPreroll(unsigned milliseconds);
