@@ -1,0 +1,437 @@
+/* The binary interface between embeddable objects and their hosts. Plain C, so that a host
+ * in any language with a C foreign-function layer can drive a control: every interface is a
+ * pointer to a table of function pointers whose first argument is the interface itself. In
+ * C++ the same interfaces are abstract classes without virtual destructors, which the
+ * Itanium ABI lays out exactly as the C tables, so one object serves both kinds of caller.
+ *
+ * Ownership rules, as automation hosts expect them:
+ * - Interface pointers handed out carry one reference; the receiver releases it.
+ * - Strings in variants are UTF-8, NUL-terminated and allocated with malloc; whoever owns the
+ *   variant frees them (DuvuVariantClear). Strings passed as plain arguments stay the caller's.
+ * - Descriptions returned by type information point at static data of the module and live as
+ *   long as the module stays loaded.
+ * - Every object belongs to the thread that created it; calls from any other thread fail with
+ *   RPC_E_WRONG_THREAD and change nothing. */
+#ifndef DUVU_RUNTIME_DUVU_H
+#define DUVU_RUNTIME_DUVU_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#ifdef __cplusplus
+#include "platform/Status.h"
+#define DUVU_EXTERN_C extern "C"
+#else
+typedef int32_t HRESULT;
+#define DUVU_HR(x) ((HRESULT)(x))
+#define S_OK DUVU_HR(0)
+#define S_FALSE DUVU_HR(1)
+#define E_NOTIMPL DUVU_HR(0x80004001u)
+#define E_NOINTERFACE DUVU_HR(0x80004002u)
+#define E_POINTER DUVU_HR(0x80004003u)
+#define E_FAIL DUVU_HR(0x80004005u)
+#define E_UNEXPECTED DUVU_HR(0x8000FFFFu)
+#define E_OUTOFMEMORY DUVU_HR(0x8007000Eu)
+#define E_INVALIDARG DUVU_HR(0x80070057u)
+#define CLASS_E_NOAGGREGATION DUVU_HR(0x80040110u)
+#define CLASS_E_CLASSNOTAVAILABLE DUVU_HR(0x80040111u)
+#define REGDB_E_CLASSNOTREG DUVU_HR(0x80040154u)
+#define CO_E_CLASSSTRING DUVU_HR(0x800401F3u)
+#define CONNECT_E_NOCONNECTION DUVU_HR(0x80040200u)
+#define CONNECT_E_CANNOTCONNECT DUVU_HR(0x80040202u)
+#define SELFREG_E_TYPELIB DUVU_HR(0x80040200u)
+#define SELFREG_E_CLASS DUVU_HR(0x80040201u)
+#define RPC_E_WRONG_THREAD DUVU_HR(0x8001010Eu)
+#define DISP_E_UNKNOWNINTERFACE DUVU_HR(0x80020001u)
+#define DISP_E_MEMBERNOTFOUND DUVU_HR(0x80020003u)
+#define DISP_E_PARAMNOTFOUND DUVU_HR(0x80020004u)
+#define DISP_E_TYPEMISMATCH DUVU_HR(0x80020005u)
+#define DISP_E_UNKNOWNNAME DUVU_HR(0x80020006u)
+#define DISP_E_NONAMEDARGS DUVU_HR(0x80020007u)
+#define DISP_E_BADVARTYPE DUVU_HR(0x80020008u)
+#define DISP_E_OVERFLOW DUVU_HR(0x8002000Au)
+#define DISP_E_BADINDEX DUVU_HR(0x8002000Bu)
+#define DISP_E_BADPARAMCOUNT DUVU_HR(0x8002000Eu)
+#define TYPE_E_ELEMENTNOTFOUND DUVU_HR(0x8002802Bu)
+#define STG_E_READFAULT DUVU_HR(0x8003001Eu)
+#define STG_E_WRITEFAULT DUVU_HR(0x8003001Du)
+#define CTL_E_SETNOTSUPPORTED DUVU_HR(0x800A017Fu)
+#define SUCCEEDED(hr) ((HRESULT)(hr) >= 0)
+#define FAILED(hr) ((HRESULT)(hr) < 0)
+#define DUVU_EXTERN_C
+#endif
+
+/* ---- identifiers ---------------------------------------------------------------------- */
+
+typedef struct DuvuGuid {
+    uint32_t data1;
+    uint16_t data2;
+    uint16_t data3;
+    uint8_t data4[8];
+} DuvuGuid;
+
+typedef int32_t DISPID;
+typedef int16_t VARIANT_BOOL;
+typedef uint32_t OLE_COLOR;
+typedef uint32_t LCID;
+
+#define VARIANT_TRUE ((VARIANT_BOOL)-1)
+#define VARIANT_FALSE ((VARIANT_BOOL)0)
+
+#define DISPID_UNKNOWN ((DISPID)-1)
+#define DISPID_VALUE ((DISPID)0)
+#define DISPID_PROPERTYPUT ((DISPID)-3)
+#define DISPID_ABOUTBOX ((DISPID)-552)
+
+#define DISPATCH_METHOD 1u
+#define DISPATCH_PROPERTYGET 2u
+#define DISPATCH_PROPERTYPUT 4u
+#define DISPATCH_PROPERTYPUTREF 8u
+
+/* The braced text form, "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", 38 characters. */
+#define DUVU_GUID_TEXT 39
+DUVU_EXTERN_C void DuvuGuidToString(const DuvuGuid* guid, char text[DUVU_GUID_TEXT]);
+/* Accepts the braced form only (either case of hex digits); returns 0 for anything else. */
+DUVU_EXTERN_C int DuvuGuidFromString(const char* text, DuvuGuid* guid);
+static inline int DuvuGuidEqual(const DuvuGuid* a, const DuvuGuid* b) {
+    return memcmp(a, b, sizeof(DuvuGuid)) == 0;
+}
+
+/* ---- variants ------------------------------------------------------------------------- */
+
+enum DuvuVarType {
+    VT_EMPTY = 0,
+    VT_I2 = 2,
+    VT_I4 = 3,
+    VT_R4 = 4,
+    VT_R8 = 5,
+    VT_BSTR = 8,
+    VT_DISPATCH = 9,
+    VT_ERROR = 10,
+    VT_BOOL = 11,
+    VT_UNKNOWN = 13,
+    VT_UI1 = 17,
+    VT_UI4 = 19,
+    VT_INT = 22,
+    /* Only in type descriptions: a colour (carried as VT_UI4) and an enumeration (VT_I4). */
+    VT_DUVU_COLOR = 0x0F01,
+    VT_DUVU_ENUM = 0x0F02,
+    VT_DUVU_VOID = 0x0F03
+};
+
+struct IUnknown;
+struct IDispatch;
+
+typedef struct VARIANT {
+    uint16_t vt;
+    uint16_t reserved[3];
+    union {
+        int16_t iVal;
+        int32_t lVal;
+        uint32_t ulVal;
+        uint8_t bVal;
+        float fltVal;
+        double dblVal;
+        VARIANT_BOOL boolVal;
+        HRESULT scode;
+        char* strVal;
+        struct IUnknown* punkVal;
+        struct IDispatch* pdispVal;
+    } u;
+} VARIANT;
+
+/* Arguments of a call, the last argument first, as automation passes them. A property put
+ * carries its value as the one argument, named DISPID_PROPERTYPUT. */
+typedef struct DISPPARAMS {
+    VARIANT* rgvarg;
+    DISPID* rgdispidNamedArgs;
+    unsigned cArgs;
+    unsigned cNamedArgs;
+} DISPPARAMS;
+
+DUVU_EXTERN_C void DuvuVariantInit(VARIANT* v);
+/* Frees a string, releases an interface, leaves VT_EMPTY. */
+DUVU_EXTERN_C HRESULT DuvuVariantClear(VARIANT* v);
+DUVU_EXTERN_C HRESULT DuvuVariantCopy(VARIANT* dest, const VARIANT* source);
+/* Automation's coercions between the numeric types, Booleans and text (numbers as text in the
+ * invariant locale; "True" and "False" in either case for Booleans). DISP_E_TYPEMISMATCH when
+ * the value cannot be read as the type, DISP_E_OVERFLOW when it does not fit. dest may be
+ * source. */
+DUVU_EXTERN_C HRESULT DuvuVariantChangeType(VARIANT* dest, const VARIANT* source, uint16_t vt);
+/* A malloc'd copy of text (NULL stays NULL). */
+DUVU_EXTERN_C char* DuvuStrDup(const char* text);
+
+/* ---- interfaces ----------------------------------------------------------------------- */
+
+struct ITypeInfo;
+struct ITypeLib;
+struct IStream;
+struct IPropertyBag;
+struct IConnectionPoint;
+
+#ifdef __cplusplus
+#define DUVU_IFACE(name) struct name
+#define DUVU_IFACE_DERIVED(name, base) struct name : base
+#define DUVU_CALL(ret, fn) virtual ret fn
+#define DUVU_SELF
+#define DUVU_SELF_
+#define DUVU_PURE = 0
+#else
+#define DUVU_IFACE(name)                 \
+    typedef struct name name;            \
+    typedef struct name##Vtbl name##Vtbl; \
+    struct name {                        \
+        const name##Vtbl* lpVtbl;        \
+    };                                   \
+    struct name##Vtbl
+#define DUVU_IFACE_DERIVED(name, base) DUVU_IFACE(name)
+#define DUVU_CALL(ret, fn) ret (*fn)
+#define DUVU_PURE
+#endif
+
+/* In C every method takes the interface first; in C++ that is the hidden this. */
+#ifdef __cplusplus
+#define DUVU_THIS(name)
+#define DUVU_THIS_(name)
+#else
+#define DUVU_THIS(name) name* self
+#define DUVU_THIS_(name) name *self,
+#endif
+
+#ifdef __cplusplus
+#define DUVU_UNKNOWN_METHODS(name)
+#else
+#define DUVU_UNKNOWN_METHODS(name)                                                    \
+    HRESULT (*QueryInterface)(name * self, const DuvuGuid* iid, void** object);      \
+    uint32_t (*AddRef)(name * self);                                                 \
+    uint32_t (*Release)(name * self);
+#define DUVU_DISPATCH_METHODS(name)                                                       \
+    HRESULT (*GetTypeInfoCount)(name * self, unsigned* count);                           \
+    HRESULT (*GetTypeInfo)(name * self, unsigned index, LCID lcid, struct ITypeInfo** info); \
+    HRESULT (*GetIDsOfNames)(name * self, const DuvuGuid* reserved, const char* const* names, \
+                             unsigned count, LCID lcid, DISPID* ids);                    \
+    HRESULT (*Invoke)(name * self, DISPID id, const DuvuGuid* reserved, LCID lcid,       \
+                      uint16_t flags, DISPPARAMS* params, VARIANT* result, void* exception, \
+                      unsigned* argError);
+#endif
+
+#ifdef __cplusplus
+struct IUnknown {
+    virtual HRESULT QueryInterface(const DuvuGuid* iid, void** object) = 0;
+    virtual uint32_t AddRef() = 0;
+    virtual uint32_t Release() = 0;
+};
+#else
+DUVU_IFACE(IUnknown){DUVU_UNKNOWN_METHODS(IUnknown)};
+#endif
+
+DUVU_IFACE_DERIVED(IClassFactory, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IClassFactory)
+    /* outer must be NULL: these objects do not aggregate. */
+    DUVU_CALL(HRESULT, CreateInstance)(DUVU_THIS_(IClassFactory) struct IUnknown * outer,
+                                       const DuvuGuid* iid, void** object) DUVU_PURE;
+    DUVU_CALL(HRESULT, LockServer)(DUVU_THIS_(IClassFactory) int lock) DUVU_PURE;
+};
+
+#ifdef __cplusplus
+struct IDispatch : IUnknown {
+    virtual HRESULT GetTypeInfoCount(unsigned* count) = 0;
+    virtual HRESULT GetTypeInfo(unsigned index, LCID lcid, ITypeInfo** info) = 0;
+    /* Names are matched without regard to case; ids[i] is DISPID_UNKNOWN for a name not found. */
+    virtual HRESULT GetIDsOfNames(const DuvuGuid* reserved, const char* const* names,
+                                  unsigned count, LCID lcid, DISPID* ids) = 0;
+    /* exception is reserved (pass NULL); argError receives the index of a refused argument. */
+    virtual HRESULT Invoke(DISPID id, const DuvuGuid* reserved, LCID lcid, uint16_t flags,
+                           DISPPARAMS* params, VARIANT* result, void* exception,
+                           unsigned* argError) = 0;
+};
+#else
+DUVU_IFACE(IDispatch){DUVU_UNKNOWN_METHODS(IDispatch) DUVU_DISPATCH_METHODS(IDispatch)};
+#endif
+
+/* ---- type information ----------------------------------------------------------------- */
+
+enum DuvuTypeKind { DUVU_TKIND_ENUM = 0, DUVU_TKIND_DISPATCH = 4, DUVU_TKIND_COCLASS = 5 };
+enum DuvuMemberKind {
+    DUVU_MEMBER_PROPERTY = 1,
+    DUVU_MEMBER_METHOD = 2,
+    DUVU_MEMBER_CONSTANT = 3,
+    DUVU_MEMBER_INTERFACE = 4
+};
+/* Flags of a type: hidden from object browsers; creatable; the default or source interface of
+ * a class. */
+#define DUVU_TYPEFLAG_HIDDEN 0x10u
+#define DUVU_TYPEFLAG_CONTROL 0x20u
+#define DUVU_TYPEFLAG_CANCREATE 0x02u
+#define DUVU_IMPLFLAG_DEFAULT 0x1u
+#define DUVU_IMPLFLAG_SOURCE 0x2u
+
+typedef struct DuvuParamDesc {
+    const char* name;
+    uint16_t vt;
+} DuvuParamDesc;
+
+typedef struct DuvuMemberDesc {
+    DISPID id;               /* DISPID; for a constant, its value */
+    const char* name;
+    int kind;                /* DuvuMemberKind */
+    uint16_t vt;             /* property type or method result; VT_DUVU_VOID for none */
+    const char* typeName;    /* the enumeration's or alias's name for VT_DUVU_ENUM/COLOR, else NULL */
+    int readOnly;            /* properties */
+    unsigned paramCount;
+    const DuvuParamDesc* params;
+    unsigned flags;          /* interfaces of a class: DUVU_IMPLFLAG_* */
+} DuvuMemberDesc;
+
+typedef struct DuvuTypeDesc {
+    const char* name;
+    int kind; /* DuvuTypeKind */
+    DuvuGuid guid;
+    const char* helpString;
+    unsigned flags;
+    unsigned memberCount;
+    const DuvuMemberDesc* members;
+} DuvuTypeDesc;
+
+typedef struct DuvuLibDesc {
+    const char* name;
+    DuvuGuid guid;
+    uint16_t majorVersion, minorVersion;
+    LCID lcid;
+    const char* helpString;
+    const char* helpFile;
+    unsigned typeCount;
+    const DuvuTypeDesc* types;
+} DuvuLibDesc;
+
+DUVU_IFACE_DERIVED(ITypeInfo, IUnknown) {
+    DUVU_UNKNOWN_METHODS(ITypeInfo)
+    DUVU_CALL(HRESULT, GetTypeDesc)(DUVU_THIS_(ITypeInfo) const DuvuTypeDesc** desc) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetIDsOfNames)(DUVU_THIS_(ITypeInfo) const char* const* names,
+                                      unsigned count, DISPID* ids) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetMemberOfId)(DUVU_THIS_(ITypeInfo) DISPID id,
+                                      const DuvuMemberDesc** desc) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetContainingTypeLib)(DUVU_THIS_(ITypeInfo) struct ITypeLib * *lib,
+                                             unsigned* index) DUVU_PURE;
+};
+
+DUVU_IFACE_DERIVED(ITypeLib, IUnknown) {
+    DUVU_UNKNOWN_METHODS(ITypeLib)
+    DUVU_CALL(HRESULT, GetLibDesc)(DUVU_THIS_(ITypeLib) const DuvuLibDesc** desc) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetTypeInfo)(DUVU_THIS_(ITypeLib) unsigned index,
+                                    struct ITypeInfo** info) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetTypeInfoOfGuid)(DUVU_THIS_(ITypeLib) const DuvuGuid* guid,
+                                          struct ITypeInfo** info) DUVU_PURE;
+};
+
+/* ---- events --------------------------------------------------------------------------- */
+
+DUVU_IFACE_DERIVED(IConnectionPoint, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IConnectionPoint)
+    DUVU_CALL(HRESULT, GetConnectionInterface)(DUVU_THIS_(IConnectionPoint) DuvuGuid * iid)
+        DUVU_PURE;
+    /* The sink must answer the event interface or IDispatch; it is held until Unadvise. */
+    DUVU_CALL(HRESULT, Advise)(DUVU_THIS_(IConnectionPoint) struct IUnknown * sink,
+                               uint32_t * cookie) DUVU_PURE;
+    DUVU_CALL(HRESULT, Unadvise)(DUVU_THIS_(IConnectionPoint) uint32_t cookie) DUVU_PURE;
+};
+
+DUVU_IFACE_DERIVED(IConnectionPointContainer, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IConnectionPointContainer)
+    DUVU_CALL(HRESULT, FindConnectionPoint)(DUVU_THIS_(IConnectionPointContainer)
+                                                const DuvuGuid* iid,
+                                            struct IConnectionPoint** point) DUVU_PURE;
+};
+
+/* ---- persistence ---------------------------------------------------------------------- */
+
+/* Named values; a host's page parameters are one. Read fails (any failure code) for a name the
+ * bag does not hold; value->vt on entry is the type the reader would like, VT_EMPTY for any. */
+DUVU_IFACE_DERIVED(IPropertyBag, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IPropertyBag)
+    DUVU_CALL(HRESULT, Read)(DUVU_THIS_(IPropertyBag) const char* name, VARIANT* value,
+                             void* errorLog) DUVU_PURE;
+    DUVU_CALL(HRESULT, Write)(DUVU_THIS_(IPropertyBag) const char* name, const VARIANT* value)
+        DUVU_PURE;
+};
+
+/* Bytes in order. Read gives fewer bytes than asked only at the end. */
+DUVU_IFACE_DERIVED(IStream, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IStream)
+    DUVU_CALL(HRESULT, Read)(DUVU_THIS_(IStream) void* buffer, uint32_t size, uint32_t* done)
+        DUVU_PURE;
+    DUVU_CALL(HRESULT, Write)(DUVU_THIS_(IStream) const void* buffer, uint32_t size,
+                              uint32_t* done) DUVU_PURE;
+};
+
+DUVU_IFACE_DERIVED(IPersistPropertyBag, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IPersistPropertyBag)
+    DUVU_CALL(HRESULT, GetClassID)(DUVU_THIS_(IPersistPropertyBag) DuvuGuid * clsid) DUVU_PURE;
+    DUVU_CALL(HRESULT, InitNew)(DUVU_THIS(IPersistPropertyBag)) DUVU_PURE;
+    DUVU_CALL(HRESULT, Load)(DUVU_THIS_(IPersistPropertyBag) struct IPropertyBag * bag,
+                             void* errorLog) DUVU_PURE;
+    DUVU_CALL(HRESULT, Save)(DUVU_THIS_(IPersistPropertyBag) struct IPropertyBag * bag,
+                             int clearDirty, int saveAll) DUVU_PURE;
+};
+
+DUVU_IFACE_DERIVED(IPersistStreamInit, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IPersistStreamInit)
+    DUVU_CALL(HRESULT, GetClassID)(DUVU_THIS_(IPersistStreamInit) DuvuGuid * clsid) DUVU_PURE;
+    /* S_OK when there are unsaved changes, S_FALSE otherwise. */
+    DUVU_CALL(HRESULT, IsDirty)(DUVU_THIS(IPersistStreamInit)) DUVU_PURE;
+    DUVU_CALL(HRESULT, Load)(DUVU_THIS_(IPersistStreamInit) struct IStream * stream) DUVU_PURE;
+    DUVU_CALL(HRESULT, Save)(DUVU_THIS_(IPersistStreamInit) struct IStream * stream,
+                             int clearDirty) DUVU_PURE;
+    DUVU_CALL(HRESULT, InitNew)(DUVU_THIS(IPersistStreamInit)) DUVU_PURE;
+};
+
+/* ---- interface identifiers ------------------------------------------------------------ */
+
+#define DUVU_DEFINE_GUID(name, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
+    static const DuvuGuid name __attribute__((unused)) = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}
+
+/* The platform's values for the standard interfaces, so that hosts written against them
+ * recognise these. */
+DUVU_DEFINE_GUID(IID_IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
+DUVU_DEFINE_GUID(IID_IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
+DUVU_DEFINE_GUID(IID_IDispatch, 0x00020400, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
+DUVU_DEFINE_GUID(IID_ITypeInfo, 0x00020401, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
+DUVU_DEFINE_GUID(IID_ITypeLib, 0x00020402, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
+DUVU_DEFINE_GUID(IID_IStream, 0x0000000C, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
+DUVU_DEFINE_GUID(IID_IPropertyBag, 0x55272A00, 0x42CB, 0x11CE, 0x81, 0x35, 0x00, 0xAA, 0x00,
+                 0x4B, 0xB8, 0x51);
+DUVU_DEFINE_GUID(IID_IPersistPropertyBag, 0x37D84F60, 0x42CB, 0x11CE, 0x81, 0x35, 0x00, 0xAA,
+                 0x00, 0x4B, 0xB8, 0x51);
+DUVU_DEFINE_GUID(IID_IPersistStreamInit, 0x7FD52380, 0x4E07, 0x101B, 0xAE, 0x2D, 0x08, 0x00,
+                 0x2B, 0x2E, 0xC7, 0x13);
+DUVU_DEFINE_GUID(IID_IConnectionPoint, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00,
+                 0x34, 0x1D, 0x07);
+DUVU_DEFINE_GUID(IID_IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00,
+                 0xAA, 0x00, 0x34, 0x1D, 0x07);
+DUVU_DEFINE_GUID(IID_IFontDisp, 0xBEF6E003, 0xA874, 0x101A, 0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30,
+                 0x0C, 0xAB);
+
+/* ---- module exports and host services ------------------------------------------------- */
+
+typedef HRESULT (*DuvuGetClassObjectFn)(const DuvuGuid* clsid, const DuvuGuid* iid,
+                                        void** object);
+typedef HRESULT (*DuvuCanUnloadNowFn)(void);
+typedef HRESULT (*DuvuRegisterServerFn)(void);
+
+/* The per-user registry (a file in the XDG data folder). The ProgID or the braced class GUID
+ * names the class; the module registered for it is loaded and its factory asked. The module
+ * stays loaded for the life of the process. */
+DUVU_EXTERN_C HRESULT DuvuCLSIDFromProgID(const char* progId, DuvuGuid* clsid);
+DUVU_EXTERN_C HRESULT DuvuCreateInstance(const DuvuGuid* clsid, const DuvuGuid* iid,
+                                         void** object);
+/* Memory-backed bag and stream, for hosts that keep a control's properties themselves. */
+DUVU_EXTERN_C HRESULT DuvuCreatePropertyBag(IPropertyBag** bag);
+/* Reads from the start of what was written; a stream given bytes reads those. */
+DUVU_EXTERN_C HRESULT DuvuCreateStream(const void* bytes, uint32_t size, IStream** stream);
+/* A font object (IDispatch with Name, Size, Bold, Weight, Charset, Italic, Underline,
+ * Strikethrough), as a host hands one to a font property. */
+DUVU_EXTERN_C HRESULT DuvuCreateFont(const char* name, double points, IDispatch** font);
+
+#endif /* DUVU_RUNTIME_DUVU_H */
