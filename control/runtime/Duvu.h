@@ -419,6 +419,9 @@ typedef HRESULT (*DuvuGetClassObjectFn)(const DuvuGuid* clsid, const DuvuGuid* i
                                         void** object);
 typedef HRESULT (*DuvuCanUnloadNowFn)(void);
 typedef HRESULT (*DuvuRegisterServerFn)(void);
+/* DllGetTypeLib: the module's type library, as the platform reads one from a module's
+ * resources. */
+typedef HRESULT (*DuvuGetTypeLibFn)(struct ITypeLib** lib);
 
 /* The per-user registry (a file in the XDG data folder). The ProgID or the braced class GUID
  * names the class; the module registered for it is loaded and its factory asked. The module

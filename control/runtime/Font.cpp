@@ -173,15 +173,9 @@ HRESULT ReadFontDescription(IDispatch* font, const FontDescription& base, FontDe
     return S_OK;
 }
 
-int CharacterHeightFromPoints(double points) {
+int PixelHeightFromPoints(double points) {
     if (!(points > 0.0)) return 0;
-    return -static_cast<int>(std::lround(std::min(points, kMaxPoints) * 96.0 / 72.0));
-}
-
-double PointsFromHeight(int height) {
-    // A positive height is a cell height, taken as points as the engine's default font is.
-    if (height >= 0) return height;
-    return std::round(-static_cast<double>(height) * 72.0 / 96.0 * 100.0) / 100.0;
+    return static_cast<int>(std::lround(std::min(points, kMaxPoints) * 96.0 / 72.0));
 }
 
 }  // namespace duvu

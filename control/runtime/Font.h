@@ -61,9 +61,8 @@ class FontObject final : public RefCounted, public IDispatch {
 // so that a host may hand over a font of its own making. Missing properties keep `base`.
 HRESULT ReadFontDescription(IDispatch* font, const FontDescription& base, FontDescription& out);
 
-// Font heights as the font rules take them: a negative height is the character height in
-// pixels (here at 96 dots per inch), the form in which a platform font's size is handed on.
-int CharacterHeightFromPoints(double points);
-double PointsFromHeight(int height);
+// A font's character height in pixels at 96 dots per inch, as a platform font of that size in
+// points has it (0 for no size).
+int PixelHeightFromPoints(double points);
 
 }  // namespace duvu

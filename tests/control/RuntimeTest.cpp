@@ -167,12 +167,12 @@ TEST(Font, PropertiesByNameAndStandardDispid) {
     font->Release();
 }
 
-TEST(Font, HeightsFollowTheFontRules) {
-    EXPECT_EQ(duvu::CharacterHeightFromPoints(12.0), -16);
-    EXPECT_EQ(duvu::CharacterHeightFromPoints(16.0), -21);
-    EXPECT_EQ(duvu::CharacterHeightFromPoints(0.0), 0);
-    EXPECT_EQ(duvu::CharacterHeightFromPoints(duvu::PointsFromHeight(-21)), -21);
-    EXPECT_DOUBLE_EQ(duvu::PointsFromHeight(16), 16.0);
+TEST(Font, PointsBecomePixelsAt96DotsPerInch) {
+    const struct {
+        double points;
+        int pixels;
+    } cases[] = {{12.0, 16}, {16.0, 21}, {7.5, 10}, {0.0, 0}, {-3.0, 0}, {1e9, 13333}};
+    for (const auto& c : cases) EXPECT_EQ(duvu::PixelHeightFromPoints(c.points), c.pixels) << c.points;
 }
 
 TEST(Apartment, CallsFromAnotherThreadAreRefusedAndChangeNothing) {

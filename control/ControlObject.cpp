@@ -1,0 +1,148 @@
+#include "control/ControlObject.h"
+
+#include <new>
+
+#include "control/DuovueCtrl.h"
+#include "control/TypeLibrary.h"
+#include "control/runtime/ConnectionPoint.h"
+#include "control/runtime/Dispatch.h"
+#include "control/runtime/Object.h"
+#include "control/runtime/TypeInfo.h"
+
+namespace {
+
+class DuovueObject final : public duvu::RefCounted,
+                           public IDispatch,
+                           public IConnectionPointContainer,
+                           public IPersistPropertyBag,
+                           public IPersistStreamInit,
+                           private ControlEvents {
+  public:
+    DuovueObject() : events_(*static_cast<IDispatch*>(this), kEventsIid), control_(this) {}
+
+    CDuovueCtrl& Control() { return control_; }
+
+    // IUnknown
+    HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!iid || !out) return E_POINTER;
+        *out = nullptr;
+        if (DuvuGuidEqual(iid, &IID_IUnknown) || DuvuGuidEqual(iid, &IID_IDispatch) ||
+            DuvuGuidEqual(iid, &kDispatchIid))
+            return duvu::Hand(static_cast<IDispatch*>(this), out);
+        if (DuvuGuidEqual(iid, &IID_IConnectionPointContainer))
+            return duvu::Hand(static_cast<IConnectionPointContainer*>(this), out);
+        if (DuvuGuidEqual(iid, &IID_IPersistPropertyBag))
+            return duvu::Hand(static_cast<IPersistPropertyBag*>(this), out);
+        if (DuvuGuidEqual(iid, &IID_IPersistStreamInit))
+            return duvu::Hand(static_cast<IPersistStreamInit*>(this), out);
+        return E_NOINTERFACE;
+    }
+    std::uint32_t AddRef() override { return AddRefImpl(); }
+    std::uint32_t Release() override { return ReleaseImpl(); }
+
+    // IDispatch
+    HRESULT GetTypeInfoCount(unsigned* count) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!count) return E_POINTER;
+        *count = 1;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(unsigned index, LCID, ITypeInfo** info) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!info) return E_POINTER;
+        *info = nullptr;
+        if (index != 0) return DISP_E_BADINDEX;
+        return duvu::CreateTypeInfoOfGuid(&DuovueTypeLibrary(), kDispatchIid, info);
+    }
+    HRESULT GetIDsOfNames(const DuvuGuid*, const char* const* names, unsigned count, LCID,
+                          DISPID* ids) override {
+        DUVU_OWNER_THREAD_ONLY();
+        return duvu::IdsOfNames(CDuovueCtrl::DispatchType(), names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, const DuvuGuid*, LCID, std::uint16_t flags, DISPPARAMS* params,
+                   VARIANT* result, void*, unsigned* argError) override {
+        DUVU_OWNER_THREAD_ONLY();
+        // A sink may drop the host's last reference while an event of this call runs.
+        AddRef();
+        HRESULT hr = control_.Invoke(id, flags, params, result, argError);
+        Release();
+        return hr;
+    }
+
+    // IConnectionPointContainer
+    HRESULT FindConnectionPoint(const DuvuGuid* iid, IConnectionPoint** point) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!iid || !point) return E_POINTER;
+        *point = nullptr;
+        if (!DuvuGuidEqual(iid, &kEventsIid)) return CONNECT_E_NOCONNECTION;
+        events_.AddRef();
+        *point = &events_;
+        return S_OK;
+    }
+
+    // IPersistPropertyBag and IPersistStreamInit share GetClassID and InitNew.
+    HRESULT GetClassID(DuvuGuid* clsid) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!clsid) return E_POINTER;
+        *clsid = kClassId;
+        return S_OK;
+    }
+    HRESULT InitNew() override {
+        DUVU_OWNER_THREAD_ONLY();
+        return Guarded([&] { return control_.ResetState(); });
+    }
+    HRESULT Load(IPropertyBag* bag, void*) override {
+        DUVU_OWNER_THREAD_ONLY();
+        return Guarded([&] { return control_.LoadFromBag(bag); });
+    }
+    HRESULT Save(IPropertyBag* bag, int clearDirty, int) override {
+        DUVU_OWNER_THREAD_ONLY();
+        return control_.SaveToBag(bag, clearDirty != 0);
+    }
+    HRESULT IsDirty() override {
+        DUVU_OWNER_THREAD_ONLY();
+        return control_.IsModified() ? S_OK : S_FALSE;
+    }
+    HRESULT Load(IStream* stream) override {
+        DUVU_OWNER_THREAD_ONLY();
+        return Guarded([&] { return control_.LoadFromStream(stream); });
+    }
+    HRESULT Save(IStream* stream, int clearDirty) override {
+        DUVU_OWNER_THREAD_ONLY();
+        return control_.SaveToStream(stream, clearDirty != 0);
+    }
+
+  private:
+    template <class F>
+    HRESULT Guarded(F f) {
+        AddRef();
+        HRESULT hr = f();
+        Release();
+        return hr;
+    }
+
+    // ControlEvents
+    void NeedsResize() override { events_.Fire(kNeedsResizeId); }
+
+    // Declared before the control: the control's destruction may still fire nothing, but the
+    // connection point must outlive every call the control makes into it.
+    duvu::ConnectionPoint events_;
+    CDuovueCtrl control_;
+};
+
+}  // namespace
+
+IUnknown* CreateDuovueObject() {
+    return static_cast<IDispatch*>(new (std::nothrow) DuovueObject());
+}
+
+CDuovueCtrl* ControlOf(IUnknown* object) {
+    if (!object) return nullptr;
+    IDispatch* dispatch = nullptr;
+    if (FAILED(object->QueryInterface(&kDispatchIid, reinterpret_cast<void**>(&dispatch))))
+        return nullptr;
+    CDuovueCtrl* control = &static_cast<DuovueObject*>(dispatch)->Control();
+    dispatch->Release();
+    return control;
+}

@@ -1,0 +1,86 @@
+#include "control/TypeLibrary.h"
+
+#include "control/DuovueCtrl.h"
+
+namespace {
+
+constexpr DuvuGuid Enumeration(std::uint32_t n) {
+    return {0x6B1D3F30 + n, 0x8C47, 0x4E2B, {0x9A, 0x61, 0x3D, 0x5E, 0x7F, 0x0C, 0x9B, 0x14}};
+}
+
+DuvuMemberDesc Constant(const char* name, std::int32_t value) {
+    return {value, name, DUVU_MEMBER_CONSTANT, VT_I4, nullptr, 0, 0, nullptr, 0};
+}
+
+// Hosts address the members by these names, spelled as they have always been.
+const DuvuMemberDesc kFormats[] = {
+    Constant("Separated", Separated),
+    Constant("HorizontallyCombined", HorizontallyCombined),
+    Constant("HorizontallyCombinedAndCompressed", HorizontallyCombinedAndCompressed),
+    Constant("VerticallyCombined", VerticallyCombined),
+    Constant("VerticallyCombinedAndCompressed", VerticallyCombinedAndCompressed),
+};
+const DuvuMemberDesc kStereoTypes[] = {
+    Constant("LeftOnly", LeftOnly),
+    Constant("RightOnly", RightOnly),
+    Constant("Anagryph", Anagryph),
+    Constant("HorizontallySplitted", HorizontallySplitted),
+    Constant("VerticallySplitted", VerticallySplitted),
+    Constant("HorizontallyInterLeaved", HorizontallyInterLeaved),
+    Constant("VerticallyInterLeaved", VerticallyInterLeaved),
+    Constant("Sharp3D", Sharp3D),
+    Constant("QuadBuffer", QuadBuffer),
+};
+const DuvuMemberDesc kPlayControls[] = {
+    Constant("Hide", Hide),
+    Constant("Auto", Auto),
+    Constant("Show", Show),
+};
+const DuvuMemberDesc kEvents[] = {
+    {kNeedsResizeId, "NeedsResize", DUVU_MEMBER_METHOD, VT_DUVU_VOID, nullptr, 0, 0, nullptr, 0},
+};
+const DuvuMemberDesc kClassInterfaces[] = {
+    {0, "_DDuovue", DUVU_MEMBER_INTERFACE, VT_DISPATCH, nullptr, 0, 0, nullptr,
+     DUVU_IMPLFLAG_DEFAULT},
+    {1, "_DDuovueEvents", DUVU_MEMBER_INTERFACE, VT_DISPATCH, nullptr, 0, 0, nullptr,
+     DUVU_IMPLFLAG_DEFAULT | DUVU_IMPLFLAG_SOURCE},
+};
+
+template <std::size_t N>
+constexpr unsigned Count(const DuvuMemberDesc (&)[N]) {
+    return N;
+}
+
+}  // namespace
+
+const DuvuTypeDesc& CDuovueCtrl::EventType() {
+    static const DuvuTypeDesc type = {"_DDuovueEvents", DUVU_TKIND_DISPATCH, kEventsIid,
+                                      "Event interface for Duovue Control", 0, Count(kEvents),
+                                      kEvents};
+    return type;
+}
+
+const DuvuLibDesc& DuovueTypeLibrary() {
+    static const DuvuTypeDesc types[] = {
+        {"EnumFormat", DUVU_TKIND_ENUM, Enumeration(0), nullptr, 0, Count(kFormats), kFormats},
+        {"EnumStereoType", DUVU_TKIND_ENUM, Enumeration(1), nullptr, 0, Count(kStereoTypes),
+         kStereoTypes},
+        {"EnumPlayControl", DUVU_TKIND_ENUM, Enumeration(2), nullptr, 0, Count(kPlayControls),
+         kPlayControls},
+        CDuovueCtrl::DispatchType(),
+        CDuovueCtrl::EventType(),
+        {"Duovue", DUVU_TKIND_COCLASS, kClassId, "Duovue Control",
+         DUVU_TYPEFLAG_CANCREATE | DUVU_TYPEFLAG_CONTROL, Count(kClassInterfaces),
+         kClassInterfaces},
+    };
+    static const DuvuLibDesc lib = {"DUOVUELib",
+                                    kTypeLibGuid,
+                                    1,
+                                    0,
+                                    0x409,
+                                    "Duovue ActiveX Control module",
+                                    "Duovue.hlp",
+                                    sizeof types / sizeof types[0],
+                                    types};
+    return lib;
+}
