@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "control/DuovueCtrl.h"
+#include "control/TypeLibrary.h"
 #include "control/runtime/ColorTranslate.h"
 #include "control/runtime/Dispatch.h"
-#include "control/TypeLibrary.h"
 #include "engine/SettingsTable.h"
 
 namespace {
@@ -112,20 +112,10 @@ HRESULT IsPlaying(CDuovueCtrl& c, VARIANT& out) {
     return S_OK;
 }
 
-HRESULT OpenLeftFile(CDuovueCtrl& c, VARIANT* args, VARIANT& result) {
-    result = MakeBool(c.OpenLeftFile(TextOf(args[0])));
-    return S_OK;
-}
-HRESULT OpenRightFile(CDuovueCtrl& c, VARIANT* args, VARIANT& result) {
-    result = MakeBool(c.OpenRightFile(TextOf(args[0])));
-    return S_OK;
-}
-HRESULT OpenSetting(CDuovueCtrl& c, VARIANT* args, VARIANT& result) {
-    result = MakeBool(c.OpenSetting(TextOf(args[0])));
-    return S_OK;
-}
-HRESULT SaveSetting(CDuovueCtrl& c, VARIANT* args, VARIANT& result) {
-    result = MakeBool(c.SaveSetting(TextOf(args[0])));
+// The methods that take a file name and answer whether it worked.
+template <bool (CDuovueCtrl::*Operation)(const char*)>
+HRESULT FileMethod(CDuovueCtrl& c, VARIANT* args, VARIANT& result) {
+    result = MakeBool((c.*Operation)(TextOf(args[0])));
     return S_OK;
 }
 HRESULT Play(CDuovueCtrl& c, VARIANT*, VARIANT&) {
@@ -197,10 +187,10 @@ const Row kRows[] = {
     Setting(SettingId::StatisticsFont, "Font", kNothing),
     Setting(SettingId::StatisticsColor, "OLE_COLOR", kNothing),
     Setting(SettingId::BaseColor, "OLE_COLOR", kRedraw),
-    MethodRow(28, "OpenLeftFile", VT_BOOL, OpenLeftFile, kFileName, 1),
-    MethodRow(29, "OpenRightFile", VT_BOOL, OpenRightFile, kFileName, 1),
-    MethodRow(30, "OpenSetting", VT_BOOL, OpenSetting, kFileName, 1),
-    MethodRow(31, "SaveSetting", VT_BOOL, SaveSetting, kFileName, 1),
+    MethodRow(28, "OpenLeftFile", VT_BOOL, FileMethod<&CDuovueCtrl::OpenLeftFile>, kFileName, 1),
+    MethodRow(29, "OpenRightFile", VT_BOOL, FileMethod<&CDuovueCtrl::OpenRightFile>, kFileName, 1),
+    MethodRow(30, "OpenSetting", VT_BOOL, FileMethod<&CDuovueCtrl::OpenSetting>, kFileName, 1),
+    MethodRow(31, "SaveSetting", VT_BOOL, FileMethod<&CDuovueCtrl::SaveSetting>, kFileName, 1),
     MethodRow(32, "Play", kVoid, Play),
     MethodRow(33, "Pause", kVoid, Pause),
     MethodRow(34, "Stop", kVoid, Stop),
@@ -335,7 +325,8 @@ HRESULT ControlMembers::PutSetting(CDuovueCtrl& control, SettingId id, const VAR
         case SettingType::Font: {
             if (!value.u.pdispVal) return E_INVALIDARG;
             duvu::FontDescription font;
-            HRESULT hr = duvu::ReadFontDescription(value.u.pdispVal, control.StatisticsFont().Description(), font);
+            HRESULT hr = duvu::ReadFontDescription(value.u.pdispVal,
+                                                   control.StatisticsFont().Description(), font);
             if (FAILED(hr)) return hr;
             control.SetStatisticsFont(font);
             return S_OK;

@@ -14,8 +14,7 @@ namespace {
 // program that links the control directly), with its trailing slash, as the engine's base.
 std::string ModuleFolder() {
     Dl_info info{};
-    if (::dladdr(reinterpret_cast<void*>(&ModuleFolder), &info) == 0 || !info.dli_fname)
-        return "";
+    if (::dladdr(reinterpret_cast<void*>(&ModuleFolder), &info) == 0 || !info.dli_fname) return "";
     std::string path = info.dli_fname;
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -36,7 +35,8 @@ CDuovueCtrl::CDuovueCtrl(ControlEvents* events) : events_(events) {
     slides_->SetEngine(engine_.get());
     std::string folder = ModuleFolder();
     // The engine keeps 259 characters; a longer folder cannot be its base.
-    if (folder.size() < static_cast<std::size_t>(kMaxPath)) engine_->SetBaseDirectory(folder.c_str());
+    if (folder.size() < static_cast<std::size_t>(kMaxPath))
+        engine_->SetBaseDirectory(folder.c_str());
     font_ = new duvu::FontObject(DefaultFont());
     font_->SetChangeListener([this] { SetStatisticsFont(font_->Description()); });
 }

@@ -49,9 +49,9 @@ DUVU_EXPORT HRESULT DllRegisterServer() {
     const std::string path = ModulePath();
     if (path.empty() || FAILED(duvu::RegisterTypeLibEntries(DuovueTypeLibrary(), path.c_str())))
         return SELFREG_E_TYPELIB;
-    const duvu::ClassRegistration entry = {kClassId, kProgId,  kTypeName,   path.c_str(),
-                                           "Apartment", kMiscStatus, "1.0", kTypeLibGuid,
-                                           true,       true};
+    const duvu::ClassRegistration entry = {kClassId,    kProgId,     kTypeName, path.c_str(),
+                                           "Apartment", kMiscStatus, "1.0",     kTypeLibGuid,
+                                           true,        true};
     if (FAILED(duvu::RegisterClassEntries(entry))) return SELFREG_E_CLASS;
     return S_OK;
 }

@@ -125,7 +125,8 @@ struct StoredProperties {
                 const StoredKey& k = keys[i];
                 const StoredValue& v = values[i];
                 if (!k.setting) {
-                    if (k.type == StoredType::Text) control.Slides().LoadList(v.text.c_str(), false);
+                    if (k.type == StoredType::Text)
+                        control.Slides().LoadList(v.text.c_str(), false);
                     continue;
                 }
                 StereoEngine& engine = control.Engine();
@@ -149,14 +150,16 @@ struct StoredProperties {
                     case SettingType::Colour: {
                         std::uint32_t rgb = 0;
                         // A value that names no colour leaves the colour as it is.
-                        if (SUCCEEDED(duvu::TranslateColor(static_cast<std::uint32_t>(v.integer), rgb)))
+                        if (SUCCEEDED(
+                                duvu::TranslateColor(static_cast<std::uint32_t>(v.integer), rgb)))
                             k.setting->set(engine, CDuovueCtrl::UnpackColor(rgb));
                         break;
                     }
                     case SettingType::Font: {
                         duvu::FontDescription font = v.font;
                         const duvu::FontDescription current = control.DefaultFont();
-                        if (!(font.points > 0.0 && font.points <= 10000.0)) font.points = current.points;
+                        if (!(font.points > 0.0 && font.points <= 10000.0))
+                            font.points = current.points;
                         if (font.weight < 0 || font.weight > 1000) font.weight = current.weight;
                         if (font.charset < 0 || font.charset > 255) font.charset = current.charset;
                         control.SetStatisticsFont(font);
@@ -191,8 +194,8 @@ struct StoredProperties {
                     v.flag = coerced.u.boolVal != 0;
                     break;
                 case StoredType::Font:
-                    found = coerced.u.pdispVal &&
-                            SUCCEEDED(duvu::ReadFontDescription(coerced.u.pdispVal, v.font, v.font));
+                    found = coerced.u.pdispVal && SUCCEEDED(duvu::ReadFontDescription(
+                                                      coerced.u.pdispVal, v.font, v.font));
                     break;
             }
         }
@@ -241,7 +244,8 @@ HRESULT CDuovueCtrl::LoadFromBag(IPropertyBag* bag) {
     if (!bag) return E_POINTER;
     std::vector<StoredValue> values = StoredProperties::Current(*this);
     const auto& keys = StoredKeys();
-    for (std::size_t i = 0; i < keys.size(); ++i) StoredProperties::ReadFromBag(bag, keys[i], values[i]);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        StoredProperties::ReadFromBag(bag, keys[i], values[i]);
     StoredValue extent;
     extent.type = StoredType::Long;
     if (StoredProperties::ReadFromBag(bag, {"_ExtentX", StoredType::Long, nullptr}, extent) &&

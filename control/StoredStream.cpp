@@ -47,7 +47,8 @@ class Writer {
     void Value(T value) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof value);
-        for (std::size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<char>(bits >> (8 * i)));
+        for (std::size_t i = 0; i < sizeof(T); ++i)
+            bytes_.push_back(static_cast<char>(bits >> (8 * i)));
     }
     void Text(const std::string& text) {
         std::string cut = text.substr(0, kMaxStoredText);

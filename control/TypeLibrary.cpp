@@ -54,8 +54,12 @@ constexpr unsigned Count(const DuvuMemberDesc (&)[N]) {
 }  // namespace
 
 const DuvuTypeDesc& CDuovueCtrl::EventType() {
-    static const DuvuTypeDesc type = {"_DDuovueEvents", DUVU_TKIND_DISPATCH, kEventsIid,
-                                      "Event interface for Duovue Control", 0, Count(kEvents),
+    static const DuvuTypeDesc type = {"_DDuovueEvents",
+                                      DUVU_TKIND_DISPATCH,
+                                      kEventsIid,
+                                      "Event interface for Duovue Control",
+                                      0,
+                                      Count(kEvents),
                                       kEvents};
     return type;
 }

@@ -1,5 +1,6 @@
-// Status codes of the movie pipeline and of the control's object runtime, with the values the original platform uses, so that
-// codes written to logs or compared by callers mean the same thing everywhere.
+// Status codes of the movie pipeline and of the control's object runtime, with the values the
+// original platform uses, so that codes written to logs or compared by callers mean the same thing
+// everywhere.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-constexpr HRESULT E_FILE_NOT_FOUND = static_cast<HRESULT>(0x80070002u);  // from ERROR_FILE_NOT_FOUND
+constexpr HRESULT E_FILE_NOT_FOUND =
+    static_cast<HRESULT>(0x80070002u);  // from ERROR_FILE_NOT_FOUND
 constexpr HRESULT VFW_E_NOT_FOUND = static_cast<HRESULT>(0x80040216u);
 constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = static_cast<HRESULT>(0x8004022Au);
 constexpr HRESULT VFW_E_CANNOT_CONNECT = static_cast<HRESULT>(0x80040217u);

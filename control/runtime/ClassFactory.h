@@ -17,11 +17,7 @@ class ClassFactory final : public RefCounted, public IClassFactory {
 
     HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
         DUVU_OWNER_THREAD_ONLY();
-        if (!iid || !out) return E_POINTER;
-        *out = nullptr;
-        if (DuvuGuidEqual(iid, &IID_IUnknown) || DuvuGuidEqual(iid, &IID_IClassFactory))
-            return Hand(static_cast<IClassFactory*>(this), out);
-        return E_NOINTERFACE;
+        return QuerySingle(static_cast<IClassFactory*>(this), iid, out, {&IID_IClassFactory});
     }
     std::uint32_t AddRef() override { return AddRefImpl(); }
     std::uint32_t Release() override { return ReleaseImpl(); }

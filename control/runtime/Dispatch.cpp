@@ -71,9 +71,8 @@ struct Arguments {
 
 }  // namespace
 
-HRESULT InvokeMember(const DuvuTypeDesc& type, DISPID id, std::uint16_t flags,
-                     DISPPARAMS* params, VARIANT* result, unsigned* argError,
-                     const MemberHandler& handler) {
+HRESULT InvokeMember(const DuvuTypeDesc& type, DISPID id, std::uint16_t flags, DISPPARAMS* params,
+                     VARIANT* result, unsigned* argError, const MemberHandler& handler) {
     if (!params) return E_INVALIDARG;
     if ((params->cArgs > 0 && !params->rgvarg) ||
         (params->cNamedArgs > 0 && !params->rgdispidNamedArgs) ||

@@ -179,15 +179,15 @@ struct IConnectionPoint;
 #define DUVU_SELF_
 #define DUVU_PURE = 0
 #else
-#define DUVU_IFACE(name)                 \
-    typedef struct name name;            \
+#define DUVU_IFACE(name)                  \
+    typedef struct name name;             \
     typedef struct name##Vtbl name##Vtbl; \
-    struct name {                        \
-        const name##Vtbl* lpVtbl;        \
-    };                                   \
+    struct name {                         \
+        const name##Vtbl* lpVtbl;         \
+    };                                    \
     struct name##Vtbl
 #define DUVU_IFACE_DERIVED(name, base) DUVU_IFACE(name)
-#define DUVU_CALL(ret, fn) ret (*fn)
+#define DUVU_CALL(ret, fn) ret(*fn)
 #define DUVU_PURE
 #endif
 
@@ -203,18 +203,19 @@ struct IConnectionPoint;
 #ifdef __cplusplus
 #define DUVU_UNKNOWN_METHODS(name)
 #else
-#define DUVU_UNKNOWN_METHODS(name)                                                    \
-    HRESULT (*QueryInterface)(name * self, const DuvuGuid* iid, void** object);      \
-    uint32_t (*AddRef)(name * self);                                                 \
+#define DUVU_UNKNOWN_METHODS(name)                                              \
+    HRESULT (*QueryInterface)(name * self, const DuvuGuid* iid, void** object); \
+    uint32_t (*AddRef)(name * self);                                            \
     uint32_t (*Release)(name * self);
-#define DUVU_DISPATCH_METHODS(name)                                                       \
-    HRESULT (*GetTypeInfoCount)(name * self, unsigned* count);                           \
-    HRESULT (*GetTypeInfo)(name * self, unsigned index, LCID lcid, struct ITypeInfo** info); \
-    HRESULT (*GetIDsOfNames)(name * self, const DuvuGuid* reserved, const char* const* names, \
-                             unsigned count, LCID lcid, DISPID* ids);                    \
-    HRESULT (*Invoke)(name * self, DISPID id, const DuvuGuid* reserved, LCID lcid,       \
-                      uint16_t flags, DISPPARAMS* params, VARIANT* result, void* exception, \
-                      unsigned* argError);
+#define DUVU_DISPATCH_METHODS(name)                                                              \
+    HRESULT (*GetTypeInfoCount)(name * self, unsigned* count);                                   \
+    HRESULT (*GetTypeInfo)(name * self, unsigned index, LCID lcid, struct ITypeInfo** info);     \
+    HRESULT (*GetIDsOfNames)                                                                     \
+    (name * self, const DuvuGuid* reserved, const char* const* names, unsigned count, LCID lcid, \
+     DISPID* ids);                                                                               \
+    HRESULT (*Invoke)                                                                            \
+    (name * self, DISPID id, const DuvuGuid* reserved, LCID lcid, uint16_t flags,                \
+     DISPPARAMS* params, VARIANT* result, void* exception, unsigned* argError);
 #endif
 
 #ifdef __cplusplus
@@ -230,8 +231,9 @@ DUVU_IFACE(IUnknown){DUVU_UNKNOWN_METHODS(IUnknown)};
 DUVU_IFACE_DERIVED(IClassFactory, IUnknown) {
     DUVU_UNKNOWN_METHODS(IClassFactory)
     /* outer must be NULL: these objects do not aggregate. */
-    DUVU_CALL(HRESULT, CreateInstance)(DUVU_THIS_(IClassFactory) struct IUnknown * outer,
-                                       const DuvuGuid* iid, void** object) DUVU_PURE;
+    DUVU_CALL(HRESULT, CreateInstance)
+    (DUVU_THIS_(IClassFactory) struct IUnknown * outer, const DuvuGuid* iid, void** object)
+        DUVU_PURE;
     DUVU_CALL(HRESULT, LockServer)(DUVU_THIS_(IClassFactory) int lock) DUVU_PURE;
 };
 
@@ -274,15 +276,15 @@ typedef struct DuvuParamDesc {
 } DuvuParamDesc;
 
 typedef struct DuvuMemberDesc {
-    DISPID id;               /* DISPID; for a constant, its value */
+    DISPID id; /* DISPID; for a constant, its value */
     const char* name;
-    int kind;                /* DuvuMemberKind */
-    uint16_t vt;             /* property type or method result; VT_DUVU_VOID for none */
-    const char* typeName;    /* the enumeration's or alias's name for VT_DUVU_ENUM/COLOR, else NULL */
-    int readOnly;            /* properties */
+    int kind;             /* DuvuMemberKind */
+    uint16_t vt;          /* property type or method result; VT_DUVU_VOID for none */
+    const char* typeName; /* the enumeration's or alias's name for VT_DUVU_ENUM/COLOR, else NULL */
+    int readOnly;         /* properties */
     unsigned paramCount;
     const DuvuParamDesc* params;
-    unsigned flags;          /* interfaces of a class: DUVU_IMPLFLAG_* */
+    unsigned flags; /* interfaces of a class: DUVU_IMPLFLAG_* */
 } DuvuMemberDesc;
 
 typedef struct DuvuTypeDesc {
@@ -309,40 +311,40 @@ typedef struct DuvuLibDesc {
 DUVU_IFACE_DERIVED(ITypeInfo, IUnknown) {
     DUVU_UNKNOWN_METHODS(ITypeInfo)
     DUVU_CALL(HRESULT, GetTypeDesc)(DUVU_THIS_(ITypeInfo) const DuvuTypeDesc** desc) DUVU_PURE;
-    DUVU_CALL(HRESULT, GetIDsOfNames)(DUVU_THIS_(ITypeInfo) const char* const* names,
-                                      unsigned count, DISPID* ids) DUVU_PURE;
-    DUVU_CALL(HRESULT, GetMemberOfId)(DUVU_THIS_(ITypeInfo) DISPID id,
-                                      const DuvuMemberDesc** desc) DUVU_PURE;
-    DUVU_CALL(HRESULT, GetContainingTypeLib)(DUVU_THIS_(ITypeInfo) struct ITypeLib * *lib,
-                                             unsigned* index) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetIDsOfNames)
+    (DUVU_THIS_(ITypeInfo) const char* const* names, unsigned count, DISPID* ids) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetMemberOfId)
+    (DUVU_THIS_(ITypeInfo) DISPID id, const DuvuMemberDesc** desc) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetContainingTypeLib)
+    (DUVU_THIS_(ITypeInfo) struct ITypeLib * *lib, unsigned* index) DUVU_PURE;
 };
 
 DUVU_IFACE_DERIVED(ITypeLib, IUnknown) {
     DUVU_UNKNOWN_METHODS(ITypeLib)
     DUVU_CALL(HRESULT, GetLibDesc)(DUVU_THIS_(ITypeLib) const DuvuLibDesc** desc) DUVU_PURE;
-    DUVU_CALL(HRESULT, GetTypeInfo)(DUVU_THIS_(ITypeLib) unsigned index,
-                                    struct ITypeInfo** info) DUVU_PURE;
-    DUVU_CALL(HRESULT, GetTypeInfoOfGuid)(DUVU_THIS_(ITypeLib) const DuvuGuid* guid,
-                                          struct ITypeInfo** info) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetTypeInfo)
+    (DUVU_THIS_(ITypeLib) unsigned index, struct ITypeInfo** info) DUVU_PURE;
+    DUVU_CALL(HRESULT, GetTypeInfoOfGuid)
+    (DUVU_THIS_(ITypeLib) const DuvuGuid* guid, struct ITypeInfo** info) DUVU_PURE;
 };
 
 /* ---- events --------------------------------------------------------------------------- */
 
 DUVU_IFACE_DERIVED(IConnectionPoint, IUnknown) {
     DUVU_UNKNOWN_METHODS(IConnectionPoint)
-    DUVU_CALL(HRESULT, GetConnectionInterface)(DUVU_THIS_(IConnectionPoint) DuvuGuid * iid)
-        DUVU_PURE;
+    DUVU_CALL(HRESULT, GetConnectionInterface)
+    (DUVU_THIS_(IConnectionPoint) DuvuGuid * iid) DUVU_PURE;
     /* The sink must answer the event interface or IDispatch; it is held until Unadvise. */
-    DUVU_CALL(HRESULT, Advise)(DUVU_THIS_(IConnectionPoint) struct IUnknown * sink,
-                               uint32_t * cookie) DUVU_PURE;
+    DUVU_CALL(HRESULT, Advise)
+    (DUVU_THIS_(IConnectionPoint) struct IUnknown * sink, uint32_t * cookie) DUVU_PURE;
     DUVU_CALL(HRESULT, Unadvise)(DUVU_THIS_(IConnectionPoint) uint32_t cookie) DUVU_PURE;
 };
 
 DUVU_IFACE_DERIVED(IConnectionPointContainer, IUnknown) {
     DUVU_UNKNOWN_METHODS(IConnectionPointContainer)
-    DUVU_CALL(HRESULT, FindConnectionPoint)(DUVU_THIS_(IConnectionPointContainer)
-                                                const DuvuGuid* iid,
-                                            struct IConnectionPoint** point) DUVU_PURE;
+    DUVU_CALL(HRESULT, FindConnectionPoint)
+    (DUVU_THIS_(IConnectionPointContainer) const DuvuGuid* iid, struct IConnectionPoint** point)
+        DUVU_PURE;
 };
 
 /* ---- persistence ---------------------------------------------------------------------- */
@@ -351,29 +353,30 @@ DUVU_IFACE_DERIVED(IConnectionPointContainer, IUnknown) {
  * bag does not hold; value->vt on entry is the type the reader would like, VT_EMPTY for any. */
 DUVU_IFACE_DERIVED(IPropertyBag, IUnknown) {
     DUVU_UNKNOWN_METHODS(IPropertyBag)
-    DUVU_CALL(HRESULT, Read)(DUVU_THIS_(IPropertyBag) const char* name, VARIANT* value,
-                             void* errorLog) DUVU_PURE;
-    DUVU_CALL(HRESULT, Write)(DUVU_THIS_(IPropertyBag) const char* name, const VARIANT* value)
-        DUVU_PURE;
+    DUVU_CALL(HRESULT, Read)
+    (DUVU_THIS_(IPropertyBag) const char* name, VARIANT* value, void* errorLog) DUVU_PURE;
+    DUVU_CALL(HRESULT, Write)
+    (DUVU_THIS_(IPropertyBag) const char* name, const VARIANT* value) DUVU_PURE;
 };
 
 /* Bytes in order. Read gives fewer bytes than asked only at the end. */
 DUVU_IFACE_DERIVED(IStream, IUnknown) {
     DUVU_UNKNOWN_METHODS(IStream)
-    DUVU_CALL(HRESULT, Read)(DUVU_THIS_(IStream) void* buffer, uint32_t size, uint32_t* done)
-        DUVU_PURE;
-    DUVU_CALL(HRESULT, Write)(DUVU_THIS_(IStream) const void* buffer, uint32_t size,
-                              uint32_t* done) DUVU_PURE;
+    DUVU_CALL(HRESULT, Read)
+    (DUVU_THIS_(IStream) void* buffer, uint32_t size, uint32_t* done) DUVU_PURE;
+    DUVU_CALL(HRESULT, Write)
+    (DUVU_THIS_(IStream) const void* buffer, uint32_t size, uint32_t* done) DUVU_PURE;
 };
 
 DUVU_IFACE_DERIVED(IPersistPropertyBag, IUnknown) {
     DUVU_UNKNOWN_METHODS(IPersistPropertyBag)
     DUVU_CALL(HRESULT, GetClassID)(DUVU_THIS_(IPersistPropertyBag) DuvuGuid * clsid) DUVU_PURE;
     DUVU_CALL(HRESULT, InitNew)(DUVU_THIS(IPersistPropertyBag)) DUVU_PURE;
-    DUVU_CALL(HRESULT, Load)(DUVU_THIS_(IPersistPropertyBag) struct IPropertyBag * bag,
-                             void* errorLog) DUVU_PURE;
-    DUVU_CALL(HRESULT, Save)(DUVU_THIS_(IPersistPropertyBag) struct IPropertyBag * bag,
-                             int clearDirty, int saveAll) DUVU_PURE;
+    DUVU_CALL(HRESULT, Load)
+    (DUVU_THIS_(IPersistPropertyBag) struct IPropertyBag * bag, void* errorLog) DUVU_PURE;
+    DUVU_CALL(HRESULT, Save)
+    (DUVU_THIS_(IPersistPropertyBag) struct IPropertyBag * bag, int clearDirty, int saveAll)
+        DUVU_PURE;
 };
 
 DUVU_IFACE_DERIVED(IPersistStreamInit, IUnknown) {
@@ -382,15 +385,16 @@ DUVU_IFACE_DERIVED(IPersistStreamInit, IUnknown) {
     /* S_OK when there are unsaved changes, S_FALSE otherwise. */
     DUVU_CALL(HRESULT, IsDirty)(DUVU_THIS(IPersistStreamInit)) DUVU_PURE;
     DUVU_CALL(HRESULT, Load)(DUVU_THIS_(IPersistStreamInit) struct IStream * stream) DUVU_PURE;
-    DUVU_CALL(HRESULT, Save)(DUVU_THIS_(IPersistStreamInit) struct IStream * stream,
-                             int clearDirty) DUVU_PURE;
+    DUVU_CALL(HRESULT, Save)
+    (DUVU_THIS_(IPersistStreamInit) struct IStream * stream, int clearDirty) DUVU_PURE;
     DUVU_CALL(HRESULT, InitNew)(DUVU_THIS(IPersistStreamInit)) DUVU_PURE;
 };
 
-/* ---- interface identifiers ------------------------------------------------------------ */
+    /* ---- interface identifiers ------------------------------------------------------------ */
 
 #define DUVU_DEFINE_GUID(name, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
-    static const DuvuGuid name __attribute__((unused)) = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}
+    static const DuvuGuid name                                             \
+        __attribute__((unused)) = {d1, d2, d3, {b0, b1, b2, b3, b4, b5, b6, b7}}
 
 /* The platform's values for the standard interfaces, so that hosts written against them
  * recognise these. */
@@ -400,23 +404,22 @@ DUVU_DEFINE_GUID(IID_IDispatch, 0x00020400, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0,
 DUVU_DEFINE_GUID(IID_ITypeInfo, 0x00020401, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
 DUVU_DEFINE_GUID(IID_ITypeLib, 0x00020402, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
 DUVU_DEFINE_GUID(IID_IStream, 0x0000000C, 0x0000, 0x0000, 0xC0, 0, 0, 0, 0, 0, 0, 0x46);
-DUVU_DEFINE_GUID(IID_IPropertyBag, 0x55272A00, 0x42CB, 0x11CE, 0x81, 0x35, 0x00, 0xAA, 0x00,
+DUVU_DEFINE_GUID(IID_IPropertyBag, 0x55272A00, 0x42CB, 0x11CE, 0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B,
+                 0xB8, 0x51);
+DUVU_DEFINE_GUID(IID_IPersistPropertyBag, 0x37D84F60, 0x42CB, 0x11CE, 0x81, 0x35, 0x00, 0xAA, 0x00,
                  0x4B, 0xB8, 0x51);
-DUVU_DEFINE_GUID(IID_IPersistPropertyBag, 0x37D84F60, 0x42CB, 0x11CE, 0x81, 0x35, 0x00, 0xAA,
-                 0x00, 0x4B, 0xB8, 0x51);
-DUVU_DEFINE_GUID(IID_IPersistStreamInit, 0x7FD52380, 0x4E07, 0x101B, 0xAE, 0x2D, 0x08, 0x00,
-                 0x2B, 0x2E, 0xC7, 0x13);
+DUVU_DEFINE_GUID(IID_IPersistStreamInit, 0x7FD52380, 0x4E07, 0x101B, 0xAE, 0x2D, 0x08, 0x00, 0x2B,
+                 0x2E, 0xC7, 0x13);
 DUVU_DEFINE_GUID(IID_IConnectionPoint, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA, 0x00,
                  0x34, 0x1D, 0x07);
-DUVU_DEFINE_GUID(IID_IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00,
-                 0xAA, 0x00, 0x34, 0x1D, 0x07);
+DUVU_DEFINE_GUID(IID_IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA,
+                 0x00, 0x34, 0x1D, 0x07);
 DUVU_DEFINE_GUID(IID_IFontDisp, 0xBEF6E003, 0xA874, 0x101A, 0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30,
                  0x0C, 0xAB);
 
 /* ---- module exports and host services ------------------------------------------------- */
 
-typedef HRESULT (*DuvuGetClassObjectFn)(const DuvuGuid* clsid, const DuvuGuid* iid,
-                                        void** object);
+typedef HRESULT (*DuvuGetClassObjectFn)(const DuvuGuid* clsid, const DuvuGuid* iid, void** object);
 typedef HRESULT (*DuvuCanUnloadNowFn)(void);
 typedef HRESULT (*DuvuRegisterServerFn)(void);
 /* DllGetTypeLib: the module's type library, as the platform reads one from a module's
@@ -427,8 +430,7 @@ typedef HRESULT (*DuvuGetTypeLibFn)(struct ITypeLib** lib);
  * names the class; the module registered for it is loaded and its factory asked. The module
  * stays loaded for the life of the process. */
 DUVU_EXTERN_C HRESULT DuvuCLSIDFromProgID(const char* progId, DuvuGuid* clsid);
-DUVU_EXTERN_C HRESULT DuvuCreateInstance(const DuvuGuid* clsid, const DuvuGuid* iid,
-                                         void** object);
+DUVU_EXTERN_C HRESULT DuvuCreateInstance(const DuvuGuid* clsid, const DuvuGuid* iid, void** object);
 /* Memory-backed bag and stream, for hosts that keep a control's properties themselves. */
 DUVU_EXTERN_C HRESULT DuvuCreatePropertyBag(IPropertyBag** bag);
 /* Reads from the start of what was written; a stream given bytes reads those. */

@@ -23,9 +23,13 @@ const DuvuMemberDesc kFontMembers[] = {
     {kFontCharset, "Charset", DUVU_MEMBER_PROPERTY, VT_I2, nullptr, 0, 0, nullptr, 0},
 };
 
-const DuvuTypeDesc kFontType = {
-    "Font", DUVU_TKIND_DISPATCH, IID_IFontDisp, "Font", 0,
-    sizeof kFontMembers / sizeof kFontMembers[0], kFontMembers};
+const DuvuTypeDesc kFontType = {"Font",
+                                DUVU_TKIND_DISPATCH,
+                                IID_IFontDisp,
+                                "Font",
+                                0,
+                                sizeof kFontMembers / sizeof kFontMembers[0],
+                                kFontMembers};
 
 HRESULT GetValue(const FontDescription& f, DISPID id, VARIANT& out) {
     switch (id) {
@@ -44,8 +48,9 @@ HRESULT GetValue(const FontDescription& f, DISPID id, VARIANT& out) {
         case kFontItalic:
         case kFontUnderline:
         case kFontStrikethrough: {
-            bool on = id == kFontItalic ? f.italic : id == kFontUnderline ? f.underline
-                                                                          : f.strikethrough;
+            bool on = id == kFontItalic      ? f.italic
+                      : id == kFontUnderline ? f.underline
+                                             : f.strikethrough;
             out.vt = VT_BOOL;
             out.u.boolVal = on ? VARIANT_TRUE : VARIANT_FALSE;
             return S_OK;
@@ -106,12 +111,7 @@ const DuvuTypeDesc& FontObject::Type() {
 
 HRESULT FontObject::QueryInterface(const DuvuGuid* iid, void** out) {
     DUVU_OWNER_THREAD_ONLY();
-    if (!iid || !out) return E_POINTER;
-    *out = nullptr;
-    if (DuvuGuidEqual(iid, &IID_IUnknown) || DuvuGuidEqual(iid, &IID_IDispatch) ||
-        DuvuGuidEqual(iid, &IID_IFontDisp))
-        return Hand(static_cast<IDispatch*>(this), out);
-    return E_NOINTERFACE;
+    return QuerySingle(static_cast<IDispatch*>(this), iid, out, {&IID_IDispatch, &IID_IFontDisp});
 }
 
 HRESULT FontObject::GetTypeInfoCount(unsigned* count) {
@@ -128,8 +128,8 @@ HRESULT FontObject::GetTypeInfo(unsigned, LCID, ITypeInfo** info) {
     return DISP_E_BADINDEX;
 }
 
-HRESULT FontObject::GetIDsOfNames(const DuvuGuid*, const char* const* names, unsigned count,
-                                  LCID, DISPID* ids) {
+HRESULT FontObject::GetIDsOfNames(const DuvuGuid*, const char* const* names, unsigned count, LCID,
+                                  DISPID* ids) {
     DUVU_OWNER_THREAD_ONLY();
     return IdsOfNames(kFontType, names, count, ids);
 }
@@ -162,8 +162,8 @@ HRESULT ReadFontDescription(IDispatch* font, const FontDescription& base, FontDe
         DuvuVariantInit(&value);
         DuvuVariantInit(&coerced);
         DISPPARAMS none = {nullptr, nullptr, 0, 0};
-        HRESULT hr = font->Invoke(id, nullptr, 0x409, DISPATCH_PROPERTYGET, &none, &value,
-                                  nullptr, nullptr);
+        HRESULT hr =
+            font->Invoke(id, nullptr, 0x409, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
         if (SUCCEEDED(hr) && SUCCEEDED(DuvuVariantChangeType(&coerced, &value, member.vt)))
             PutValue(read, member.id, coerced);  // a refused value keeps the base's
         DuvuVariantClear(&value);

@@ -33,8 +33,8 @@ extern "C" void DuvuGuidToString(const DuvuGuid* g, char text[DUVU_GUID_TEXT]) {
         return;
     }
     std::snprintf(text, DUVU_GUID_TEXT, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  g->data1, g->data2, g->data3, g->data4[0], g->data4[1], g->data4[2],
-                  g->data4[3], g->data4[4], g->data4[5], g->data4[6], g->data4[7]);
+                  g->data1, g->data2, g->data3, g->data4[0], g->data4[1], g->data4[2], g->data4[3],
+                  g->data4[4], g->data4[5], g->data4[6], g->data4[7]);
 }
 
 extern "C" int DuvuGuidFromString(const char* text, DuvuGuid* guid) {
@@ -59,7 +59,8 @@ extern "C" int DuvuGuidFromString(const char* text, DuvuGuid* guid) {
     g.data3 = static_cast<std::uint16_t>(values[2]);
     g.data4[0] = static_cast<std::uint8_t>(values[3] >> 8);
     g.data4[1] = static_cast<std::uint8_t>(values[3]);
-    for (int i = 0; i < 6; ++i) g.data4[2 + i] = static_cast<std::uint8_t>(values[4] >> (40 - 8 * i));
+    for (int i = 0; i < 6; ++i)
+        g.data4[2 + i] = static_cast<std::uint8_t>(values[4] >> (40 - 8 * i));
     *guid = g;
     return 1;
 }

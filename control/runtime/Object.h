@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <initializer_list>
 #include <thread>
 
 #include "control/runtime/Duvu.h"
@@ -52,9 +53,21 @@ HRESULT Hand(Interface* object, void** out) {
     return S_OK;
 }
 
+// QueryInterface of an object with one interface: `self` answers IUnknown and each of `iids`.
+template <class Interface>
+HRESULT QuerySingle(Interface* self, const DuvuGuid* iid, void** out,
+                    std::initializer_list<const DuvuGuid*> iids) {
+    if (!iid || !out) return E_POINTER;
+    *out = nullptr;
+    if (DuvuGuidEqual(iid, &IID_IUnknown)) return Hand(self, out);
+    for (const DuvuGuid* answered : iids)
+        if (DuvuGuidEqual(iid, answered)) return Hand(self, out);
+    return E_NOINTERFACE;
+}
+
 // Guards the entry of every interface method.
-#define DUVU_OWNER_THREAD_ONLY() \
-    do {                         \
+#define DUVU_OWNER_THREAD_ONLY()                         \
+    do {                                                 \
         if (!OnOwnerThread()) return RPC_E_WRONG_THREAD; \
     } while (0)
 

@@ -154,15 +154,14 @@ HRESULT RegisterClassEntries(const ClassRegistration& c) {
     registry.RemoveTree(key);
     char misc[16];
     std::snprintf(misc, sizeof misc, "%u", c.miscStatus);
-    bool ok = registry.Set(key, c.typeName) &&
-              registry.Set(key + "\\InprocServer32", c.modulePath) &&
-              registry.Set(key + "\\InprocServer32\\ThreadingModel", c.threadingModel) &&
-              registry.Set(key + "\\ProgID", c.progId) &&
-              registry.Set(key + "\\MiscStatus", misc) &&
-              registry.Set(key + "\\Version", c.version) &&
-              registry.Set(key + "\\TypeLib", GuidText(c.typeLib)) &&
-              (!c.insertable || registry.Set(key + "\\Insertable", "")) &&
-              (!c.control || registry.Set(key + "\\Control", ""));
+    bool ok =
+        registry.Set(key, c.typeName) && registry.Set(key + "\\InprocServer32", c.modulePath) &&
+        registry.Set(key + "\\InprocServer32\\ThreadingModel", c.threadingModel) &&
+        registry.Set(key + "\\ProgID", c.progId) && registry.Set(key + "\\MiscStatus", misc) &&
+        registry.Set(key + "\\Version", c.version) &&
+        registry.Set(key + "\\TypeLib", GuidText(c.typeLib)) &&
+        (!c.insertable || registry.Set(key + "\\Insertable", "")) &&
+        (!c.control || registry.Set(key + "\\Control", ""));
     registry.RemoveTree(c.progId);
     ok = ok && registry.Set(c.progId, c.typeName) &&
          registry.Set(std::string(c.progId) + "\\CLSID", GuidText(c.clsid));

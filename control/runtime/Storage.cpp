@@ -21,11 +21,7 @@ class MemoryPropertyBag final : public RefCounted, public IPropertyBag {
     }
     HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
         DUVU_OWNER_THREAD_ONLY();
-        if (!iid || !out) return E_POINTER;
-        *out = nullptr;
-        if (DuvuGuidEqual(iid, &IID_IUnknown) || DuvuGuidEqual(iid, &IID_IPropertyBag))
-            return Hand(static_cast<IPropertyBag*>(this), out);
-        return E_NOINTERFACE;
+        return QuerySingle(static_cast<IPropertyBag*>(this), iid, out, {&IID_IPropertyBag});
     }
     std::uint32_t AddRef() override { return AddRefImpl(); }
     std::uint32_t Release() override { return ReleaseImpl(); }
@@ -77,11 +73,7 @@ class MemoryStream final : public RefCounted, public IStream {
                  static_cast<const std::uint8_t*>(bytes) + (bytes ? size : 0)) {}
     HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
         DUVU_OWNER_THREAD_ONLY();
-        if (!iid || !out) return E_POINTER;
-        *out = nullptr;
-        if (DuvuGuidEqual(iid, &IID_IUnknown) || DuvuGuidEqual(iid, &IID_IStream))
-            return Hand(static_cast<IStream*>(this), out);
-        return E_NOINTERFACE;
+        return QuerySingle(static_cast<IStream*>(this), iid, out, {&IID_IStream});
     }
     std::uint32_t AddRef() override { return AddRefImpl(); }
     std::uint32_t Release() override { return ReleaseImpl(); }

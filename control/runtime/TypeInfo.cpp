@@ -15,11 +15,7 @@ class TypeLibObject final : public RefCounted, public ITypeLib {
 
     HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
         DUVU_OWNER_THREAD_ONLY();
-        if (!iid || !out) return E_POINTER;
-        *out = nullptr;
-        if (DuvuGuidEqual(iid, &IID_IUnknown) || DuvuGuidEqual(iid, &IID_ITypeLib))
-            return Hand(static_cast<ITypeLib*>(this), out);
-        return E_NOINTERFACE;
+        return QuerySingle(static_cast<ITypeLib*>(this), iid, out, {&IID_ITypeLib});
     }
     std::uint32_t AddRef() override { return AddRefImpl(); }
     std::uint32_t Release() override { return ReleaseImpl(); }
@@ -54,11 +50,7 @@ class TypeInfoObject final : public RefCounted, public ITypeInfo {
 
     HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
         DUVU_OWNER_THREAD_ONLY();
-        if (!iid || !out) return E_POINTER;
-        *out = nullptr;
-        if (DuvuGuidEqual(iid, &IID_IUnknown) || DuvuGuidEqual(iid, &IID_ITypeInfo))
-            return Hand(static_cast<ITypeInfo*>(this), out);
-        return E_NOINTERFACE;
+        return QuerySingle(static_cast<ITypeInfo*>(this), iid, out, {&IID_ITypeInfo});
     }
     std::uint32_t AddRef() override { return AddRefImpl(); }
     std::uint32_t Release() override { return ReleaseImpl(); }

@@ -69,7 +69,7 @@ std::string TypeLibText(const DuvuLibDesc& lib) {
                 entry = std::string(d.name) + " = " + std::to_string(d.id);
             } else if (d.kind == DUVU_MEMBER_INTERFACE) {
                 entry = std::string((d.flags & DUVU_IMPLFLAG_SOURCE) ? "[default, source] "
-                                                                      : "[default] ") +
+                                                                     : "[default] ") +
                         "dispinterface " + d.name;
             } else {
                 entry = std::string(d.kind == DUVU_MEMBER_PROPERTY ? "property" : "method") +

@@ -1,5 +1,7 @@
 // Variants and automation's coercions between them. Numbers are read and written in the
 // invariant locale whatever the process's locale, as hosts pass them in page parameters.
+#include <strings.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <strings.h>
 
 #include "control/runtime/Duvu.h"
 
@@ -215,8 +216,7 @@ extern "C" HRESULT DuvuVariantChangeType(VARIANT* dest, const VARIANT* source, s
         IUnknown* object = source->u.punkVal;
         void* asked = nullptr;
         if (object)
-            hr = object->QueryInterface(vt == VT_DISPATCH ? &IID_IDispatch : &IID_IUnknown,
-                                        &asked);
+            hr = object->QueryInterface(vt == VT_DISPATCH ? &IID_IDispatch : &IID_IUnknown, &asked);
         if (SUCCEEDED(hr)) {
             out.vt = vt;
             out.u.punkVal = static_cast<IUnknown*>(asked);

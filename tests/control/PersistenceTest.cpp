@@ -13,12 +13,30 @@ namespace {
 using namespace controltest;
 
 // The keys in their stored order.
-const char* const kKeys[] = {"Version",   "SlideShowFileName", "LeftFileName", "RightFileName",
-                             "Format",    "Type",              "LeftColor",    "RightColor",
-                             "Swap",      "KeepAspectRatio",   "Offset",       "PanX",
-                             "PanY",      "Zoom",              "Statistics",   "PlayControl",
-                             "Speed",     "ForceSync",         "Loop",         "Volume",
-                             "PlayOnLoad", "StatisticsFont",   "StatisticsColor", "BaseColor"};
+const char* const kKeys[] = {"Version",
+                             "SlideShowFileName",
+                             "LeftFileName",
+                             "RightFileName",
+                             "Format",
+                             "Type",
+                             "LeftColor",
+                             "RightColor",
+                             "Swap",
+                             "KeepAspectRatio",
+                             "Offset",
+                             "PanX",
+                             "PanY",
+                             "Zoom",
+                             "Statistics",
+                             "PlayControl",
+                             "Speed",
+                             "ForceSync",
+                             "Loop",
+                             "Volume",
+                             "PlayOnLoad",
+                             "StatisticsFont",
+                             "StatisticsColor",
+                             "BaseColor"};
 
 class Stored : public ::testing::Test {
   protected:
@@ -47,8 +65,8 @@ class Stored : public ::testing::Test {
             EXPECT_EQ(bag->Read(key, &value, nullptr), S_OK) << key;
             if (value.vt == VT_DISPATCH) {
                 std::string font;
-                for (const char* name : {"Name", "Size", "Weight", "Charset", "Italic", "Underline",
-                                         "Strikethrough"})
+                for (const char* name :
+                     {"Name", "Size", "Weight", "Charset", "Italic", "Underline", "Strikethrough"})
                     font += AsText(GetByName(value.u.pdispVal, name)) + ",";
                 values.push_back(std::string(key) + "=" + font);
             } else {
@@ -63,16 +81,26 @@ class Stored : public ::testing::Test {
     void ChangeEverything(IDispatch* c, const std::string& list) {
         ASSERT_TRUE(plain(c).Slides().LoadList(list.c_str(), false));
         const std::pair<const char*, VARIANT> puts[] = {
-            {"LeftFile", Text("left.png")},        {"RightFile", Text("right.jpg")},
-            {"Format", Int(VerticallyCombined)},   {"StereoType", Int(Sharp3D)},
-            {"LeftColor", UInt(0x010203)},         {"RightColor", UInt(0xFEFDFC)},
-            {"Swap", Bool(true)},                  {"Offset", Float(0.125f)},
-            {"PanX", Float(-0.25f)},               {"PanY", Float(0.75f)},
-            {"Zoom", Float(2.5f)},                 {"Statistics", Bool(true)},
-            {"PlayControl", Int(Hide)},            {"Speed", Float(0.5f)},
-            {"ForceSync", Bool(false)},            {"Loop", Bool(false)},
-            {"Volume", Int(-1234)},                {"PlayOnLoad", Bool(false)},
-            {"StatisticsColor", UInt(0x445566)},   {"BaseColor", UInt(0x778899)},
+            {"LeftFile", Text("left.png")},
+            {"RightFile", Text("right.jpg")},
+            {"Format", Int(VerticallyCombined)},
+            {"StereoType", Int(Sharp3D)},
+            {"LeftColor", UInt(0x010203)},
+            {"RightColor", UInt(0xFEFDFC)},
+            {"Swap", Bool(true)},
+            {"Offset", Float(0.125f)},
+            {"PanX", Float(-0.25f)},
+            {"PanY", Float(0.75f)},
+            {"Zoom", Float(2.5f)},
+            {"Statistics", Bool(true)},
+            {"PlayControl", Int(Hide)},
+            {"Speed", Float(0.5f)},
+            {"ForceSync", Bool(false)},
+            {"Loop", Bool(false)},
+            {"Volume", Int(-1234)},
+            {"PlayOnLoad", Bool(false)},
+            {"StatisticsColor", UInt(0x445566)},
+            {"BaseColor", UInt(0x778899)},
         };
         for (const auto& [name, value] : puts) ASSERT_EQ(PutByName(c, name, value), S_OK) << name;
         plain(c).Engine().SetKeepAspectRatio(false);
@@ -208,13 +236,13 @@ TEST_F(Stored, BagValuesOfTheWrongTypeAreCoercedOrLeaveTheKeyAsItWas) {
     IDispatch* font = nullptr;
     DuvuCreateFont("Courier", 30, &font);
     const std::pair<const char*, VARIANT> values[] = {
-        {"Zoom", Text("2.5")},          // text that reads as a number
-        {"Swap", Int(1)},               // a number for a Boolean
-        {"Volume", Double(-99.6)},      // rounded
-        {"PanX", Text("not a number")},  // kept
+        {"Zoom", Text("2.5")},                                 // text that reads as a number
+        {"Swap", Int(1)},                                      // a number for a Boolean
+        {"Volume", Double(-99.6)},                             // rounded
+        {"PanX", Text("not a number")},                        // kept
         {"LeftColor", {VT_DISPATCH, {}, {.pdispVal = font}}},  // kept
-        {"StatisticsFont", Int(12)},    // kept
-        {"Format", Text("")},           // kept
+        {"StatisticsFont", Int(12)},                           // kept
+        {"Format", Text("")},                                  // kept
     };
     for (const auto& [key, value] : values) {
         Var owned(value);
@@ -228,7 +256,8 @@ TEST_F(Stored, BagValuesOfTheWrongTypeAreCoercedOrLeaveTheKeyAsItWas) {
     EXPECT_EQ(AsText(GetByName(control, "PanX")), "0.5");
     EXPECT_EQ(Get(control, 5).u.ulVal, 0x0A0B0Cu);
     EXPECT_EQ(AsText(GetByName(control, "Format")), "0");
-    EXPECT_EQ(plain(control).Engine().GetStatisticsFontHeight(), 21);  // the default font, 16 points
+    EXPECT_EQ(plain(control).Engine().GetStatisticsFontHeight(),
+              21);  // the default font, 16 points
 }
 
 TEST_F(Stored, ATruncatedOrHostileStreamIsRefusedAndTheControlKeepsItsState) {

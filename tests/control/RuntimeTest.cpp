@@ -21,7 +21,8 @@ using controltest::Int;
 using controltest::Text;
 
 TEST(Guid, PrintsAndParsesTheBracedForm) {
-    const DuvuGuid guid = {0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
+    const DuvuGuid guid = {
+        0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}};
     char text[DUVU_GUID_TEXT];
     DuvuGuidToString(&guid, text);
     EXPECT_STREQ(text, "{12345678-9ABC-DEF0-0123-456789ABCDEF}");
@@ -46,8 +47,8 @@ struct Coercion {
     VARIANT from;
     std::uint16_t to;
     HRESULT hr;
-    double number;       // expected numeric value, when hr is S_OK and `to` is numeric
-    const char* text;    // expected text, when `to` is VT_BSTR
+    double number;     // expected numeric value, when hr is S_OK and `to` is numeric
+    const char* text;  // expected text, when `to` is VT_BSTR
 };
 
 TEST(Variant, CoercesAsAutomationDoes) {
@@ -127,14 +128,11 @@ TEST(ColorTranslate, ResolvesSystemColoursAndRefusesWhatNamesNone) {
         HRESULT hr;
         std::uint32_t rgb;
     } cases[] = {
-        {0x00123456, S_OK, 0x123456},
-        {0x02123456, S_OK, 0x123456},
+        {0x00123456, S_OK, 0x123456},  {0x02123456, S_OK, 0x123456},
         {0x80000005, S_OK, 0xFFFFFF},  // window background
         {0x80000008, S_OK, 0x000000},  // window text
-        {0x8000001E, S_OK, 0xD8E9EC},
-        {0x8000001F, E_INVALIDARG, 0},
-        {0x01000003, E_INVALIDARG, 0},
-        {0xFF000000, E_INVALIDARG, 0},
+        {0x8000001E, S_OK, 0xD8E9EC},  {0x8000001F, E_INVALIDARG, 0},
+        {0x01000003, E_INVALIDARG, 0}, {0xFF000000, E_INVALIDARG, 0},
     };
     for (const auto& c : cases) {
         std::uint32_t rgb = 0xDEADBEEF;
@@ -172,7 +170,8 @@ TEST(Font, PointsBecomePixelsAt96DotsPerInch) {
         double points;
         int pixels;
     } cases[] = {{12.0, 16}, {16.0, 21}, {7.5, 10}, {0.0, 0}, {-3.0, 0}, {1e9, 13333}};
-    for (const auto& c : cases) EXPECT_EQ(duvu::PixelHeightFromPoints(c.points), c.pixels) << c.points;
+    for (const auto& c : cases)
+        EXPECT_EQ(duvu::PixelHeightFromPoints(c.points), c.pixels) << c.points;
 }
 
 TEST(Apartment, CallsFromAnotherThreadAreRefusedAndChangeNothing) {
@@ -184,8 +183,8 @@ TEST(Apartment, CallsFromAnotherThreadAreRefusedAndChangeNothing) {
         VARIANT size = Double(30.0);
         DISPID named = DISPID_PROPERTYPUT;
         DISPPARAMS params = {&size, &named, 1, 1};
-        put = font->Invoke(duvu::kFontSize, nullptr, 0x409, DISPATCH_PROPERTYPUT, &params,
-                           nullptr, nullptr, nullptr);
+        put = font->Invoke(duvu::kFontSize, nullptr, 0x409, DISPATCH_PROPERTYPUT, &params, nullptr,
+                           nullptr, nullptr);
         void* unknown = nullptr;
         query = font->QueryInterface(&IID_IUnknown, &unknown);
         refs = font->Release();
@@ -240,9 +239,9 @@ class RegistryFile : public ::testing::Test {
 };
 
 TEST_F(RegistryFile, ParsesKeysAndDropsWhatIsNotAnEntry) {
-    duvu::Registry r = duvu::Registry::Parse(
-        "# comment\nA\\B=1\r\nno equals sign\n=no key\nA\\C=x=y\n\nEmpty=\n" +
-        std::string(5000, 'k') + "=long\n");
+    duvu::Registry r =
+        duvu::Registry::Parse("# comment\nA\\B=1\r\nno equals sign\n=no key\nA\\C=x=y\n\nEmpty=\n" +
+                              std::string(5000, 'k') + "=long\n");
     ASSERT_NE(r.Get("a\\b"), nullptr);
     EXPECT_EQ(*r.Get("A\\B"), "1");
     EXPECT_EQ(*r.Get("A\\C"), "x=y");
@@ -258,8 +257,9 @@ TEST_F(RegistryFile, ParsesKeysAndDropsWhatIsNotAnEntry) {
 
 TEST_F(RegistryFile, RegisteringIsIdempotentAndUnregisteringRemovesEveryEntry) {
     const DuvuGuid clsid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
-    duvu::ClassRegistration entry = {clsid, "Test.Thing.1", "Test Thing", "/opt/thing.so",
-                                     "Apartment", 0x20191, "1.0", clsid, true, true};
+    duvu::ClassRegistration entry = {
+        clsid, "Test.Thing.1", "Test Thing", "/opt/thing.so", "Apartment", 0x20191, "1.0",
+        clsid, true,           true};
     ASSERT_EQ(duvu::RegisterClassEntries(entry), S_OK);
     std::string first = controltest::ReadFile(duvu::Registry::FilePath());
     ASSERT_EQ(duvu::RegisterClassEntries(entry), S_OK);
@@ -295,8 +295,9 @@ TEST_F(RegistryFile, AHostileFileIsNeverTrustedToLoadAModule) {
         EXPECT_EQ(object, nullptr);
     }
     // A corrupt file is rewritten whole by the next registration.
-    duvu::ClassRegistration entry = {clsid, "Test.Thing.1", "Test Thing", "/opt/thing.so",
-                                     "Apartment", 0x20191, "1.0", clsid, false, false};
+    duvu::ClassRegistration entry = {clsid,       "Test.Thing.1", "Test Thing", "/opt/thing.so",
+                                     "Apartment", 0x20191,        "1.0",        clsid,
+                                     false,       false};
     ASSERT_EQ(duvu::RegisterClassEntries(entry), S_OK);
     EXPECT_EQ(controltest::ReadFile(duvu::Registry::FilePath()).find("garbage"), std::string::npos);
 }
@@ -305,8 +306,9 @@ TEST_F(RegistryFile, AFolderThatCannotBeWrittenFailsTheRegistration) {
     const DuvuGuid clsid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
     // The registry's folder is taken by a plain file.
     controltest::WriteFile(home.path() + "/duvu", "not a folder");
-    duvu::ClassRegistration entry = {clsid, "Test.Thing.1", "Test Thing", "/opt/thing.so",
-                                     "Apartment", 0x20191, "1.0", clsid, false, false};
+    duvu::ClassRegistration entry = {clsid,       "Test.Thing.1", "Test Thing", "/opt/thing.so",
+                                     "Apartment", 0x20191,        "1.0",        clsid,
+                                     false,       false};
     EXPECT_EQ(duvu::RegisterClassEntries(entry), E_FAIL);
     EXPECT_EQ(duvu::UnregisterClassEntries(clsid, "Test.Thing.1"), E_FAIL);
 }
