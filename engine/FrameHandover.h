@@ -1,6 +1,17 @@
 // The hand-over of one slot's movie frames from the media framework's streaming thread to the
 // GUI thread. The streaming thread offers the renderer's own buffer and waits (bounded) until
-// the GUI thread has uploaded it; no frame is ever copied.
+// the GUI thread has uploaded it; a live frame is never copied.
+//
+// Contract:
+// - Ownership: one per slot, owned by the engine's slot; the pixels stay the frame sink's and
+//   are read only between Offer's publication and its return.
+// - Threads: Offer runs on the streaming thread only; Consume, SetFrameBytes and Clear on the
+//   GUI thread only; ReleaseWait on any thread. The two events are the only other meeting
+//   point, and a lock guards the pending frame.
+// - Time: Offer waits at most 33 ms, the GUI thread's wait for either slot at most 16 ms, so a
+//   missing frame never stalls either side for longer.
+// - Before the GUI thread calls into the slot's movie (pause, stop, seek), it releases the
+//   wait, since the movie's state change waits for the streaming thread in Offer.
 #pragma once
 
 #include <cstddef>

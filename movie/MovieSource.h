@@ -1,6 +1,17 @@
-// One movie pipeline for one eye slot. The engine creates one per slot that opens a movie, owns
-// it and destroys it to close the movie. Every operation runs on the GUI thread; the pipeline's
-// streaming threads only ever enter the frame callback.
+// One movie pipeline for one eye slot.
+//
+// Contract:
+// - Ownership: the engine creates one per slot that opens a movie, owns it alone and destroys
+//   it to close the movie; destruction stops the pipeline and waits for its threads.
+// - Threads: every operation runs on the GUI thread. The pipeline's streaming threads only
+//   ever enter the frame callback and the frame release (FrameCallbacks.h), which must be set
+//   before Build; the callback's context must outlive the source.
+// - Build leaves either a prerolled, stopped pipeline whose video ends in the frame sink, or
+//   nothing at all (GetBuildFailure says why). Every other operation on a source that was
+//   never built, or whose build failed, does nothing and reports failure where it reports.
+// - A call that pauses, stops or seeks waits for the streaming thread; the frame release lets
+//   a callback that waits for the GUI thread return first, so the engine must not hold a
+//   frame's upload across such a call.
 #pragma once
 
 #include <memory>

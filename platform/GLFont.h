@@ -1,5 +1,14 @@
 // Bitmap-font display lists for GL: glyphs 0-254 of a fixed-pitch face at a cell height,
-// rasterised with FreeType and matched with fontconfig. Needs a current GL context.
+// rasterised with FreeType and matched with fontconfig.
+//
+// Contract:
+// - Threads and context: GUI thread, with the GL context current that is to own the lists;
+//   lists and their glyph copies belong to that context and are deleted in it.
+// - Ownership: the caller owns the list range it names (listBase .. listBase + 254) and the
+//   FontGlyphs copy; building again over a range replaces its lists, and DeleteFontLists
+//   gives them back while the context is still current.
+// - Failure: a face that cannot be found falls back; only when no font loads at all are the
+//   lists empty, and drawing them then draws nothing rather than failing.
 #pragma once
 
 #include <array>
