@@ -9,6 +9,16 @@
 #include "engine/PresentationMethods.h"
 #include "platform/GLFont.h"
 
+namespace {
+
+void Split(const Color& c, float& r, float& g, float& b) {
+    r = c.r;
+    g = c.g;
+    b = c.b;
+}
+
+}  // namespace
+
 StereoEngine::StereoEngine() : parts_(std::make_unique<Parts>()) {
     InitialiseImageLibrary();
     SetEyeColor(0, 1.0f, 0.0f, 0.0f);
@@ -185,10 +195,7 @@ void StereoEngine::GetEyeColor(unsigned eye, float& r, float& g, float& b) const
         r = g = b = 0.0f;
         return;
     }
-    const Color& c = parts_->view.EyeColors[eye];
-    r = c.r;
-    g = c.g;
-    b = c.b;
+    Split(parts_->view.EyeColors[eye], r, g, b);
 }
 
 void StereoEngine::SetSwap(bool swap) {
@@ -212,10 +219,7 @@ void StereoEngine::SetBaseColor(float r, float g, float b) {
 }
 
 void StereoEngine::GetBaseColor(float& r, float& g, float& b) const {
-    const Color& c = parts_->view.BaseColor;
-    r = c.r;
-    g = c.g;
-    b = c.b;
+    Split(parts_->view.BaseColor, r, g, b);
 }
 
 void StereoEngine::SetStatistics(bool on) {
@@ -240,10 +244,7 @@ void StereoEngine::SetStatisticsColor(float r, float g, float b) {
 }
 
 void StereoEngine::GetStatisticsColor(float& r, float& g, float& b) const {
-    const Color& c = parts_->overlay.StatisticsColor;
-    r = c.r;
-    g = c.g;
-    b = c.b;
+    Split(parts_->overlay.StatisticsColor, r, g, b);
 }
 
 void StereoEngine::SetPlayControl(std::int32_t mode) {
