@@ -24,6 +24,7 @@
 #include "engine/StereoEngine.h"
 #include "platform/Clock.h"
 #include "platform/GLFont.h"
+#include "platform/ProgramFolders.h"
 #include "platform/WorkingDirectory.h"
 
 namespace {
@@ -59,7 +60,11 @@ void StereoEngine::LoadArtwork() {
     // of that name) means no artwork rather than a hang. The library would choose PNG by the
     // name, and only the PNG decoder is let near the file.
     std::vector<unsigned char> bytes;
-    if (!ReadImageFile("gui.png", bytes)) return;
+    // The base directory first (a program's own folder, or the current one), then the data
+    // folder of an install, so that an installed program run from anywhere finds it.
+    if (!ReadImageFile("gui.png", bytes) &&
+        !ReadImageFile((platform::InstalledDataFolder() + "gui.png").c_str(), bytes))
+        return;
     const ILenum type = IL_PNG;
     if (!ImageBytesLookComplete(type, bytes.data(), bytes.size())) return;
     ILuint image = ilGenImage();
