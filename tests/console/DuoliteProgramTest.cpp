@@ -1,12 +1,10 @@
 // The Duolite program itself, run as a user would, under a real (or private virtual) display.
-#include <IL/il.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "tests/support/GLTestWindow.h"
@@ -14,6 +12,7 @@
 namespace {
 
 using testsupport::Picture;
+using testsupport::ReadPng;
 using testsupport::TempDir;
 
 struct RunResult {
@@ -173,28 +172,6 @@ TEST_F(DuoliteProgram, TheWindowTakesThePicturesSizeAndReportsEachSource) {
     EXPECT_EQ(badRight.exitCode, 0);
     EXPECT_EQ(badRight.err, "ERROR: Can't open the right source file " + dir.File("nope.avi") +
                                 ".\nReason: the file was not found.\n");
-}
-
-testsupport::Picture ReadPng(const std::string& path) {
-    static std::once_flag once;
-    std::call_once(once, [] { ilInit(); });
-    ILuint image = ilGenImage();
-    ilBindImage(image);
-    testsupport::Picture picture;
-    if (ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
-        picture = Picture(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT), {0, 0, 0});
-        const unsigned char* p = ilGetData();
-        bool topFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT;
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x) {
-                const unsigned char* c =
-                    p +
-                    (std::size_t(topFirst ? y : picture.height - 1 - y) * picture.width + x) * 3;
-                picture.at(x, y) = {c[0], c[1], c[2]};
-            }
-    }
-    ilDeleteImages(1, &image);
-    return picture;
 }
 
 // The keys reach the engine in the running program: the window shows what they chose.

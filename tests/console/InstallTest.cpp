@@ -1,12 +1,10 @@
 // The install as a packager makes it: cmake --install into a temporary prefix lays the files
 // out the FHS way, and the installed Duolite, run from another folder, finds its artwork.
-#include <IL/il.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 
 #include "tests/support/GLTestWindow.h"
@@ -15,34 +13,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::Picture;
+using testsupport::ReadPng;
 using testsupport::TempDir;
 
 int Shell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-Picture ReadPng(const std::string& path) {
-    static std::once_flag once;
-    std::call_once(once, [] { ilInit(); });
-    ILuint image = ilGenImage();
-    ilBindImage(image);
-    Picture picture;
-    if (ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
-        ilSetInteger(IL_ORIGIN_MODE, IL_ORIGIN_UPPER_LEFT);
-        picture = Picture(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT), {0, 0, 0});
-        const unsigned char* p = ilGetData();
-        const bool topFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT;
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x) {
-                const unsigned char* c =
-                    p +
-                    (std::size_t(topFirst ? y : picture.height - 1 - y) * picture.width + x) * 3;
-                picture.at(x, y) = {c[0], c[1], c[2]};
-            }
-    }
-    ilDeleteImages(1, &image);
-    return picture;
 }
 
 // Pixels of the bottom band, where the play control is drawn, in which two shots differ.

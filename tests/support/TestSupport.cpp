@@ -65,6 +65,28 @@ bool SavePicture(const Picture& picture, const std::string& path) {
     return ok;
 }
 
+Picture ReadPng(const std::string& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { ilInit(); });
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    Picture picture;
+    if (ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
+        picture = Picture(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT), {0, 0, 0});
+        const unsigned char* p = ilGetData();
+        const bool topFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) {
+                const unsigned char* c =
+                    p +
+                    (std::size_t(topFirst ? y : picture.height - 1 - y) * picture.width + x) * 3;
+                picture.at(x, y) = {c[0], c[1], c[2]};
+            }
+    }
+    ilDeleteImages(1, &image);
+    return picture;
+}
+
 void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;

@@ -42,6 +42,9 @@ struct Picture {
 // BMP is written as a classic bottom-up file, which every reader takes.
 bool SavePicture(const Picture& picture, const std::string& path);
 
+// A PNG file as rows of RGB pixels, row 0 the top row; empty when it cannot be read.
+Picture ReadPng(const std::string& path);
+
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);
 
