@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "console/ConsoleKeys.h"
 #include "console/ConsoleOptions.h"
 #include "console/ConsoleTexts.h"
 #include "engine/StereoEngine.h"
+#include "platform/FrameLog.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -37,8 +39,11 @@ ConsoleState state;
 const char* scriptedKeys = nullptr;
 const char* snapshotPath = nullptr;
 int framesDrawn = 0;
+// Frame timings for the benchmarks, when DUOLITE_FRAME_LOG names a file.
+std::unique_ptr<platform::FrameLog> frameLog;
 
 void ExitRoutine() {
+    frameLog.reset();
     if (engine != nullptr) {
         engine->ReleaseGL();
         delete engine;
@@ -66,6 +71,7 @@ bool WriteSnapshot(const char* path) {
 }
 
 void Display() {
+    if (frameLog) frameLog->FrameBegins();
     engine->DrawFrame();
     ++framesDrawn;
     if (scriptedKeys != nullptr && framesDrawn == 1) {
@@ -83,6 +89,7 @@ void Display() {
         std::exit(1);
     }
     glutSwapBuffers();
+    if (frameLog) frameLog->FrameEnds();
 }
 
 void Reshape(int width, int height) {
@@ -122,6 +129,7 @@ int main(int argc, char** argv) {
     }
     scriptedKeys = std::getenv("DUOLITE_KEYS");
     snapshotPath = std::getenv("DUOLITE_SNAPSHOT");
+    frameLog = platform::FrameLog::FromEnvironment("DUOLITE_FRAME_LOG");
 
     glutInit(&argc, argv);
     unsigned mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_STENCIL;

@@ -15,6 +15,7 @@
 #include "desktop/commands/Resources.h"
 #include "desktop/commands/Satellite.h"
 #include "engine/StereoEngine.h"
+#include "platform/FrameLog.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
       slides_(slides),
       doc_(doc),
       context_{*engine, *slides, *this},
-      timer_(this, kDrawTimerId) {
+      timer_(this, kDrawTimerId),
+      frameLog_(platform::FrameLog::FromEnvironment("DUOVUE_FRAME_LOG")) {
     // Taken now, before any satellite: the context menu may come from the current module, the
     // keys are always the program's own.
     contextMenu_.reset(desktop::BuildPopup(commands::CurrentResources::Module()
@@ -167,12 +169,14 @@ void DuovueView::ReleaseContext() {
 
 void DuovueView::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
+    if (frameLog_) frameLog_->FrameBegins();
     engine_->DrawFrame();
     // A context that never came up fails every swap; once is enough to say so.
     if ((!current_ || !SwapBuffers()) && !swapFailureShown_) {
         swapFailureShown_ = true;
         ShowError(commands::kMsgSwapBuffers);
     }
+    if (frameLog_) frameLog_->FrameEnds();
 }
 
 void DuovueView::OnSize(wxSizeEvent& event) {

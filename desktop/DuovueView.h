@@ -10,6 +10,9 @@
 
 #include "desktop/commands/CommandTable.h"
 
+namespace platform {
+class FrameLog;
+}
 class StereoEngine;
 class SlideList;
 class DuovueDoc;
@@ -62,4 +65,6 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     std::unique_ptr<wxMenu> contextMenu_;
     int dragStartX_ = 0, dragStartY_ = 0;
     float dragStartPanX_ = 0.0f, dragStartPanY_ = 0.0f;
+    // Frame timings for the benchmarks, when DUOVUE_FRAME_LOG names a file.
+    std::unique_ptr<platform::FrameLog> frameLog_;
 };
