@@ -92,7 +92,7 @@ HRESULT SourceHeight(CDuovueCtrl& c, VARIANT& out) {
     return S_OK;
 }
 HRESULT SourceDuration(CDuovueCtrl& c, VARIANT& out) {
-    out = MakeR4(static_cast<float>(c.Engine().GetSourceDuration(0)));
+    out = MakeR4(CDuovueCtrl::NarrowToFloat(c.Engine().GetSourceDuration(0)));
     return S_OK;
 }
 HRESULT ClientWidth(CDuovueCtrl& c, VARIANT& out) {
@@ -135,7 +135,7 @@ HRESULT SetPosition(CDuovueCtrl& c, VARIANT* args, VARIANT&) {
     return S_OK;
 }
 HRESULT GetPosition(CDuovueCtrl& c, VARIANT*, VARIANT& result) {
-    result = MakeR4(static_cast<float>(c.Engine().GetPosition()));
+    result = MakeR4(CDuovueCtrl::NarrowToFloat(c.Engine().GetPosition()));
     return S_OK;
 }
 HRESULT AboutBox(CDuovueCtrl& c, VARIANT*, VARIANT&) {
@@ -279,7 +279,7 @@ HRESULT ControlMembers::GetSetting(CDuovueCtrl& control, SettingId id, VARIANT& 
             return S_OK;
         case SettingType::Float:
         case SettingType::Double:
-            out = MakeR4(SettingAs<float>(value));
+            out = MakeR4(CDuovueCtrl::NarrowToFloat(SettingAs<double>(value)));
             return S_OK;
         case SettingType::Colour:
             out.vt = VT_UI4;

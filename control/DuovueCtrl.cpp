@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "engine/FixedString.h"
@@ -55,6 +56,13 @@ std::uint32_t CDuovueCtrl::PackColor(const Color& c) {
         return static_cast<std::uint32_t>(v) & 0xFF;
     };
     return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16;
+}
+
+float CDuovueCtrl::NarrowToFloat(double value) {
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    if (value > kLargest) return std::numeric_limits<float>::max();
+    if (value < -kLargest) return -std::numeric_limits<float>::max();
+    return static_cast<float>(value);
 }
 
 Color CDuovueCtrl::UnpackColor(std::uint32_t rgb) {

@@ -89,6 +89,9 @@ class CDuovueCtrl {
     // Packed colours as hosts see them: red in bits 0-7, green 8-15, blue 16-23.
     static std::uint32_t PackColor(const Color& c);
     static Color UnpackColor(std::uint32_t rgb);
+    // The interface's floats from the engine's doubles: a value beyond float's range (a
+    // setting file may hold one) becomes the largest float of its sign.
+    static float NarrowToFloat(double value);
 
     // Bracket GL work with the control's context (nothing happens without a window).
     class ContextScope {

@@ -104,10 +104,16 @@ struct StoredProperties {
                     case SettingType::Font:
                         v.font = control.DefaultFont();
                         break;
-                    default:
-                        v.number = SettingAs<float>(value);
-                        v.integer = SettingAs<std::int32_t>(value);
+                    case SettingType::Float:
+                    case SettingType::Double:
+                        v.number = CDuovueCtrl::NarrowToFloat(SettingAs<double>(value));
+                        break;
+                    case SettingType::Flag:
                         v.flag = SettingAs<bool>(value);
+                        break;
+                    case SettingType::Enumeration:
+                    case SettingType::Integer:
+                        v.integer = SettingAs<std::int32_t>(value);
                         break;
                 }
             }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <thread>
 
 #include "control/DuovueCtrl.h"
@@ -226,6 +227,11 @@ TEST_F(Control, AHostilePutNeverCrashes) {
     nullFont.vt = VT_DISPATCH;
     EXPECT_EQ(PutByName(control, "StatisticsFont", nullFont), E_INVALIDARG);
     EXPECT_EQ(PutByName(control, "Zoom", Double(1e300)), DISP_E_OVERFLOW);
+    // A setting file may give the engine a speed beyond float's range.
+    plain().Engine().SetSpeed(1e300);
+    EXPECT_EQ(GetByName(control, "Speed").u.fltVal, std::numeric_limits<float>::max());
+    plain().Engine().SetSpeed(-1e300);
+    EXPECT_EQ(GetByName(control, "Speed").u.fltVal, -std::numeric_limits<float>::max());
     Var arg(Int(5));
     HRESULT hr = S_OK;
     EXPECT_EQ(AsText(Call(control, "OpenLeftFile", &arg, 1, &hr)), "False");  // "5", not a file

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "control/DuovueCtrl.h"
 #include "control/StoredStream.h"
@@ -288,6 +289,15 @@ TEST_F(Stored, ATruncatedOrHostileStreamIsRefusedAndTheControlKeepsItsState) {
     EXPECT_EQ(other->Release(), 0u);
     other = nullptr;
     EXPECT_EQ(otherSink.refs(), 1u);
+}
+
+TEST_F(Stored, ValuesBeyondTheStoredTypesRangeAreSavedAtItsEdge) {
+    plain(control).Engine().SetSpeed(1e300);
+    plain(control).Engine().SetZoom(-3e38f);
+    other = CreateControl();
+    ASSERT_EQ(LoadStream(other, SavedStream(control)), S_OK);
+    EXPECT_EQ(plain(other).Engine().GetSpeed(), std::numeric_limits<float>::max());
+    EXPECT_EQ(plain(other).Engine().GetZoom(), -3e38f);
 }
 
 TEST_F(Stored, InitNewAppliesTheCurrentStateAndTheDefaultFont) {
