@@ -378,16 +378,16 @@ TEST_F(Control, TypeInformationDescribesTheInterface) {
     DISPID value = -1;
     EXPECT_EQ(stereo->GetIDsOfNames(names, 1, &value), S_OK);
     EXPECT_EQ(value, Anagryph);
-    EXPECT_EQ(lib->GetTypeInfo(6, &stereo), TYPE_E_ELEMENTNOTFOUND);
+    stereo->Release();
+    ITypeInfo* none = info;
+    EXPECT_EQ(lib->GetTypeInfo(6, &none), TYPE_E_ELEMENTNOTFOUND);
+    EXPECT_EQ(none, nullptr);
     ITypeInfo* events = nullptr;
     ASSERT_EQ(lib->GetTypeInfoOfGuid(&kEventsIid, &events), S_OK);
     const DuvuTypeDesc* eventType = nullptr;
     events->GetTypeDesc(&eventType);
     EXPECT_STREQ(eventType->members[0].name, "NeedsResize");
     events->Release();
-    lib->GetTypeInfo(1, &stereo);
-    stereo->Release();
-    stereo->Release();
     lib->Release();
     info->Release();
 }
