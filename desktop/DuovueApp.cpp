@@ -88,6 +88,12 @@ bool DuovueApp::OnInit() {
     doc_->SetUntitledName(BuiltinResources().FindString(kUntitled).value_or(""));
     frame_ = new MainFrame(engine_.get(), slides_.get(), doc_.get(), recent_.get());
     SetTopWindow(frame_);
+    if (!frame_->IsCreated()) {
+        // A bar that could not be made fails the frame, and with it the start-up.
+        frame_->Destroy();
+        frame_ = nullptr;
+        return false;
+    }
     if (!commandLineFile_.empty() && !OpenDocumentFile(commandLineFile_)) {
         // The frame goes without ever being shown; the program ends with no message of its own.
         frame_->Destroy();

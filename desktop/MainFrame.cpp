@@ -3,14 +3,20 @@
 #include <wx/dnd.h>
 #include <wx/menu.h>
 
+#include <memory>
+#include <optional>
+
 #include "desktop/Document.h"
 #include "desktop/DuovueApp.h"
 #include "desktop/DuovueView.h"
+#include "desktop/FrameBars.h"
+#include "desktop/FrameLayout.h"
 #include "desktop/RecentFiles.h"
 #include "desktop/WxResources.h"
 #include "desktop/commands/CommandIds.h"
 #include "desktop/commands/CommandTable.h"
 #include "desktop/commands/Resources.h"
+#include "desktop/commands/Satellite.h"
 #include "engine/StereoEngine.h"
 
 using namespace commands;
@@ -40,10 +46,15 @@ MainFrame::MainFrame(StereoEngine* engine, SlideList* slides, DuovueDoc* doc, Re
     RefreshRecentMenu();
 
     view_ = new DuovueView(this, engine, slides, doc);
-    // After the view and before any bar.
+    // After the view and before any bar, so that the bars come up as the options say.
     LoadOptions(*engine_, flags_);
+    created_ = CreateBars();
 
     Bind(wxEVT_MENU, &MainFrame::OnMenu, this);
+    Bind(wxEVT_MENU_HIGHLIGHT, &MainFrame::OnMenuHighlight, this);
+    Bind(wxEVT_TOOL_ENTER, &MainFrame::OnToolEnter, this);
+    Bind(wxEVT_TOOL_DROPDOWN, &MainFrame::OnToolDropDown, this);
+    Bind(wxEVT_IDLE, &MainFrame::OnIdle, this);
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateUI, this);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
     doc_->onTitleChanged = [this] { UpdateTitle(); };
@@ -93,17 +104,103 @@ void MainFrame::AcceptDroppedFiles() {
     SetDropTarget(new FrameDropTarget);
 }
 
+bool MainFrame::CreateBars() {
+    toolBar_ = desktop::CreateFrameToolBar(*this);
+    if (!toolBar_) return false;
+    statusBar_ = desktop::CreateFrameStatusBar(*this, flags_.statusBar);
+    if (!statusBar_) return false;
+    ShowBars(flags_.toolBar, flags_.statusBar);
+    return true;
+}
+
+void MainFrame::ShowBars(bool toolBar, bool statusBar) {
+    if (toolBar_) toolBar_->Show(toolBar);
+    if (statusBar_) statusBar_->Show(statusBar);
+    // The view takes over or gives up the room at once.
+    SendSizeEvent();
+}
+
 void MainFrame::ResizeToSource(float factor) {
     if (flags_.fullScreen) return;
-    int w = int(float(engine_->GetClientWidth()) * factor);
-    int h = int(float(engine_->GetClientHeight()) * factor);
-    if (w <= 0 || h <= 0) return;
-    SetClientSize(w, h);
+    auto size =
+        frame::SourceViewSize(engine_->GetClientWidth(), engine_->GetClientHeight(), factor);
+    if (!size) return;
+    // The frame's client area is what the menu bar, the toolbar and the status bar leave, and
+    // the view fills it, so the view comes out exactly this size whichever bars are shown.
+    SetClientSize(size->width, size->height);
 }
 
 void MainFrame::SetFullScreen(bool on) {
     flags_.fullScreen = on;
-    ShowFullScreen(on, wxFULLSCREEN_ALL);
+    if (on) {
+        // The bars' flags stay as they are: they say what comes back afterwards.
+        ShowBars(false, false);
+        ShowFullScreen(true,
+                       wxFULLSCREEN_NOMENUBAR | wxFULLSCREEN_NOBORDER | wxFULLSCREEN_NOCAPTION);
+    } else {
+        ShowFullScreen(false);
+        ShowBars(flags_.toolBar, flags_.statusBar);
+    }
+    // A frame still hidden at start-up comes up in full screen without ever being windowed.
+    Show();
+}
+
+void MainFrame::ShowPrompt(unsigned command) {
+    if (!statusBar_) return;
+    SetStatusText(desktop::FromUtf8(PromptOf(CurrentResources::String(command))), 0);
+}
+
+void MainFrame::ShowIdleMessage() {
+    if (statusBar_) SetStatusText(desktop::ResourceString(kIdleMessage), 0);
+}
+
+void MainFrame::DoGiveHelp(const wxString&, bool show) {
+    if (!show) ShowIdleMessage();
+}
+
+void MainFrame::OnMenuHighlight(wxMenuEvent& event) {
+    const int id = event.GetMenuId();
+    // Separators and submenus have no prompt: the pane is empty while they are highlighted.
+    if (id == wxID_NONE || id == wxID_SEPARATOR || id < 0) {
+        if (statusBar_) SetStatusText(wxEmptyString, 0);
+        return;
+    }
+    ShowPrompt(CommandFromToolkitId(id));
+}
+
+void MainFrame::OnToolEnter(wxCommandEvent& event) {
+    const int id = event.GetSelection();
+    if (id == wxID_ANY || !toolBar_) {
+        ShowIdleMessage();
+        return;
+    }
+    const unsigned command = CommandFromToolkitId(id);
+    ShowPrompt(command);
+    // The tooltip comes from the current resources too, which a satellite may have replaced
+    // since the toolbar was made; it shows a moment after the pointer came.
+    const wxString tooltip = desktop::FromUtf8(TooltipOf(CurrentResources::String(command)));
+    if (toolBar_->GetToolShortHelp(id) != tooltip) toolBar_->SetToolShortHelp(id, tooltip);
+}
+
+void MainFrame::OnToolDropDown(wxCommandEvent& event) {
+    // Loaded anew each time from the current resources: a satellite's menu once there is one.
+    std::optional<Menu> mainMenu = CurrentResources::Module().FindMenu(kMainMenu);
+    std::optional<Menu> choices =
+        mainMenu ? frame::DropDownPopup(*mainMenu, CommandFromToolkitId(event.GetId()))
+                 : std::nullopt;
+    if (!choices || !toolBar_) {
+        event.Skip();
+        return;
+    }
+    std::unique_ptr<wxMenu> popup(desktop::BuildPopup(*choices));
+    const wxPoint at = ScreenToClient(desktop::ToolBottomLeft(*toolBar_, event.GetId()));
+    // The chosen command comes back to this frame, which routes it to the view first.
+    PopupMenu(popup.get(), at.x, at.y + 1);
+}
+
+void MainFrame::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (statusBar_) desktop::UpdateIndicators(*statusBar_);
 }
 
 bool MainFrame::RunFrameCommand(unsigned id) {
@@ -122,6 +219,14 @@ bool MainFrame::RunFrameCommand(unsigned id) {
             return true;
         case kSaveChanges:
             flags_.saveModified = !flags_.saveModified;
+            return true;
+        case kToggleToolBar:
+            flags_.toolBar = !(toolBar_ && toolBar_->IsShown());
+            ShowBars(flags_.toolBar, statusBar_ && statusBar_->IsShown());
+            return true;
+        case kToggleStatusBar:
+            flags_.statusBar = !(statusBar_ && statusBar_->IsShown());
+            ShowBars(toolBar_ && toolBar_->IsShown(), flags_.statusBar);
             return true;
         case kExit:
             Close();
@@ -162,6 +267,12 @@ void MainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
             break;
         case kSaveChanges:
             event.Check(flags_.saveModified);
+            break;
+        case kToggleToolBar:
+            event.Check(toolBar_ && toolBar_->IsShown());
+            break;
+        case kToggleStatusBar:
+            event.Check(statusBar_ && statusBar_->IsShown());
             break;
         default:
             event.Skip();

@@ -1,8 +1,11 @@
 // The desktop program's top-level window: the main menu, the frame's accelerator table, the
-// view, the options file and the commands the frame itself handles.
+// view, the toolbar and the status bar, window sizes tied to the source, full screen, the
+// options file and the commands the frame itself handles.
 #pragma once
 
 #include <wx/frame.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
 #include "files/AppOptions.h"
 
@@ -17,6 +20,8 @@ class MainFrame : public wxFrame {
     MainFrame(StereoEngine* engine, SlideList* slides, DuovueDoc* doc, RecentFiles* recent);
     ~MainFrame() override;
 
+    // False when the view or a bar could not be made: start-up must not go on.
+    bool IsCreated() const { return created_; }
     DuovueView* GetView() const { return view_; }
     const MainFrameFlags& Flags() const { return flags_; }
 
@@ -34,7 +39,20 @@ class MainFrame : public wxFrame {
     void UpdateTitle();
     void RefreshRecentMenu();
 
+  protected:
+    // The message pane follows the commands under the pointer itself (see OnMenuHighlight).
+    void DoGiveHelp(const wxString& text, bool show) override;
+
   private:
+    bool CreateBars();
+    void ShowBars(bool toolBar, bool statusBar);
+    void ShowPrompt(unsigned command);
+    void ShowIdleMessage();
+
+    void OnMenuHighlight(wxMenuEvent& event);
+    void OnToolEnter(wxCommandEvent& event);
+    void OnToolDropDown(wxCommandEvent& event);
+    void OnIdle(wxIdleEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnUpdateUI(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -44,4 +62,7 @@ class MainFrame : public wxFrame {
     RecentFiles* recent_;
     DuovueView* view_ = nullptr;
     MainFrameFlags flags_;
+    wxToolBar* toolBar_ = nullptr;
+    wxStatusBar* statusBar_ = nullptr;
+    bool created_ = false;
 };

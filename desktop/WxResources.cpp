@@ -18,6 +18,15 @@ wxString ResourceString(unsigned id) {
     return FromUtf8(commands::CurrentResources::String(id));
 }
 
+bool HasCheckMark(unsigned id) {
+    using namespace commands;
+    const Command* command = FindCommand(id);
+    if (command && command->HasCheckRule()) return true;
+    for (unsigned frameCheck : {kFullScreen, kToggleToolBar, kToggleStatusBar, kSaveChanges})
+        if (id == frameCheck) return true;
+    return false;
+}
+
 namespace {
 
 // The key names after a tab are shown only: wx would make them accelerators of the whole
@@ -27,15 +36,6 @@ wxString MenuLabel(const std::string& text) {
     int tab = label.Find('\t');
     if (tab == wxNOT_FOUND) return label;
     return label.Left(tab) + "   " + label.Mid(tab + 1);
-}
-
-bool HasCheckMark(unsigned id) {
-    using namespace commands;
-    const Command* command = FindCommand(id);
-    if (command && command->HasCheckRule()) return true;
-    for (unsigned frameCheck : {kFullScreen, kToggleToolBar, kToggleStatusBar, kSaveChanges})
-        if (id == frameCheck) return true;
-    return false;
 }
 
 void AddEntries(wxMenu* menu, const commands::Menu& entries, std::size_t& at) {

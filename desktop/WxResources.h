@@ -13,6 +13,8 @@ wxString FromUtf8(const std::string& text);
 // A string of the current resource module (empty when it lacks the string).
 wxString ResourceString(unsigned id);
 
+// True for a command that shows a check mark (or a pressed button) by some rule.
+bool HasCheckMark(unsigned id);
 // A menu bar from a menu's top-level popups.
 wxMenuBar* BuildMenuBar(const commands::Menu& menu);
 // The first popup of a menu, as a context menu.
