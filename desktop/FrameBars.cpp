@@ -21,9 +21,8 @@ using frame::LockKey;
 using frame::ToolStyle;
 
 wxBitmap ToolImage(const wxImage& strip, int index) {
-    wxImage image =
-        strip.GetSubImage(wxRect(index * frame::kToolImageWidth, 0, frame::kToolImageWidth,
-                                 frame::kToolImageHeight));
+    wxImage image = strip.GetSubImage(
+        wxRect(index * frame::kToolImageWidth, 0, frame::kToolImageWidth, frame::kToolImageHeight));
     image.SetMaskColour(frame::kToolMaskRed, frame::kToolMaskGreen, frame::kToolMaskBlue);
     return wxBitmap(image);
 }
@@ -43,9 +42,12 @@ wxItemKind KindOf(const frame::ToolButton& button) {
 
 wxKeyCode KeyOf(LockKey key) {
     switch (key) {
-    case LockKey::Caps: return WXK_CAPITAL;
-    case LockKey::Num: return WXK_NUMLOCK;
-    case LockKey::Scroll: return WXK_SCROLL;
+        case LockKey::Caps:
+            return WXK_CAPITAL;
+        case LockKey::Num:
+            return WXK_NUMLOCK;
+        case LockKey::Scroll:
+            return WXK_SCROLL;
     }
     return WXK_NONE;
 }
@@ -93,8 +95,8 @@ wxStatusBar* CreateFrameStatusBar(wxFrame& frame, bool shown) {
 void UpdateIndicators(wxStatusBar& bar) {
     int field = 1;
     for (const frame::Indicator& indicator : frame::StatusIndicators()) {
-        const wxString text = wxGetKeyState(KeyOf(indicator.key)) ? ResourceString(indicator.text)
-                                                                  : wxString();
+        const wxString text =
+            wxGetKeyState(KeyOf(indicator.key)) ? ResourceString(indicator.text) : wxString();
         if (bar.GetStatusText(field) != text) bar.SetStatusText(text, field);
         ++field;
     }
