@@ -58,13 +58,8 @@ class MainFrame : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(display.ok());
         // A copy of its own, so that the options file beside it belongs to this test alone.
-        namespace fs = std::filesystem;
-        const fs::path built(DUOVUE_PATH);
-        fs::create_directories(user.dir.File("bin"));
-        program = user.dir.File("bin/Duovue");
-        fs::copy_file(built, program);
-        std::error_code ignored;
-        fs::copy_file(built.parent_path() / "gui.png", user.dir.File("bin/gui.png"), ignored);
+        program = desktoptest::InstallProgram(DUOVUE_PATH, user.dir.File("bin"));
+        ASSERT_FALSE(program.empty());
         options = user.dir.File("bin/options.xml");
         left = user.dir.File("left.png");
         right = user.dir.File("right.png");
