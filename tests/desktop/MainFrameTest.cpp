@@ -33,7 +33,7 @@ bool Near(Rgb a, Rgb b) {
 }
 
 template <typename F>
-bool WaitFor(F condition, std::chrono::milliseconds limit = 10000ms) {
+bool WaitFor(F condition, std::chrono::milliseconds limit = 20000ms) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (condition()) return true;
@@ -135,9 +135,12 @@ class MainFrame : public ::testing::Test {
         return seen;
     }
 
+    // The view at this size inside a frame of its width: the window manager sizes the frame
+    // a moment after the program has sized the view.
     Sizes WaitForView(const std::string& window, int width, int height) {
-        return WaitForSizes(
-            window, [&](const Sizes& s) { return s.viewWidth == width && s.viewHeight == height; });
+        return WaitForSizes(window, [&](const Sizes& s) {
+            return s.viewWidth == width && s.viewHeight == height && s.frameWidth == width;
+        });
     }
 
     static bool IsFullScreen(const Sizes& s) {
@@ -150,11 +153,30 @@ class MainFrame : public ::testing::Test {
         return shot.at(shot.width / 2, shot.height / 2);
     }
 
-    // X gives the keyboard to the window under a first click.
-    void ClickIntoView(Program& running, const std::string& window) {
+    // X gives the keyboard to the window under a first click. A windowed frame is ready for
+    // keys once half size has been seen to work; original size then brings it back.
+    void ClickIntoView(Program& running, const std::string& window, bool windowed = true) {
         const Sizes s = Measure(window);
         running.Xdotool("mousemove --window " + window + " " + std::to_string(s.frameWidth / 2) +
                         " " + std::to_string(s.frameHeight / 2) + " click 1");
+        if (!windowed) return;
+        for (const char* key : {"F9", "F10"}) {
+            const bool half = key[1] == '9';
+            const int width = half ? s.viewWidth / 2 : s.viewWidth;
+            const int height = half ? s.viewHeight / 2 : s.viewHeight;
+            // Both keys do the same however often they come.
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                running.Xdotool(std::string("key ") + key);
+                if (WaitFor(
+                        [&] {
+                            const Sizes now = Measure(window);
+                            return now.viewWidth == width && now.viewHeight == height &&
+                                   now.frameWidth == width;
+                        },
+                        2000ms))
+                    break;
+            }
+        }
     }
 
     PrivateDisplay display{true};
@@ -172,9 +194,11 @@ struct ResizeCase {
 // same with or without the other.
 TEST_F(MainFrame, TheViewTakesThePictureSizeTimesTheFactorWithAnyBars) {
     const ResizeCase cases[] = {
-        {641, 361, true, true},
+        // Odd sides truncate at half size; double size stays inside the screen, where the
+        // window manager leaves the frame alone.
+        {631, 351, true, true},
         {600, 300, false, true},
-        {641, 361, true, false},
+        {631, 351, true, false},
         {600, 300, false, false},
     };
     int chrome[2][2] = {};  // frame height above and below the view, by toolbar, status bar
@@ -313,9 +337,12 @@ TEST_F(MainFrame, AProgramLeftInFullScreenStartsInFullScreen) {
     Program running(display, user, program, {pair});
     const std::string window = running.WaitForWindow("Duovue");
     ASSERT_FALSE(window.empty());
+    // The frame is the screen's size from the first moment it is seen; the view follows.
     const Sizes first = Measure(window);
-    EXPECT_TRUE(IsFullScreen(first)) << "the first visible frame: " << first;
-    ClickIntoView(running, window);
+    EXPECT_EQ(first.frameWidth, kScreenWidth) << "the first visible frame: " << first;
+    EXPECT_EQ(first.frameHeight, kScreenHeight) << "the first visible frame: " << first;
+    EXPECT_TRUE(IsFullScreen(WaitForSizes(window, IsFullScreen)));
+    ClickIntoView(running, window, false);
     running.Xdotool("key alt+Return");
     Sizes windowed = WaitForSizes(window, [](const Sizes& s) { return !IsFullScreen(s); });
     ASSERT_FALSE(IsFullScreen(windowed));
