@@ -23,6 +23,7 @@
 #include "engine/StatisticsLines.h"
 #include "engine/StereoEngine.h"
 #include "platform/Clock.h"
+#include "platform/FontCharacters.h"
 #include "platform/GLFont.h"
 #include "platform/ProgramFolders.h"
 #include "platform/WorkingDirectory.h"
@@ -172,7 +173,9 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
     const SourceSlot& source = parts_->playback.slots[slot];
     overlay::StatisticsSnapshot snapshot;
     ShowSettingsInPanel(*this, snapshot);
-    snapshot.fileName = source.fileName;
+    // The name's UTF-8 in the glyphs the lists hold.
+    const std::string shownName = platform::ToFontCharacters(source.fileName);
+    snapshot.fileName = shownName.c_str();
     snapshot.framesPerSecond = state.FramesPerSecond;
     snapshot.width = source.sourceWidth;
     snapshot.height = source.sourceHeight;

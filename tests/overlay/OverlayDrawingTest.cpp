@@ -145,6 +145,45 @@ TEST(StatisticsPanel, LongFileNameRunsToTheWindowEdge) {
     EXPECT_GT(LitPixels(frame, 16 * 16 - 8, 16 * 16 - 1), 0) << "and the panel goes on";
 }
 
+// The columns of line 1 in which two frames differ: first and last, or -1 when none.
+std::pair<int, int> DifferingColumns(const Picture& a, const Picture& b) {
+    const Picture lineA = LineRows(a, 1), lineB = LineRows(b, 1);
+    int first = -1, last = -1;
+    for (int x = 0; x < lineA.width; ++x)
+        for (int y = 0; y < lineA.height; ++y)
+            if (!(lineA.at(x, y) == lineB.at(x, y))) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// File names are UTF-8: an ö is one glyph of the font's own set, not two wrong ones, and a
+// character the set lacks is a question mark.
+TEST(StatisticsPanel, FileNamesShowInTheFontsCharacters) {
+    testsupport::TempDir folder;
+    auto frameFor = [&](const std::string& name) {
+        EXPECT_TRUE(testsupport::SavePicture(Picture(8, 8, {0, 0, 0}), folder.File("p.png")));
+        std::filesystem::rename(folder.File("p.png"), folder.File(name));
+        Scene scene(640, 480, folder.path().c_str());
+        EXPECT_TRUE(scene.ok());
+        scene.engine.SetStatistics(true);
+        EXPECT_TRUE(scene.engine.OpenSource(0, name.c_str(), true));
+        return scene.Draw();
+    };
+    const Picture plain = frameFor("o.png"), question = frameFor("?.png"),
+                  umlaut = frameFor("\xc3\xb6.png"), foreign = frameFor("\xe6\x97\xa5.png"),
+                  broken = frameFor("\xff.png");
+    // Only the one character's cell differs: what follows it stays in place.
+    const auto [first, last] = DifferingColumns(plain, umlaut);
+    ASSERT_GE(first, 0) << "the umlaut is drawn";
+    EXPECT_LT(last - first, 16) << "one glyph, not two";
+    EXPECT_GE(DifferingColumns(question, umlaut).first, 0) << "and it is not a question mark";
+    EXPECT_EQ(DifferingColumns(question, foreign).first, -1) << "a character the set lacks";
+    EXPECT_EQ(DifferingColumns(question, broken).first, -1) << "a byte that is not UTF-8";
+}
+
 TEST(PlayControl, NoBandWithoutAMovie) {
     Scene scene(320, 240);
     ASSERT_TRUE(scene.ok());
