@@ -174,8 +174,9 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
     overlay::StatisticsSnapshot snapshot;
     ShowSettingsInPanel(*this, snapshot);
     // The name's UTF-8 in the glyphs the lists hold.
-    const std::string shownName = platform::ToFontCharacters(source.fileName);
-    snapshot.fileName = shownName.c_str();
+    char shownName[kMaxPath];
+    platform::ToFontCharacters(source.fileName, shownName, sizeof shownName);
+    snapshot.fileName = shownName;
     snapshot.framesPerSecond = state.FramesPerSecond;
     snapshot.width = source.sourceWidth;
     snapshot.height = source.sourceHeight;

@@ -56,16 +56,24 @@ std::uint32_t Decode(const unsigned char* text, std::size_t size, std::size_t at
 
 }  // namespace
 
-std::string ToFontCharacters(const char* utf8) {
-    std::string out;
-    if (utf8 == nullptr) return out;
-    const auto* text = reinterpret_cast<const unsigned char*>(utf8);
-    const std::size_t size = std::strlen(utf8);
-    out.reserve(size);
-    for (std::size_t at = 0, length = 1; at < size; at += length) {
-        const std::uint32_t codePoint = Decode(text, size, at, length);
-        out += codePoint == 0xFFFFFFFF ? '?' : FontCode(codePoint);
+void ToFontCharacters(const char* utf8, char* out, std::size_t size) {
+    if (size == 0) return;
+    std::size_t written = 0;
+    if (utf8 != nullptr) {
+        const auto* text = reinterpret_cast<const unsigned char*>(utf8);
+        const std::size_t length = std::strlen(utf8);
+        for (std::size_t at = 0, taken = 1; at < length && written + 1 < size; at += taken) {
+            const std::uint32_t codePoint = Decode(text, length, at, taken);
+            out[written++] = codePoint == 0xFFFFFFFF ? '?' : FontCode(codePoint);
+        }
     }
+    out[written] = '\0';
+}
+
+std::string ToFontCharacters(const char* utf8) {
+    std::string out(utf8 ? std::strlen(utf8) + 1 : 1, '\0');
+    ToFontCharacters(utf8, out.data(), out.size());
+    out.resize(std::strlen(out.c_str()));
     return out;
 }
 

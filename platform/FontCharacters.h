@@ -12,5 +12,8 @@ namespace platform {
 // other character (and every byte that is not valid UTF-8, and every control character)
 // becomes '?'. ASCII text comes back unchanged.
 std::string ToFontCharacters(const char* utf8);
+// The same into a caller's buffer, without allocating (the panel is drawn every frame): at
+// most size - 1 codes and a terminating zero. Never longer than the UTF-8 text.
+void ToFontCharacters(const char* utf8, char* out, std::size_t size);
 
 }  // namespace platform

@@ -37,4 +37,17 @@ TEST(FontCharacters, Utf8BecomesTheListsCodesOrAQuestionMark) {
     EXPECT_EQ(platform::ToFontCharacters(nullptr), "");
 }
 
+TEST(FontCharacters, AFixedBufferTakesWhatFitsAndIsAlwaysTerminated) {
+    char out[4] = {'x', 'x', 'x', 'x'};
+    platform::ToFontCharacters(
+        "\xc3\xb6\xe2\x82\xac"
+        "abc",
+        out, sizeof out);
+    EXPECT_EQ(std::string(out),
+              "\xf6\x80"
+              "a");
+    platform::ToFontCharacters("abc", out, 1);
+    EXPECT_EQ(out[0], '\0');
+}
+
 }  // namespace
