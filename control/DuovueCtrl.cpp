@@ -39,7 +39,11 @@ CDuovueCtrl::CDuovueCtrl(ControlEvents* events) : events_(events) {
     if (folder.size() < static_cast<std::size_t>(kMaxPath))
         engine_->SetBaseDirectory(folder.c_str());
     font_ = new duvu::FontObject(DefaultFont());
-    font_->SetChangeListener([this] { SetStatisticsFont(font_->Description()); });
+    // A host that changes the font object it read changes the stored property.
+    font_->SetChangeListener([this] {
+        SetStatisticsFont(font_->Description());
+        SetModifiedFlag();
+    });
 }
 
 CDuovueCtrl::~CDuovueCtrl() {

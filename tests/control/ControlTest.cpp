@@ -252,8 +252,10 @@ TEST_F(Control, TheFontPropertyTakesAHostsFontAndHearsItsChanges) {
 
     Var held = GetByName(control, "StatisticsFont");
     EXPECT_EQ(AsText(GetByName(held.u.pdispVal, "Italic")), "True");
+    plain().SetModifiedFlag(false);
     ASSERT_EQ(Put(held.u.pdispVal, duvu::kFontSize, Double(24.0)), S_OK);
     EXPECT_EQ(plain().Engine().GetStatisticsFontHeight(), 32);
+    EXPECT_TRUE(Dirty());
 }
 
 TEST_F(Control, SinksHearEventsAndMayLeaveWhileTheyFire) {
