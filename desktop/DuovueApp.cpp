@@ -163,9 +163,19 @@ bool DuovueApp::SaveModified() {
     std::string path = doc_->GetPathName();
     bool fromDialog = false;
     if (path.empty()) {
+        // The filter and the extension come from the document string's fourth and fifth fields.
+        std::vector<std::string> fields;
         std::string document = BuiltinResources().FindString(kDocumentString).value_or("");
-        wxFileDialog dialog(frame_, wxEmptyString, wxEmptyString, doc_->GetTitle() + ".duv",
-                            "Duovue Setting Files (*.duv)|*.duv|" +
+        for (std::size_t at = 0, lf; at <= document.size(); at = lf + 1) {
+            lf = document.find('\n', at);
+            if (lf == std::string::npos) lf = document.size();
+            fields.push_back(document.substr(at, lf - at));
+        }
+        fields.resize(7);
+        const wxString extension = desktop::FromUtf8(fields[4]);
+        wxFileDialog dialog(frame_, desktop::ResourceString(kSaveAsTitle), wxEmptyString,
+                            desktop::FromUtf8(doc_->GetTitle()) + extension,
+                            desktop::FromUtf8(fields[3]) + "|*" + extension + "|" +
                                 desktop::ResourceString(kAllFilesFilter) + "|*.*",
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() != wxID_OK) return false;

@@ -105,6 +105,7 @@ const StringRow kStrings[] = {
     {kUntitled, "Untitled"},
     {kSaveChangesQuestion, "Save changes to %1?"},
     {kAllFilesFilter, "All Files (*.*)"},
+    {kSaveAsTitle, "Save As"},
 };
 
 // Menus by command number: the item texts come from the command table, the main menu's text

@@ -37,6 +37,7 @@ enum ResourceId : unsigned {
     kUntitled = 61440,
     kSaveChangesQuestion = 61441,
     kAllFilesFilter = 61442,
+    kSaveAsTitle = 61443,
 };
 
 enum class MenuEntryKind : std::uint8_t { Item, Separator, Popup, End };

@@ -97,6 +97,7 @@ static const DuovueSatelliteString kStrings[] = {
     {61440, "Unbenannt"},
     {61441, "Änderungen an %1 speichern?"},
     {61442, "Alle Dateien (*.*)"},
+    {61443, "Speichern unter"},
 };
 
 #define ITEM(id, text) \

@@ -204,6 +204,24 @@ TEST_F(DuovueSession, LeavingWithChangesAsksToSaveThem) {
     }
 }
 
+// An untitled document answered Yes is saved under the name the save dialog suggests.
+TEST_F(DuovueSession, SavingAnUntitledDocumentSuggestsItsTitleWithTheExtension) {
+    Program program(display, user, exe, {left});
+    std::string window = program.WaitForWindow("Untitled - Duovue");
+    ASSERT_FALSE(window.empty());
+    ClickView(program, window);
+    program.Xdotool("key w");
+    EndAnswering(program, "alt+y");
+    // The save dialog comes up in the folder the program was started in, with the name filled.
+    ASSERT_TRUE(program.WaitForWindowGone("^Duovue$"));
+    std::string dialog = program.WaitForWindow("^Save As$");
+    ASSERT_FALSE(dialog.empty());
+    program.Xdotool("key Return");
+    EXPECT_EQ(program.WaitForExit(), 0);
+    const Saved saved = ReadBack(user.dir.File("Untitled.duv"));
+    EXPECT_TRUE(saved.swap);
+}
+
 // A middle-button drag pans as far as the pointer went, twice as far along a split; the wheel
 // zooms by the single-precision factor. Neither marks the document, so the values are saved
 // after a change that does (swap twice, which leaves the swap as it was).

@@ -43,9 +43,10 @@ std::string Capture(const std::string& command) {
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& out = "/dev/null") {
+            const std::string& out = "/dev/null", const std::string& folder = "") {
     pid_t pid = fork();
     if (pid != 0) return pid;
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     for (const std::string& assignment : env) putenv(strdup(assignment.c_str()));
     FILE* sink = std::fopen(out.c_str(), "w");
     if (sink) {
@@ -154,7 +155,8 @@ Program::Program(const PrivateDisplay& display, const UserFolders& user,
         if (space > at) env.push_back(extraEnv.substr(at, space - at));
         at = space + 1;
     }
-    pid_ = Spawn(argv, env, user.dir.File("program-output.txt"));
+    // Started in the test's folder, where a save dialog offers to save.
+    pid_ = Spawn(argv, env, user.dir.File("program-output.txt"), user.dir.path().string());
 }
 
 Program::~Program() {
