@@ -319,6 +319,22 @@ TEST_F(DuovueSession, AMenuCommandChangesWhatTheViewShows) {
     EXPECT_TRUE(Near(seen, kBlue)) << testsupport::ToString(seen);
 }
 
+// The right button brings up the context menu where the pointer is; its commands reach the
+// view: Stereo Type, Right Only.
+TEST_F(DuovueSession, TheContextMenuCarriesTheViewsCommands) {
+    const std::string file = PairSettingFile("context.duv");
+    Program program(display, user, exe, {file});
+    std::string window = program.WaitForWindow("context.duv - Duovue");
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
+    ClickView(program, window);
+    program.Xdotool("mousemove --window " + window + " 100 100 click 3");
+    // Open Left, Open Right, Open Settings, Save Settings, Save Changes, Format, Stereo Type.
+    program.Xdotool("key --delay 80 Down Down Down Down Down Down Down Right Down Return");
+    Rgb seen = WaitForViewCentre(program, window, kBlue);
+    EXPECT_TRUE(Near(seen, kBlue)) << testsupport::ToString(seen);
+}
+
 // With the sample satellite beside the program, the About box comes from it.
 TEST_F(DuovueSession, TheSatellitesAboutBoxIsShown) {
     struct Case {
