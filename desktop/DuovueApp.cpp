@@ -16,6 +16,7 @@
 #include "desktop/DuovueView.h"
 #include "desktop/MainFrame.h"
 #include "desktop/RecentFiles.h"
+#include "desktop/ShellOpen.h"
 #include "desktop/ShellRegistration.h"
 #include "desktop/WxResources.h"
 #include "desktop/commands/CommandIds.h"
@@ -49,9 +50,12 @@ DuovueApp::~DuovueApp() = default;
 
 void DuovueApp::OnInitCmdLine(wxCmdLineParser& parser) {
     parser.AddParam("file", wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL);
+    // Given by the desktop entry: a file opened from the file manager goes to a running program.
+    parser.AddSwitch("", "shell-open", "hand the file to a running Duovue if there is one");
 }
 
 bool DuovueApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    shellOpen_ = parser.Found("shell-open");
     // Named relative to where the program was started, not to the engine's base folder.
     if (parser.GetParamCount() > 0) {
         std::error_code error;
@@ -66,6 +70,11 @@ bool DuovueApp::OnInit() {
     delete wxLog::SetActiveTarget(new wxLogStderr);
     if (!wxApp::OnInit()) return false;
     SetAppName("Duovue");
+    if (shellOpen_ && !commandLineFile_.empty() &&
+        desktop::HandToRunningProgram(commandLineFile_)) {
+        handedOver_ = true;
+        return true;
+    }
 
     // 1. The per-user profile with its recent files.
     recent_ = std::make_unique<RecentFiles>(RecentFiles::DefaultProfilePath());
@@ -119,10 +128,24 @@ bool DuovueApp::OnInit() {
 
     // 11. Files dropped on the frame.
     frame_->AcceptDroppedFiles();
+
+    listener_ = std::make_unique<desktop::ShellOpenListener>([this](const std::string& path) {
+        if (!frame_) return;
+        OpenDocumentFile(path);
+        frame_->Raise();
+    });
     return true;
 }
 
+int DuovueApp::OnRun() {
+    // The file went to the program that was already running; this one has nothing to show.
+    if (handedOver_) return 0;
+    return wxApp::OnRun();
+}
+
 int DuovueApp::OnExit() {
+    listener_.reset();
+    if (handedOver_) return wxApp::OnExit();
     CurrentResources::Reset();
     engine_.reset();
     slides_.reset();

@@ -12,6 +12,9 @@ class SlideList;
 class DuovueDoc;
 class MainFrame;
 class RecentFiles;
+namespace desktop {
+class ShellOpenListener;
+}
 
 class DuovueApp : public wxApp {
   public:
@@ -19,6 +22,7 @@ class DuovueApp : public wxApp {
     ~DuovueApp() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
     bool OnCmdLineParsed(wxCmdLineParser& parser) override;
@@ -42,6 +46,9 @@ class DuovueApp : public wxApp {
     std::unique_ptr<DuovueDoc> doc_;
     MainFrame* frame_ = nullptr;
     std::string commandLineFile_;
+    bool shellOpen_ = false;
+    bool handedOver_ = false;
+    std::unique_ptr<desktop::ShellOpenListener> listener_;
     std::string programDirectory_;
 };
 

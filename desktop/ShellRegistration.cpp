@@ -86,7 +86,7 @@ std::string DesktopEntryText(const std::string& programDirectory) {
            "Comment=Stereoscopic picture and movie player\n"
            "Exec=" +
            QuoteExec(programDirectory + "Duovue") +
-           " %f\n"
+           " --shell-open %f\n"
            "Icon=duovue\n"
            "Terminal=false\n"
            "Categories=AudioVideo;Video;Player;Graphics;\n"

@@ -117,7 +117,8 @@ TEST_F(ShellRegistration, WritesTheEntryAndTypeOnceAndMendsThemWhenStale) {
     // A program moved elsewhere mends the entry.
     const std::string moved = dir.File("other place") + "/";
     ASSERT_TRUE(desktop::RegisterWithShell(moved));
-    EXPECT_NE(ReadBytes(entry).find("Exec=\"" + moved + "Duovue\" %f"), std::string::npos);
+    EXPECT_NE(ReadBytes(entry).find("Exec=\"" + moved + "Duovue\" --shell-open %f"),
+              std::string::npos);
 }
 
 TEST_F(ShellRegistration, QuotesTheProgramsPathAndNeverFailsLoudly) {
@@ -125,9 +126,9 @@ TEST_F(ShellRegistration, QuotesTheProgramsPathAndNeverFailsLoudly) {
         std::string folder, exec;
     };
     const Case cases[] = {
-        {"/opt/a b/", "Exec=\"/opt/a b/Duovue\" %f"},
-        {"/opt/$x\"y/", "Exec=\"/opt/\\\\$x\\\\\"y/Duovue\" %f"},
-        {"/opt/100%/", "Exec=\"/opt/100%%/Duovue\" %f"},
+        {"/opt/a b/", "Exec=\"/opt/a b/Duovue\" --shell-open %f"},
+        {"/opt/$x\"y/", "Exec=\"/opt/\\\\$x\\\\\"y/Duovue\" --shell-open %f"},
+        {"/opt/100%/", "Exec=\"/opt/100%%/Duovue\" --shell-open %f"},
     };
     for (const Case& c : cases)
         EXPECT_NE(desktop::DesktopEntryText(c.folder).find(c.exec + "\n"), std::string::npos)

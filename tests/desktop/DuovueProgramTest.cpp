@@ -335,6 +335,27 @@ TEST_F(DuovueSession, TheContextMenuCarriesTheViewsCommands) {
     EXPECT_TRUE(Near(seen, kBlue)) << testsupport::ToString(seen);
 }
 
+// A file opened from the file manager (the desktop entry's --shell-open) goes to the program
+// that is running; a plain start is a second program.
+TEST_F(DuovueSession, AFileOpenedFromTheShellGoesToTheRunningProgram) {
+    const std::string first = PairSettingFile("first.duv"), second = PairSettingFile("second.duv");
+    Program running(display, user, exe, {first});
+    std::string window = running.WaitForWindow("first.duv - Duovue");
+    ASSERT_FALSE(window.empty());
+    {
+        Program shell(display, user, exe, {"--shell-open", second});
+        EXPECT_EQ(shell.WaitForExit(), 0) << shell.Output();
+    }
+    EXPECT_FALSE(running.WaitForWindow("second.duv - Duovue").empty());
+    EXPECT_EQ(running.Name(window), "second.duv - Duovue") << "the same window took it";
+    EXPECT_EQ(running.CountWindows(" - Duovue$"), 1);
+
+    Program plain(display, user, exe, {first});
+    EXPECT_FALSE(plain.WaitForWindow("first.duv - Duovue").empty());
+    EXPECT_EQ(plain.CountWindows(" - Duovue$"), 2);
+    EXPECT_TRUE(running.Running());
+}
+
 // With the sample satellite beside the program, the About box comes from it.
 TEST_F(DuovueSession, TheSatellitesAboutBoxIsShown) {
     struct Case {

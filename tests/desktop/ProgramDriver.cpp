@@ -3,6 +3,7 @@
 #include <IL/il.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,10 +142,13 @@ Program::Program(const PrivateDisplay& display, const UserFolders& user,
                  const std::string& executable, const std::vector<std::string>& arguments,
                  const std::string& extraEnv)
     : display_(display), user_(user) {
+    // A runtime folder is the user's alone.
+    mkdir(user.Runtime().c_str(), 0700);
     std::vector<std::string> argv{executable};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env{"DISPLAY=" + display.name(), "HOME=" + user.dir.File("home"),
                                  "XDG_CONFIG_HOME=" + user.Config(), "XDG_DATA_HOME=" + user.Data(),
+                                 "XDG_RUNTIME_DIR=" + user.Runtime(),
                                  // One registry for every run, not a rebuild in each new HOME.
                                  "GST_REGISTRY=/tmp/duovue-tests-gst-registry.bin",
                                  "MESA_SHADER_CACHE_DISABLE=true", "ASAN_OPTIONS=detect_leaks=0",
@@ -156,7 +160,9 @@ Program::Program(const PrivateDisplay& display, const UserFolders& user,
         at = space + 1;
     }
     // Started in the test's folder, where a save dialog offers to save.
-    pid_ = Spawn(argv, env, user.dir.File("program-output.txt"), user.dir.path().string());
+    static int started = 0;
+    output_ = user.dir.File("program-output-" + std::to_string(++started) + ".txt");
+    pid_ = Spawn(argv, env, output_, user.dir.path().string());
 }
 
 Program::~Program() {
@@ -180,6 +186,13 @@ std::string Program::WaitForWindow(const std::string& namePattern) {
         return !id.empty() || !Running();
     });
     return id;
+}
+
+int Program::CountWindows(const std::string& namePattern) {
+    std::string found = Run("xdotool search --onlyvisible --name " + Quote(namePattern));
+    int count = 0;
+    for (char c : found) count += c == '\n';
+    return count;
 }
 
 bool Program::WaitForWindowGone(const std::string& namePattern) {

@@ -32,6 +32,7 @@ struct UserFolders {
     std::string Environment() const;
     std::string Config() const { return dir.File("config"); }
     std::string Data() const { return dir.File("data"); }
+    std::string Runtime() const { return dir.File("run"); }
 };
 
 // A copy of the program with the files it keeps beside itself, in a folder of its own, so that
@@ -49,6 +50,8 @@ class Program {
     // The first visible top-level window whose name matches, waited for up to 20 s; empty
     // when none came.
     std::string WaitForWindow(const std::string& namePattern);
+    // How many visible windows' names match now.
+    int CountWindows(const std::string& namePattern);
     // True once no visible window's name matches (waited for up to 20 s).
     bool WaitForWindowGone(const std::string& namePattern);
     // Runs xdotool with these arguments on the display; true on success.
@@ -62,8 +65,12 @@ class Program {
     // Width and height of a window's inside.
     bool Geometry(const std::string& window, int& width, int& height);
 
+    // What the program wrote to its standard output and error so far.
+    std::string Output() const { return testsupport::ReadBytes(output_); }
+
   private:
     std::string Run(const std::string& command);
+    std::string output_;
     const PrivateDisplay& display_;
     const UserFolders& user_;
     pid_t pid_ = -1;
