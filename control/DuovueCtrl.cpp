@@ -35,7 +35,7 @@ CDuovueCtrl::CDuovueCtrl(ControlEvents* events) : events_(events) {
     slides_ = std::make_unique<SlideList>();
     slides_->SetEngine(engine_.get());
     std::string folder = ModuleFolder();
-    // The engine keeps 259 characters; a longer folder cannot be its base.
+    // The engine keeps names up to the path limit; a longer folder cannot be its base.
     if (folder.size() < static_cast<std::size_t>(kMaxPath))
         engine_->SetBaseDirectory(folder.c_str());
     font_ = new duvu::FontObject(DefaultFont());

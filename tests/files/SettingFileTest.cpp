@@ -237,6 +237,15 @@ TEST_F(SettingFileTest, ARelativePathIsFoundInTheBaseDirectoryAbsoluteOnesAnywhe
     EXPECT_EQ(ReadFrom(nullptr), 0);
 }
 
+TEST_F(SettingFileTest, SourceNamesAreKeptWholeToThePathLimitAndRefusedPastIt) {
+    const std::string longName = "/" + std::string(300, 'l') + ".png";
+    const std::string tooLong = "/" + std::string(5000, 'r') + ".png";
+    ASSERT_EQ(Read("<duvu><left>" + longName + "</left><right>" + tooLong + "</right></duvu>"), 1);
+    EXPECT_EQ(engine.GetFileName(0), longName) << "not cut at an old buffer's end";
+    EXPECT_STREQ(engine.GetFileName(1), "none") << "refused, not cut into another name";
+    EXPECT_EQ(engine.GetOpenFailure(1), SourceFailure::NameTooLong);
+}
+
 TEST_F(SettingFileTest, WritingFailsWithoutTheFolderAndOverWriteProtectedFiles) {
     std::string before = CurrentDirectory();
     EXPECT_EQ(WriteSettingFile(engine, dir.path().c_str(), "no/such/folder/a.duv"), 0);
