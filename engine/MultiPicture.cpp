@@ -19,10 +19,22 @@ MultiPictureResult DecodeMultiPicture(const unsigned char* data, std::size_t siz
     if (FindMpoPictures(data, size, first, second)) {
         DecodedImage left, right;
         const unsigned half = largest / 2;
-        if (DecodeUprightJpeg(data + first.offset, first.size, half, left) &&
-            DecodeUprightJpeg(data + second.offset, second.size, half, right)) {
-            CombineSideBySide(left, right, out);
-            return MultiPictureResult::Pair;
+        if (DecodeUprightJpeg(data + first.offset, first.size, half, left)) {
+            if (DecodeUprightJpeg(data + second.offset, second.size, half, right)) {
+                CombineSideBySide(left, right, out);
+                return MultiPictureResult::Pair;
+            }
+            // Shown alone, the first picture may take the whole of the largest size.
+            return DecodeUprightJpeg(data + first.offset, first.size, largest, out)
+                       ? MultiPictureResult::Flat
+                       : MultiPictureResult::Failed;
+        }
+        // A decoder that overran its time, or a helper that is gone, would do so again on
+        // the same picture.
+        if (left.failure == DecodeFailure::TookTooLong ||
+            left.failure == DecodeFailure::HelperFailed) {
+            out.failure = left.failure;
+            return MultiPictureResult::Failed;
         }
     }
     // The decoder stops at the first picture's end, whatever the index said its size was.

@@ -266,15 +266,26 @@ bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsi
     DecodedImage& image = parts_->decodeScratch;
     const unsigned char* data = bytes.data();
     if (type.multiPicture) {
-        if (StreamPair(data, bytes.size(), upload)) {
+        const PairStream streamed = StreamPair(data, bytes.size(), upload);
+        if (streamed == PairStream::Streamed) {
             parts_->view.Format = HorizontallyCombined;
             return true;
         }
         upload.half = SlotUpload::Half::Whole;
         upload.misfit = false;
-        // Pictures that must be turned, or of different sizes: composed first, then uploaded.
-        const MultiPictureResult result =
-            DecodeMultiPicture(data, bytes.size(), LargestTexture(), image);
+        const unsigned largest = LargestTexture();
+        MultiPictureResult result = MultiPictureResult::Failed;
+        if (streamed == PairStream::SecondFailed) {
+            // The first picture alone, at the largest size: the second is not tried again.
+            PictureRange first, second;
+            FindMpoPictures(data, bytes.size(), first, second);
+            if (DecodeUprightJpeg(data + first.offset, first.size, largest, image))
+                result = MultiPictureResult::Flat;
+        } else if (streamed != PairStream::FirstOverran) {
+            // Pictures that must be turned, or of different sizes, or no index at all:
+            // composed first, then uploaded.
+            result = DecodeMultiPicture(data, bytes.size(), largest, image);
+        }
         if (result == MultiPictureResult::Failed) return false;
         // The file says what it holds: a pair side by side, or one flat picture.
         parts_->view.Format = result == MultiPictureResult::Pair ? HorizontallyCombined : Separated;
@@ -291,22 +302,28 @@ bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsi
     return true;
 }
 
-bool StereoEngine::StreamPair(const unsigned char* data, std::size_t size, SlotUpload& upload) {
+StereoEngine::PairStream StereoEngine::StreamPair(const unsigned char* data, std::size_t size,
+                                                  SlotUpload& upload) {
     PictureRange first, second;
     if (!FindMpoPictures(data, size, first, second) ||
         ReadExifOrientation(data + first.offset, first.size) != 1 ||
         ReadExifOrientation(data + second.offset, second.size) != 1)
-        return false;
+        return PairStream::NotStreamable;
     // Each half within half the largest texture, as the composed path has it.
     const unsigned half = LargestTexture() / 2;
+    DecodedImage& left = parts_->decodeScratch;
     upload.half = SlotUpload::Half::Left;
-    if (!DecodeImage(IL_JPG, true, data + first.offset, first.size, half, parts_->decodeScratch,
-                     &upload))
-        return false;
+    if (!DecodeImage(IL_JPG, true, data + first.offset, first.size, half, left, &upload)) {
+        // A decoder that overran its time, or a helper that is gone, would do so again.
+        const bool again = left.failure == DecodeFailure::TookTooLong ||
+                           left.failure == DecodeFailure::HelperFailed;
+        return again ? PairStream::FirstOverran : PairStream::NotStreamable;
+    }
     upload.half = SlotUpload::Half::Right;
-    return DecodeImage(IL_JPG, true, data + second.offset, second.size, half, parts_->pairScratch,
-                       &upload) &&
-           !upload.misfit;
+    if (!DecodeImage(IL_JPG, true, data + second.offset, second.size, half, parts_->pairScratch,
+                     &upload))
+        return PairStream::SecondFailed;
+    return upload.misfit ? PairStream::NotStreamable : PairStream::Streamed;
 }
 
 void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,

@@ -149,9 +149,10 @@ class StereoEngine {
     // Decodes a picture file's bytes and hands its rows to `upload`.
     bool DecodeInto(const ImageTypeEntry& type, const std::vector<unsigned char>& bytes,
                     SlotUpload& upload);
-    // A multi-picture pair straight into the texture, half by half; false when it must be
-    // composed first (pictures to turn, or of different sizes) or is no pair.
-    bool StreamPair(const unsigned char* data, std::size_t size, SlotUpload& upload);
+    // A multi-picture pair straight into the texture, half by half. NotStreamable when it must
+    // be composed first (pictures to turn, or of different sizes, or no pair at all).
+    enum class PairStream { Streamed, NotStreamable, FirstOverran, SecondFailed };
+    PairStream StreamPair(const unsigned char* data, std::size_t size, SlotUpload& upload);
     // Makes the slot's texture; coveredWidth x coveredHeight texels from the corner are left for
     // the caller's picture, everything else takes the base colour.
     void CreateSourceTexture(unsigned slot, unsigned coveredWidth = 0, unsigned coveredHeight = 0);
