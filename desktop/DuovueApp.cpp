@@ -153,17 +153,19 @@ int DuovueApp::OnExit() {
     return wxApp::OnExit();
 }
 
-bool DuovueApp::OpenDocumentFile(const std::string& path) {
+bool DuovueApp::OpenDocumentFile(const std::string& path, bool* declined) {
     if (!frame_ || !frame_->GetView()) return false;
-    if (!SaveModified()) return false;
+    if (!SaveModified()) {
+        if (declined) *declined = true;
+        return false;
+    }
     const bool wasModified = doc_->IsModified();
     doc_->SetModified(false);
     const bool opened = frame_->GetView()->OpenByExtension(path.c_str());
     if (opened) {
         doc_->SetPathName(path, true);
-    } else {
-        if (!doc_->IsModified()) doc_->SetModified(wasModified);
-        recent_->Remove(path);
+    } else if (!doc_->IsModified()) {
+        doc_->SetModified(wasModified);
     }
     frame_->RefreshRecentMenu();
     return opened;

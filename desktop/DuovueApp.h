@@ -33,7 +33,8 @@ class DuovueApp : public wxApp {
     MainFrame* GetFrame() const { return frame_; }
 
     // Opens a file as a document: asks to save changes first, then opens it by extension.
-    bool OpenDocumentFile(const std::string& path);
+    // `declined` tells a question answered Cancel from a file that failed to open.
+    bool OpenDocumentFile(const std::string& path, bool* declined = nullptr);
     // The save-changes question; true when the caller may go on.
     bool SaveModified();
     bool RunAppCommand(unsigned id);

@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kDrawTimerId = 1;
 constexpr int kDrawIntervalMs = 10;
+// GTK's own input method, which composes nothing from plain letters.
+constexpr const char* kPlainInputMethod = "gtk-im-context-simple";
 
 bool gStereo = false;
 
@@ -237,9 +239,21 @@ void DuovueView::OnContextMenu(wxContextMenuEvent& event) {
 }
 
 void DuovueView::OnFocus(wxFocusEvent& event) {
-    // GTK gives a drawing area no input method unless it asks for one, so typed letters reach
-    // the accelerators as plain keys; there is nothing to close or reopen here.
     event.Skip();
+    // Letters are keys of the view: while it has the focus its input method is the plain one,
+    // which passes them through; the one that was chosen comes back when the focus goes.
+    if (!m_imContext || !GTK_IS_IM_MULTICONTEXT(m_imContext)) return;
+    auto* context = GTK_IM_MULTICONTEXT(m_imContext);
+    if (event.GetEventType() == wxEVT_SET_FOCUS) {
+        const char* id = gtk_im_multicontext_get_context_id(context);
+        savedInputMethod_ = id ? id : "";
+        inputMethodSaved_ = true;
+        gtk_im_multicontext_set_context_id(context, kPlainInputMethod);
+    } else if (inputMethodSaved_) {
+        inputMethodSaved_ = false;
+        gtk_im_multicontext_set_context_id(
+            context, savedInputMethod_.empty() ? nullptr : savedInputMethod_.c_str());
+    }
 }
 
 bool DuovueView::RunCommand(unsigned id) {

@@ -7,6 +7,7 @@
 #include <wx/timer.h>
 
 #include <memory>
+#include <string>
 
 #include "desktop/commands/CommandTable.h"
 
@@ -65,6 +66,9 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     std::unique_ptr<wxMenu> contextMenu_;
     int dragStartX_ = 0, dragStartY_ = 0;
     float dragStartPanX_ = 0.0f, dragStartPanY_ = 0.0f;
+    // The input method in use when the view took the focus (empty: GTK's automatic choice).
+    std::string savedInputMethod_;
+    bool inputMethodSaved_ = false;
     // Frame timings for the benchmarks, when DUOVUE_FRAME_LOG names a file.
     std::unique_ptr<platform::FrameLog> frameLog_;
 };

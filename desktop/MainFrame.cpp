@@ -57,7 +57,10 @@ MainFrame::MainFrame(StereoEngine* engine, SlideList* slides, DuovueDoc* doc, Re
     Bind(wxEVT_IDLE, &MainFrame::OnIdle, this);
     Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateUI, this);
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnClose, this);
-    doc_->onTitleChanged = [this] { UpdateTitle(); };
+    doc_->onTitleChanged = [this] {
+        UpdateTitle();
+        RefreshRecentMenu();
+    };
     UpdateTitle();
 }
 
@@ -238,7 +241,12 @@ bool MainFrame::RunFrameCommand(unsigned id) {
         std::size_t index = id - kRecentFile1;
         if (index < recent_->Entries().size()) {
             std::string path = recent_->Entries()[index];
-            wxGetApp().OpenDocumentFile(path);
+            bool declined = false;
+            // A recent file that no longer opens is not offered again.
+            if (!wxGetApp().OpenDocumentFile(path, &declined) && !declined) {
+                recent_->Remove(path);
+                RefreshRecentMenu();
+            }
         }
         return true;
     }

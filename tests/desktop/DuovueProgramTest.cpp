@@ -302,6 +302,22 @@ TEST_F(DuovueSession, RecentFilesSurviveARestart) {
     second.Xdotool("key alt+f");
     second.Xdotool("key 1");
     EXPECT_FALSE(second.WaitForWindow("recent.duv - Duovue").empty());
+    second.Xdotool("key Escape");
+    ASSERT_EQ(second.WaitForExit(), 0);
+
+    // Once the file is gone, choosing it fails and takes it off the list; as with every
+    // setting file that fails to read, the title names it all the same.
+    std::remove(file.c_str());
+    Program third(display, user, exe, {});
+    window = third.WaitForWindow("Untitled - Duovue");
+    ASSERT_FALSE(window.empty());
+    ClickView(third, window);
+    third.Xdotool("key alt+f");
+    third.Xdotool("key 1");
+    EXPECT_FALSE(third.WaitForWindow("recent.duv - Duovue").empty());
+    third.Xdotool("key Escape");
+    ASSERT_EQ(third.WaitForExit(), 0);
+    EXPECT_EQ(testsupport::ReadBytes(user.Config() + "/duovue/recent-files"), "");
 }
 
 // A command chosen from the main menu changes the picture: View, Stereo Type, Right Only.
