@@ -147,101 +147,39 @@ constexpr MenuRow kEnd{E::End, 0, nullptr};
     Popup("Replay Speed"), Item(kSpeed25), Item(kSpeed50), Item(kSpeed100), Item(kSpeed150), \
         Item(kSpeed200), kEnd
 #define VOLUME_POPUP Popup("Volume"), Item(kVolumeUp), Item(kVolumeDown), Item(kMute), kEnd
+#define FILE_ITEMS                                                                     \
+    Item(kOpenLeft), Item(kOpenRight), kSep, Item(kOpenSettings), Item(kSaveSettings), \
+        Item(kSaveChanges), kSep
 #define SLIDE_ITEMS                                                                    \
     Item(kFirstSlide), Item(kLastSlide), Item(kPreviousSlide), Item(kNextSlide), kSep, \
         Item(kFadeTransition)
 
+// One line per popup reads as the menu does.
+// clang-format off
 const MenuRow kMainMenuRows[] = {
-    Popup("&File"),
-    Item(kOpenLeft),
-    Item(kOpenRight),
-    kSep,
-    Item(kOpenSettings),
-    Item(kSaveSettings),
-    Item(kSaveChanges),
-    kSep,
-    Item(kRecentFile1),
-    kSep,
-    Item(kExit),
-    kEnd,
+    Popup("&File"), FILE_ITEMS, Item(kRecentFile1), kSep, Item(kExit), kEnd,
     // The toolbar's drop-downs take popups 2, 5 and 6 of this one: keep the positions.
-    Popup("&View"),
-    Item(kToggleToolBar),
-    Item(kStatistics),
-    PLAY_CONTROL_POPUP,
-    Item(kToggleStatusBar),
-    kSep,
-    FORMAT_POPUP,
-    STEREO_POPUP,
-    COLOR_POPUP,
-    kSep,
-    Item(kSwap),
-    Item(kKeepAspectRatio),
-    OFFSET_POPUP,
-    AREA_POPUP,
-    kSep,
-    Popup("Resize Window"),
-    Item(kHalfSize),
-    Item(kOriginalSize),
-    Item(kDoubleSize),
-    kEnd,
-    Item(kFullScreen),
-    kEnd,
-    Popup("&Play"),
-    Item(kPlayPause),
-    Item(kStop),
-    Item(kPlayOnLoad),
-    kSep,
-    SPEED_POPUP,
-    Item(kForceSync),
-    Item(kLoop),
-    kSep,
-    VOLUME_POPUP,
-    kEnd,
-    Popup("&SlideShow"),
-    SLIDE_ITEMS,
-    kEnd,
-    Popup("&Help"),
-    Item(kAbout),
-    kEnd,
+    Popup("&View"), Item(kToggleToolBar), Item(kStatistics), PLAY_CONTROL_POPUP,
+        Item(kToggleStatusBar), kSep, FORMAT_POPUP, STEREO_POPUP, COLOR_POPUP, kSep,
+        Item(kSwap), Item(kKeepAspectRatio), OFFSET_POPUP, AREA_POPUP, kSep,
+        Popup("Resize Window"), Item(kHalfSize), Item(kOriginalSize), Item(kDoubleSize), kEnd,
+        Item(kFullScreen), kEnd,
+    Popup("&Play"), Item(kPlayPause), Item(kStop), Item(kPlayOnLoad), kSep, SPEED_POPUP,
+        Item(kForceSync), Item(kLoop), kSep, VOLUME_POPUP, kEnd,
+    Popup("&SlideShow"), SLIDE_ITEMS, kEnd,
+    Popup("&Help"), Item(kAbout), kEnd,
 };
 
 const MenuRow kContextMenuRows[] = {
-    Popup(""),
-    Item(kOpenLeft),
-    Item(kOpenRight),
-    kSep,
-    Item(kOpenSettings),
-    Item(kSaveSettings),
-    Item(kSaveChanges),
-    kSep,
-    FORMAT_POPUP,
-    STEREO_POPUP,
-    COLOR_POPUP,
-    kSep,
-    Item(kSwap),
-    Item(kKeepAspectRatio),
-    OFFSET_POPUP,
-    AREA_POPUP,
-    kSep,
-    Item(kStatistics),
-    PLAY_CONTROL_POPUP,
-    kSep,
-    Item(kPlayPause),
-    Item(kStop),
-    Item(kPlayOnLoad),
-    kSep,
-    SPEED_POPUP,
-    Item(kForceSync),
-    Item(kLoop),
-    kSep,
-    VOLUME_POPUP,
-    kSep,
-    Popup("&SlideShow"),
-    SLIDE_ITEMS,
-    kEnd,
+    Popup(""), FILE_ITEMS, FORMAT_POPUP, STEREO_POPUP, COLOR_POPUP, kSep,
+        Item(kSwap), Item(kKeepAspectRatio), OFFSET_POPUP, AREA_POPUP, kSep,
+        Item(kStatistics), PLAY_CONTROL_POPUP, kSep,
+        Item(kPlayPause), Item(kStop), Item(kPlayOnLoad), kSep, SPEED_POPUP,
+        Item(kForceSync), Item(kLoop), kSep, VOLUME_POPUP, kSep,
+        Popup("&SlideShow"), SLIDE_ITEMS, kEnd,
     kEnd,
 };
+// clang-format on
 
 #undef FORMAT_POPUP
 #undef STEREO_POPUP
@@ -252,6 +190,7 @@ const MenuRow kContextMenuRows[] = {
 #undef SPEED_POPUP
 #undef VOLUME_POPUP
 #undef SLIDE_ITEMS
+#undef FILE_ITEMS
 
 Menu BuildMenu(std::span<const MenuRow> rows, bool context) {
     Menu menu;

@@ -1,6 +1,5 @@
 #include "tests/desktop/ProgramDriver.h"
 
-#include <IL/il.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 namespace desktoptest {
@@ -216,29 +214,10 @@ bool Program::Geometry(const std::string& window, int& width, int& height) {
 }
 
 testsupport::Picture Program::Screenshot(const std::string& window) {
-    static std::once_flag once;
-    std::call_once(once, [] { ilInit(); });
     const std::string file = user_.dir.File("shot.png");
     std::remove(file.c_str());
     Run("import -window " + window + " " + Quote(file));
-    testsupport::Picture picture;
-    ILuint image = ilGenImage();
-    ilBindImage(image);
-    if (ilLoad(IL_PNG, file.c_str()) == IL_TRUE && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) {
-        picture = testsupport::Picture(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT),
-                                       {0, 0, 0});
-        const unsigned char* p = ilGetData();
-        bool topFirst = ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT;
-        for (int y = 0; y < picture.height; ++y)
-            for (int x = 0; x < picture.width; ++x) {
-                const unsigned char* c =
-                    p +
-                    (std::size_t(topFirst ? y : picture.height - 1 - y) * picture.width + x) * 3;
-                picture.at(x, y) = {c[0], c[1], c[2]};
-            }
-    }
-    ilDeleteImages(1, &image);
-    return picture;
+    return testsupport::ReadPng(file);
 }
 
 bool Program::Running() {
