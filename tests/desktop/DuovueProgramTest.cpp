@@ -204,6 +204,27 @@ TEST_F(DuovueSession, LeavingWithChangesAsksToSaveThem) {
     }
 }
 
+// With "Save Changes" turned off, leaving drops the changes without a question, in this run
+// and, through the options file, in the next.
+TEST_F(DuovueSession, WithSaveChangesOffLeavingAsksNothing) {
+    const std::string file = PairSettingFile("quiet.duv");
+    for (int run = 0; run < 2; ++run) {
+        Program program(display, user, exe, {file});
+        std::string window = program.WaitForWindow("quiet.duv - Duovue");
+        ASSERT_FALSE(window.empty());
+        ClickView(program, window);
+        if (run == 0) {
+            // File: Open Left, Open Right, Open Settings, Save Settings, Save Changes.
+            program.Xdotool("key alt+f");
+            program.Xdotool("key --delay 80 Down Down Down Down Return");
+        }
+        program.Xdotool("key w");
+        program.Xdotool("key Escape");
+        EXPECT_EQ(program.WaitForExit(), 0) << "run " << run << ": no question held it";
+        EXPECT_FALSE(ReadBack(file).swap);
+    }
+}
+
 // An untitled document answered Yes is saved under the name the save dialog suggests.
 TEST_F(DuovueSession, SavingAnUntitledDocumentSuggestsItsTitleWithTheExtension) {
     Program program(display, user, exe, {left});
