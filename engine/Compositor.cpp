@@ -98,16 +98,8 @@ void StereoEngine::DrawFrame() {
 void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
     ViewSettings& view = parts_->view;
     Playback& playback = parts_->playback;
-    GeometryInput input;
-    input.viewportWidth = view.ViewportWidth;
-    input.viewportHeight = view.ViewportHeight;
-    input.format = view.Format;
-    input.stereoType = view.StereoType;
-    input.keepAspectRatio = KeepAspectRatio;
-    input.offset = view.Offset;
-    input.slots[0] = ExtentOf(playback.slots[0]);
-    input.slots[1] = ExtentOf(playback.slots[1]);
-    const FrameGeometry geometry = ComputeFrameGeometry(input);
+    const FrameGeometry geometry = ComputeFrameGeometry(
+        {view, KeepAspectRatio, {ExtentOf(playback.slots[0]), ExtentOf(playback.slots[1])}});
 
     if (parts_->compositor.PatternDirty) BuildStencilPattern();
 

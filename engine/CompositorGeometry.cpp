@@ -19,13 +19,15 @@ FrameGeometry ComputeFrameGeometry(const GeometryInput& input) {
     // The view aspect is that of the area one eye is drawn into, measured in the units of the
     // picture as loaded: a side-by-side picture is twice as wide as the eye it holds. The
     // compressed layouts leave it alone, their halves already have the eye's proportions.
-    float v = input.viewportHeight != 0 ? Ratio(input.viewportWidth, input.viewportHeight) : 1.0f;
-    if (const MethodPlan* plan = FindMethodPlan(input.stereoType)) {
+    float v = input.view.ViewportHeight != 0
+                  ? Ratio(input.view.ViewportWidth, input.view.ViewportHeight)
+                  : 1.0f;
+    if (const MethodPlan* plan = FindMethodPlan(input.view.StereoType)) {
         v /= static_cast<float>(plan->ClientWidthFactor());
         v *= static_cast<float>(plan->ClientHeightFactor());
     }
-    if (input.format == HorizontallyCombined) v *= 2.0f;
-    if (input.format == VerticallyCombined) v *= 0.5f;
+    if (input.view.Format == HorizontallyCombined) v *= 2.0f;
+    if (input.view.Format == VerticallyCombined) v *= 0.5f;
     g.viewAspect = v;
 
     float aspectLeft = 1.0f, aspectRight = 1.0f;
@@ -33,7 +35,7 @@ FrameGeometry ComputeFrameGeometry(const GeometryInput& input) {
         aspectLeft = aspectRight = Ratio(first.sourceWidth, first.sourceHeight);
     // A combined picture holds both eyes, so slot 1 (possibly still describing an earlier
     // picture) must not shape the right eye.
-    if (input.format == Separated && second.sourceWidth != 0)
+    if (input.view.Format == Separated && second.sourceWidth != 0)
         aspectRight = Ratio(second.sourceWidth, second.sourceHeight);
 
     // Slot 0 alone decides, so that both eyes are fitted the same way.
@@ -54,7 +56,7 @@ FrameGeometry ComputeFrameGeometry(const GeometryInput& input) {
     }
 
     // The offset pushes the eyes apart in opposite directions.
-    const float centre[2] = {input.offset, -input.offset};
+    const float centre[2] = {input.view.Offset, -input.view.Offset};
     for (int eye = 0; eye < 2; ++eye)
         g.quad[eye] = {centre[eye] - g.halfWidth[eye], -g.halfHeight[eye],
                        centre[eye] + g.halfWidth[eye], g.halfHeight[eye]};

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/ViewSettings.h"
+
 // One slot as the geometry sees it.
 struct PictureExtent {
     unsigned sourceWidth = 0, sourceHeight = 0;  // the picture's own size: aspect and fit
@@ -12,12 +14,11 @@ struct PictureExtent {
     unsigned textureWidth = 16, textureHeight = 16;
 };
 
+// The view as the engine holds it (window size, layout, method, offset) and the rest of what
+// fitting needs.
 struct GeometryInput {
-    int viewportWidth = 640, viewportHeight = 480;
-    std::int32_t format = 0;
-    std::int32_t stereoType = 0;
+    ViewSettings view;
     bool keepAspectRatio = true;
-    float offset = 0.0f;
     PictureExtent slots[2];
 };
 

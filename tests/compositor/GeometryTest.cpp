@@ -14,8 +14,8 @@ PictureExtent Picture(unsigned width, unsigned height, unsigned textureWidth,
 GeometryInput Input(std::int32_t format, std::int32_t type, PictureExtent first,
                     PictureExtent second = {}) {
     GeometryInput input;
-    input.format = format;
-    input.stereoType = type;
+    input.view.Format = format;
+    input.view.StereoType = type;
     input.slots[0] = first;
     input.slots[1] = second;
     return input;
@@ -35,8 +35,8 @@ TEST(CompositorGeometry, FitsEachEyeIntoItsDrawingArea) {
     GeometryInput keepOff = Input(HorizontallyCombined, LeftOnly, sideBySide);
     keepOff.keepAspectRatio = false;
     GeometryInput noHeight = Input(Separated, LeftOnly, vga);
-    noHeight.viewportHeight = 0;
-    noHeight.viewportWidth = 300;
+    noHeight.view.ViewportHeight = 0;
+    noHeight.view.ViewportWidth = 300;
 
     const FitCase cases[] = {
         // 2 x 640/480 = 2.67 is below the picture's 3.0: fitted by width.
@@ -125,7 +125,7 @@ TEST(CompositorGeometry, FitsEachEyeIntoItsDrawingArea) {
 
 TEST(CompositorGeometry, OffsetPushesTheEyesApart) {
     GeometryInput input = Input(Separated, LeftOnly, Picture(640, 480, 1024, 512));
-    input.offset = 0.1f;
+    input.view.Offset = 0.1f;
     const FrameGeometry g = ComputeFrameGeometry(input);
     EXPECT_FLOAT_EQ(g.quad[0].x0, -0.9f);
     EXPECT_FLOAT_EQ(g.quad[0].x1, 1.1f);
