@@ -8,6 +8,7 @@
 #include "engine/StereoEngine.h"
 #include "files/SettingFile.h"
 #include "tests/files/FilesTestSupport.h"
+#include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -244,6 +245,32 @@ TEST_F(SettingFileTest, SourceNamesAreKeptWholeToThePathLimitAndRefusedPastIt) {
     EXPECT_EQ(engine.GetFileName(0), longName) << "not cut at an old buffer's end";
     EXPECT_STREQ(engine.GetFileName(1), "none") << "refused, not cut into another name";
     EXPECT_EQ(engine.GetOpenFailure(1), SourceFailure::NameTooLong);
+}
+
+// A source's name may state its layout; the setting file's own format, applied after its
+// sources, has the last word, and without one the name's stands.
+TEST(SettingFileLayout, TheFilesOwnFormatWinsOverTheLayoutASourceStates) {
+    testsupport::GLTestWindow window{64, 64};
+    ASSERT_TRUE(window.ok());
+    TempDir dir;
+    ASSERT_TRUE(
+        testsupport::SavePicture(testsupport::Picture(8, 4, {9, 9, 9}), dir.File("trip_sbs.png")));
+    struct Case {
+        const char* format;  // the element, or empty for none
+        std::int32_t result;
+    };
+    const Case cases[] = {{"<format>vertical</format>", VerticallyCombined},
+                          {"", HorizontallyCombined}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        StereoEngine engine;
+        engine.InitGL();
+        WriteBytes(dir.File("s.duv"),
+                   std::string("<duvu><left>trip_sbs.png</left>") + c.format + "</duvu>");
+        ASSERT_EQ(ReadSettingFile(engine, dir.path().c_str(), "s.duv"), 1);
+        EXPECT_STREQ(engine.GetFileName(0), "trip_sbs.png");
+        EXPECT_EQ(engine.GetFormat(), c.result);
+    }
 }
 
 TEST_F(SettingFileTest, WritingFailsWithoutTheFolderAndOverWriteProtectedFiles) {
