@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/StereoEngine.h"
@@ -162,12 +163,17 @@ class DuovueSession : public DuovueProgram {
 
     struct Saved {
         bool swap = false;
-        float panX = 0, panY = 0, zoom = 0;
+        float panX = 0, panY = 0, zoom = 0, offset = 0;
+        std::int32_t format = 0, stereoType = 0;
+        int volume = 0;
+        double speed = 0;
     };
     Saved ReadBack(const std::string& path) {
         StereoEngine engine;
         EXPECT_EQ(ReadSettingFile(engine, "", path.c_str()), 1) << path;
-        return {engine.GetSwap(), engine.GetPanX(), engine.GetPanY(), engine.GetZoom()};
+        return {engine.GetSwap(),       engine.GetPanX(),   engine.GetPanY(),
+                engine.GetZoom(),       engine.GetOffset(), engine.GetFormat(),
+                engine.GetStereoType(), engine.GetVolume(), engine.GetSpeed()};
     }
     // Ends the program with Esc and answers the save-changes question with `answer`.
     void EndAnswering(Program& program, const std::string& answer) {
@@ -176,6 +182,46 @@ class DuovueSession : public DuovueProgram {
         ASSERT_TRUE(program.Xdotool("key " + answer));
     }
 };
+
+// The view's keys reach their commands: what they change is in the setting file saved on exit.
+TEST_F(DuovueSession, TheViewsKeysReachTheirCommands) {
+    struct Case {
+        const char* keys;
+        std::function<void(const Saved&)> expect;
+    };
+    const Case cases[] = {
+        {"w", [](const Saved& s) { EXPECT_TRUE(s.swap); }},
+        {"KP_Add KP_Add", [](const Saved& s) { EXPECT_FLOAT_EQ(s.offset, 2.0f / 320.0f); }},
+        {"KP_Add KP_Multiply", [](const Saved& s) { EXPECT_EQ(s.offset, 0.0f); }},
+        {"KP_Subtract", [](const Saved& s) { EXPECT_FLOAT_EQ(s.offset, -1.0f / 320.0f); }},
+        {"ctrl+Right ctrl+Down",
+         [](const Saved& s) {
+             EXPECT_FLOAT_EQ(s.panX, 0.01f);
+             EXPECT_FLOAT_EQ(s.panY, 0.01f);
+         }},
+        {"ctrl+Prior", [](const Saved& s) { EXPECT_FLOAT_EQ(s.zoom, 1.1f); }},
+        {"ctrl+Next ctrl+Left ctrl+Home",
+         [](const Saved& s) {
+             EXPECT_EQ(s.zoom, 1.0f);
+             EXPECT_EQ(s.panX, 0.0f);
+         }},
+        {"f", [](const Saved& s) { EXPECT_EQ(s.format, HorizontallyCombined); }},
+        {"t t", [](const Saved& s) { EXPECT_EQ(s.stereoType, Anagryph); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const std::string file = PairSettingFile("keys.duv");
+        Program program(display, user, exe, {file});
+        std::string window = program.WaitForWindow("keys.duv - Duovue");
+        ASSERT_FALSE(window.empty());
+        ClickView(program, window);
+        program.Xdotool(std::string("key --delay 50 ") + c.keys);
+        // Every case changes something the file keeps, so leaving asks to save.
+        EndAnswering(program, "alt+y");
+        ASSERT_EQ(program.WaitForExit(), 0);
+        c.expect(ReadBack(file));
+    }
+}
 
 // The save-changes question on exit: Yes saves to the document's file, No drops the change,
 // Cancel keeps the program running.
