@@ -9,6 +9,7 @@
 #include "engine/StereoEngine.h"
 #include "files/SettingFile.h"
 #include "tests/desktop/ProgramDriver.h"
+#include "tests/desktop/XdndSource.h"
 
 namespace {
 
@@ -220,6 +221,47 @@ TEST_F(DuovueSession, TheViewsKeysReachTheirCommands) {
         EndAnswering(program, "alt+y");
         ASSERT_EQ(program.WaitForExit(), 0);
         c.expect(ReadBack(file));
+    }
+}
+
+// Files dropped on the view, as a file manager drops them: the first file only, by its
+// extension whatever its case, or as the right source while Shift is held.
+TEST_F(DuovueSession, DroppedFilesOpenByExtensionOrAsTheRightSource) {
+    const std::string setting = PairSettingFile("DROP.DUV");
+    struct Case {
+        std::vector<std::string> files;
+        bool shift;
+        const char* title;
+        const char* keysAfter;
+        Rgb centre;
+    };
+    const Case cases[] = {
+        {{setting}, false, "DROP.DUV - Duovue", "", kRed},
+        // Held Shift: the setting file is tried as a right picture, which it is not.
+        {{setting}, true, "Untitled - Duovue", "", kRed},
+        // The right source, seen once the view shows the right eye alone.
+        {{right, setting}, true, "Untitled - Duovue", "t", kBlue},
+        // Only the first of several files counts: the picture replaces the left source.
+        {{right, setting, left}, false, "Untitled - Duovue", "", kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files.size());
+        Program program(display, user, exe, {left});
+        std::string window = program.WaitForWindow("Untitled - Duovue");
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
+        ClickView(program, window);
+        int width = 0, height = 0;
+        ASSERT_TRUE(program.Geometry(window, width, height));
+        if (c.shift) program.Xdotool("keydown shift");
+        EXPECT_TRUE(
+            desktoptest::DropFiles(display.name(), window, width / 2, height - 50, c.files));
+        if (c.shift) program.Xdotool("keyup shift");
+        EXPECT_FALSE(program.WaitForWindow(std::string("^") + c.title + "$").empty());
+        if (*c.keysAfter) program.Xdotool(std::string("key ") + c.keysAfter);
+        Rgb seen = WaitForViewCentre(program, window, c.centre);
+        EXPECT_TRUE(Near(seen, c.centre)) << testsupport::ToString(seen);
+        EXPECT_EQ(program.Name(window), c.title);
     }
 }
 
