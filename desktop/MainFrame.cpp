@@ -105,6 +105,9 @@ void MainFrame::RefreshRecentMenu() {
 
 void MainFrame::AcceptDroppedFiles() {
     SetDropTarget(new FrameDropTarget);
+    // GTK gives the bars drops of their own: the frame's target does not reach them.
+    if (toolBar_) toolBar_->SetDropTarget(new FrameDropTarget);
+    if (statusBar_) statusBar_->SetDropTarget(new FrameDropTarget);
 }
 
 bool MainFrame::CreateBars() {

@@ -242,8 +242,8 @@ TEST_F(Bars, ButtonsRunTheirCommandsAndShowTheirState) {
     EXPECT_EQ(running.WaitForExit(), 0);
 }
 
-// The message pane shows a button's prompt while the pointer is on it and the idle text
-// after; each lock indicator shows only while its lock is on.
+// The message pane shows a button's or a menu item's prompt while it is under the pointer
+// and the idle text after; each lock indicator shows only while its lock is on.
 TEST_F(Bars, TheStatusBarShowsPromptsAndTheLockKeys) {
     WriteOptions("");
     Program running(display, user, program, {PairSettingFile(640, 240)});
@@ -271,6 +271,15 @@ TEST_F(Bars, TheStatusBarShowsPromptsAndTheLockKeys) {
                     std::to_string(s.viewTop + s.viewHeight / 3));
     EXPECT_TRUE(WaitFor([&] { return pane(running.Screenshot(window)) == ready; }))
         << "back to the idle text";
+
+    // A menu item's prompt while it is highlighted: "&View" opens on its first item.
+    running.Xdotool("key alt+v");
+    EXPECT_TRUE(WaitFor([&] { return pane(running.Screenshot(window)) != ready; }))
+        << "the toolbar item's prompt";
+    running.Xdotool("key Escape");
+    EXPECT_TRUE(WaitFor([&] { return pane(running.Screenshot(window)) == ready; }))
+        << "back to the idle text when the menu closes";
+    ASSERT_TRUE(running.Running()) << "Esc closed the menu only";
 
     // Xvfb has no Scroll Lock to switch; Caps and Num Lock it has.
     for (const char* key : {"Caps_Lock", "Num_Lock"}) {
