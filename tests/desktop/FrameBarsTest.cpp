@@ -80,7 +80,27 @@ int ArrowX(const Picture& shot, const Span& image) {
 // A popup menu is a top-level window of its own; its size is what tells them apart.
 struct PopupSize {
     int width = 0, height = 0;
+    std::string window;
 };
+
+// Which of a popup's `items` rows carries the check mark: the row with the most dark pixels
+// at its left, where the marks stand.
+int CheckedRow(const Picture& popup, int items) {
+    int best = -1, bestCount = 0;
+    for (int row = 0; row < items; ++row) {
+        int count = 0;
+        for (int y = row * popup.height / items; y < (row + 1) * popup.height / items; ++y)
+            for (int x = 0; x < std::min(40, popup.width); ++x) {
+                const Rgb c = popup.at(x, y);
+                count += c.r < 100 && c.g < 100 && c.b < 100;
+            }
+        if (count > bestCount) {
+            best = row;
+            bestCount = count;
+        }
+    }
+    return best;
+}
 
 class Bars : public FrameBars {
   protected:
@@ -102,11 +122,12 @@ class Bars : public FrameBars {
         PopupSize size;
         WaitFor([&] {
             const std::string roots = Capture("xwininfo -root -children");
-            const std::regex popup("\"Duovue\": \\(\"Duovue\" \"Duovue\"\\)\\s+(\\d+)x(\\d+)");
+            const std::regex popup(
+                "(0x[0-9a-f]+) \"Duovue\": \\(\"Duovue\" \"Duovue\"\\)\\s+(\\d+)x(\\d+)");
             for (auto it = std::sregex_iterator(roots.begin(), roots.end(), popup);
                  it != std::sregex_iterator(); ++it) {
-                const int w = std::stoi((*it)[1]), h = std::stoi((*it)[2]);
-                if (w > 50 && h > 50) size = {w, h};
+                const int w = std::stoi((*it)[2]), h = std::stoi((*it)[3]);
+                if (w > 50 && h > 50) size = {w, h, (*it)[1]};
             }
             return size.height > 0;
         });
@@ -157,10 +178,25 @@ TEST_F(Bars, TheDropDownArrowsOpenTheViewMenusChoices) {
 
     // The second stereo type is right only.
     const PopupSize stereoType = openArrow(toolbar.stereoType);
+    // A popup just mapped may not be painted yet.
+    auto checked = [&](const PopupSize& popup, int row) {
+        return WaitFor([&] { return CheckedRow(running.Screenshot(popup.window), 9) == row; });
+    };
+    EXPECT_TRUE(checked(stereoType, 0)) << "left only";
     running.Xdotool("key --delay 100 Down Down Return");
     Rgb seen{};
     EXPECT_TRUE(WaitFor([&] { return Near(seen = ViewCentre(running, window), kBlue); }))
         << testsupport::ToString(seen);
+    // Opened again, the popup marks the new choice, as the main menu does.
+    const PopupSize again = openArrow(toolbar.stereoType);
+    EXPECT_TRUE(checked(again, 1)) << "right only";
+    running.Xdotool("key Escape");
+    WaitFor(
+        [&] {
+            return Capture("xwininfo -root -children").find(again.window + " ") ==
+                   std::string::npos;
+        },
+        2000ms);
 
     // The second format is horizontally combined: each eye half of the left picture, and the
     // window follows the half-width source.
