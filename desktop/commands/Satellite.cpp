@@ -127,8 +127,25 @@ bool IsValidUtf8(const char* text, std::size_t length) {
     return true;
 }
 
-std::unique_ptr<SatelliteModule> SatelliteModule::Load(const std::string& path, std::string* why) {
+std::unique_ptr<SatelliteModule> SatelliteModule::FromResources(
+    const DuovueSatelliteResources& resources, std::string* why) {
     std::string reason;
+    auto tables = std::make_unique<Tables>();
+    if (resources.abiVersion != DUOVUE_SATELLITE_ABI_VERSION ||
+        resources.structSize < sizeof(DuovueSatelliteResources))
+        reason = "another interface version";
+    else
+        CopyTables(resources, *tables, reason);
+    if (!reason.empty()) {
+        if (why) *why = reason;
+        return nullptr;
+    }
+    std::unique_ptr<SatelliteModule> module(new SatelliteModule);
+    module->tables_ = std::move(tables);
+    return module;
+}
+
+std::unique_ptr<SatelliteModule> SatelliteModule::Load(const std::string& path, std::string* why) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         if (why) *why = dlerror();
@@ -136,24 +153,19 @@ std::unique_ptr<SatelliteModule> SatelliteModule::Load(const std::string& path, 
     }
     auto entry = reinterpret_cast<DuovueSatelliteEntry>(dlsym(handle, DUOVUE_SATELLITE_ENTRY));
     const DuovueSatelliteResources* resources = entry ? entry() : nullptr;
-    auto tables = std::make_unique<Tables>();
-    if (!entry)
-        reason = "no entry point";
-    else if (!resources)
-        reason = "no resources";
-    else if (resources->abiVersion != DUOVUE_SATELLITE_ABI_VERSION ||
-             resources->structSize < sizeof(DuovueSatelliteResources))
-        reason = "another interface version";
-    else
-        CopyTables(*resources, *tables, reason);
-    if (!reason.empty()) {
+    std::unique_ptr<SatelliteModule> module;
+    if (!entry) {
+        if (why) *why = "no entry point";
+    } else if (!resources) {
+        if (why) *why = "no resources";
+    } else {
+        module = FromResources(*resources, why);
+    }
+    if (!module) {
         dlclose(handle);
-        if (why) *why = reason;
         return nullptr;
     }
-    std::unique_ptr<SatelliteModule> module(new SatelliteModule);
     module->handle_ = handle;
-    module->tables_ = std::move(tables);
     return module;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/commands/Resources.h"
+#include "desktop/commands/SatelliteAbi.h"
 
 namespace commands {
 
@@ -20,6 +21,9 @@ class SatelliteModule : public ResourceModule {
     // Null when the library is missing or refused; `why` tells which.
     static std::unique_ptr<SatelliteModule> Load(const std::string& path,
                                                  std::string* why = nullptr);
+    // The same checks on tables already in memory; the module does not own a library then.
+    static std::unique_ptr<SatelliteModule> FromResources(const DuovueSatelliteResources& resources,
+                                                          std::string* why = nullptr);
     ~SatelliteModule() override;
 
     std::optional<std::string> FindString(unsigned id) const override;
