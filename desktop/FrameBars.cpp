@@ -117,3 +117,46 @@ wxPoint ToolBottomLeft(wxToolBar& bar, int toolId) {
 }
 
 }  // namespace desktop
+
+namespace desktop {
+
+namespace {
+
+// The holder follows its menu bar in and out of sight (full screen hides the bar alone).
+void FollowVisibility(GtkWidget* bar, gpointer holder) {
+    gtk_widget_set_visible(GTK_WIDGET(holder), gtk_widget_get_visible(bar));
+}
+
+}  // namespace
+
+bool LetMenuBarShrink(wxFrame& frame) {
+    wxMenuBar* menuBar = frame.GetMenuBar();
+    GtkWidget* bar = menuBar ? menuBar->GetHandle() : nullptr;
+    GtkWidget* box = bar ? gtk_widget_get_parent(bar) : nullptr;
+    if (!box || !GTK_IS_BOX(box)) return false;
+    int position = 0;
+    gtk_container_child_get(GTK_CONTAINER(box), bar, "position", &position, nullptr);
+    // A scrolled window that never scrolls sideways and asks no width of its own: the bar is
+    // cut at the window's edge instead of holding the window wide.
+    GtkWidget* holder = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(holder), GTK_POLICY_EXTERNAL,
+                                   GTK_POLICY_NEVER);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(holder), TRUE);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(holder), TRUE);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(holder), GTK_SHADOW_NONE);
+    g_object_ref(bar);
+    gtk_container_remove(GTK_CONTAINER(box), bar);
+    gtk_container_add(GTK_CONTAINER(holder), bar);
+    g_object_unref(bar);
+    GtkWidget* viewport = gtk_bin_get_child(GTK_BIN(holder));
+    if (GTK_IS_VIEWPORT(viewport))
+        gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+    gtk_box_pack_start(GTK_BOX(box), holder, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(box), holder, position);
+    gtk_widget_set_visible(holder, gtk_widget_get_visible(bar));
+    g_signal_connect(bar, "show", G_CALLBACK(FollowVisibility), holder);
+    g_signal_connect(bar, "hide", G_CALLBACK(FollowVisibility), holder);
+    return true;
+}
+
+}  // namespace desktop

@@ -44,6 +44,7 @@ MainFrame::MainFrame(StereoEngine* engine, SlideList* slides, DuovueDoc* doc, Re
     SetMenuBar(desktop::BuildMenuBar(BuiltinResources().FindMenu(kMainMenu).value_or(Menu{})));
     SetAcceleratorTable(desktop::BuildAccelerators(kFrameAccelerators));
     RefreshRecentMenu();
+    desktop::LetMenuBarShrink(*this);
 
     view_ = new DuovueView(this, engine, slides, doc);
     // After the view and before any bar, so that the bars come up as the options say.

@@ -27,6 +27,8 @@ TEST_F(MainFrame, TheViewTakesThePictureSizeTimesTheFactorWithAnyBars) {
         {600, 300, false, true},
         {631, 351, true, false},
         {600, 300, false, false},
+        // Narrower than the menu bar's titles: the bar is cut, the view keeps its size.
+        {201, 151, true, true},
     };
     int chrome[2][2] = {};  // frame height above and below the view, by toolbar, status bar
     for (const ResizeCase& c : cases) {
