@@ -481,26 +481,32 @@ TEST_F(DuovueSession, AFileOpenedFromTheShellGoesToTheRunningProgram) {
     EXPECT_TRUE(running.Running());
 }
 
-// With the sample satellite beside the program, the About box comes from it.
+// With the sample satellite beside the program, the About box comes from it; a satellite that
+// is refused leaves the program's own.
 TEST_F(DuovueSession, TheSatellitesAboutBoxIsShown) {
     struct Case {
-        bool satellite;
+        const char* folder;
+        std::string satellite;
         const char* caption;
     };
-    for (Case c : {Case{false, "About Duovue"}, Case{true, "Über Duovue"}}) {
-        const std::string copy = desktoptest::InstallProgram(
-            DUOVUE_PATH, user.dir.File(c.satellite ? "german" : "plain"),
-            c.satellite ? GERMAN_SATELLITE : "");
+    const Case cases[] = {
+        {"plain", "", "About Duovue"},
+        {"german", GERMAN_SATELLITE, "Über Duovue"},
+        {"hostile", std::string(HOSTILE_SATELLITES) + "bad_utf8.so", "About Duovue"},
+        {"no-entry", std::string(HOSTILE_SATELLITES) + "no_entry.so", "About Duovue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string copy =
+            desktoptest::InstallProgram(DUOVUE_PATH, user.dir.File(c.folder), c.satellite);
         Program program(display, user, copy, {});
         std::string window = program.WaitForWindow("Untitled - Duovue");
         ASSERT_FALSE(window.empty());
         // The main menu stays the program's own: Help is still on Alt+H.
-        EXPECT_EQ(program.Name(window), "Untitled - Duovue");
         ClickView(program, window);
         program.Xdotool("key alt+h");
         program.Xdotool("key Return");
-        ASSERT_FALSE(program.WaitForWindow(std::string("^") + c.caption + "$").empty())
-            << c.caption;
+        ASSERT_FALSE(program.WaitForWindow(std::string("^") + c.caption + "$").empty());
         program.Xdotool("key Return");
         EXPECT_TRUE(program.WaitForWindowGone(std::string("^") + c.caption + "$"));
     }
