@@ -118,7 +118,9 @@ class Bars : public FrameBars {
         return shot;
     }
 
-    PopupSize OpenPopup() {
+    // The program's first top-level window of its own (a popup menu, a tooltip) at least this
+    // large, once one is there.
+    PopupSize OpenPopup(int minWidth = 50, int minHeight = 50) {
         PopupSize size;
         WaitFor([&] {
             const std::string roots = Capture("xwininfo -root -children");
@@ -127,7 +129,7 @@ class Bars : public FrameBars {
             for (auto it = std::sregex_iterator(roots.begin(), roots.end(), popup);
                  it != std::sregex_iterator(); ++it) {
                 const int w = std::stoi((*it)[2]), h = std::stoi((*it)[3]);
-                if (w > 50 && h > 50) size = {w, h, (*it)[1]};
+                if (w > minWidth && h > minHeight) size = {w, h, (*it)[1]};
             }
             return size.height > 0;
         });
@@ -330,8 +332,8 @@ TEST_F(Bars, TheStatusBarShowsPromptsAndTheLockKeys) {
     EXPECT_EQ(running.WaitForExit(), 0);
 }
 
-// With a satellite, the drop-down popups come from its menu, while the main menu stays the
-// program's own.
+// With a satellite, the drop-down popups come from its menu and the tooltips from its strings,
+// while the main menu stays the program's own.
 TEST_F(Bars, WithASatelliteTheDropDownsComeFromItsMenu) {
     WriteOptions("");
     const std::string pair = PairSettingFile(640, 240);
@@ -341,7 +343,7 @@ TEST_F(Bars, WithASatelliteTheDropDownsComeFromItsMenu) {
     testsupport::WriteBytes(user.dir.File("localized/options.xml"),
                             testsupport::ReadBytes(options));
     struct Seen {
-        PopupSize popup;
+        PopupSize popup, tooltip;
         std::vector<Rgb> menuBar;
     };
     auto look = [&](const std::string& executable) {
@@ -356,6 +358,16 @@ TEST_F(Bars, WithASatelliteTheDropDownsComeFromItsMenu) {
         const Toolbar toolbar = FindToolbar(shot, s.viewTop);
         EXPECT_TRUE(toolbar.found());
         seen.menuBar = Area(shot, 0, 0, s.frameWidth, 20);
+        // The swap button's tooltip, a moment after the pointer came.
+        running.Xdotool("mousemove --window " + window + " " + std::to_string(toolbar.swap.x()) +
+                        " " + std::to_string(toolbar.swap.y()));
+        seen.tooltip = OpenPopup(20, 10);
+        running.Xdotool("mousemove --window " + window + " " + std::to_string(s.viewWidth / 2) +
+                        " " + std::to_string(s.viewTop + s.viewHeight / 3));
+        WaitFor([&] {
+            return Capture("xwininfo -root -children").find(seen.tooltip.window + " ") ==
+                   std::string::npos;
+        });
         const int x = ArrowX(shot, toolbar.stereoType);
         running.Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
                         std::to_string(toolbar.stereoType.y()) + " click 1");
@@ -369,6 +381,9 @@ TEST_F(Bars, WithASatelliteTheDropDownsComeFromItsMenu) {
     EXPECT_EQ(satellite.popup.height, own.popup.height) << "the same nine choices";
     EXPECT_NE(satellite.popup.width, own.popup.width) << "in other words";
     EXPECT_TRUE(satellite.menuBar == own.menuBar) << "the main menu is the program's own";
+    EXPECT_GT(own.tooltip.width, 0);
+    EXPECT_GT(satellite.tooltip.width, 0);
+    EXPECT_NE(satellite.tooltip.width, own.tooltip.width) << "the tooltip is the satellite's";
 }
 
 }  // namespace
