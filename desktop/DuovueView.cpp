@@ -223,6 +223,11 @@ void DuovueView::OnMouse(wxMouseEvent& event) {
 }
 
 void DuovueView::OnWheel(wxMouseEvent& event) {
+    // Only the vertical wheel zooms; a tilt or a horizontal scroll goes on as it came.
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+        event.Skip();
+        return;
+    }
     const unsigned flags = FlagsOf(event);
     if (!WheelZooms(flags & kCtrlKey, flags & kShiftKey, flags & (kLeft | kRight | kMiddle))) {
         event.Skip();

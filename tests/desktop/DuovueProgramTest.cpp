@@ -347,7 +347,8 @@ TEST_F(DuovueSession, TheMiddleButtonPansAndTheWheelZooms) {
         {LeftOnly, 320, 200, 1, 1, -40, 0, "4", 1.1f},
         {HorizontallySplitted, 640, 200, 2, 1, -40, 20, "5", 0.90909088f},
         {VerticallySplitted, 320, 400, 1, 2, 30, -50, "4 click 5", 1.1f * 0.90909088f},
-        {LeftOnly, 320, 200, 1, 1, 32, 50, "", 1.0f},
+        // Sideways scrolling (buttons 6 and 7) does not zoom.
+        {LeftOnly, 320, 200, 1, 1, 32, 50, "6 click 6", 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stereoType);
