@@ -3,6 +3,7 @@
 #include <new>
 
 #include "control/DuovueCtrl.h"
+#include "control/InPlaceWindow.h"
 #include "control/TypeLibrary.h"
 #include "control/runtime/ConnectionPoint.h"
 #include "control/runtime/Dispatch.h"
@@ -11,11 +12,14 @@
 
 namespace {
 
+InPlaceWindowFactory gWindowFactory = nullptr;
+
 class DuovueObject final : public duvu::RefCounted,
                            public IDispatch,
                            public IConnectionPointContainer,
                            public IPersistPropertyBag,
                            public IPersistStreamInit,
+                           public IDuvuInPlaceObject,
                            private ControlEvents {
   public:
     DuovueObject() : events_(*static_cast<IDispatch*>(this), kEventsIid), control_(this) {}
@@ -36,6 +40,8 @@ class DuovueObject final : public duvu::RefCounted,
             return duvu::Hand(static_cast<IPersistPropertyBag*>(this), out);
         if (DuvuGuidEqual(iid, &IID_IPersistStreamInit))
             return duvu::Hand(static_cast<IPersistStreamInit*>(this), out);
+        if (DuvuGuidEqual(iid, &IID_IDuvuInPlaceObject))
+            return duvu::Hand(static_cast<IDuvuInPlaceObject*>(this), out);
         return E_NOINTERFACE;
     }
     std::uint32_t AddRef() override { return AddRefImpl(); }
@@ -113,6 +119,69 @@ class DuovueObject final : public duvu::RefCounted,
         return control_.SaveToStream(stream, clearDirty != 0);
     }
 
+    // IDuvuInPlaceObject
+    HRESULT InPlaceActivate(std::uint64_t parent, const DuvuRect* rect,
+                            IDuvuInPlaceSite* site) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!rect) return E_POINTER;
+        if (window_) return S_OK;
+        if (!gWindowFactory || parent == 0 || rect->width <= 0 || rect->height <= 0)
+            return E_INVALIDARG;
+        window_ = gWindowFactory(control_, parent, *rect, site);
+        return window_ ? S_OK : E_FAIL;
+    }
+    HRESULT SetObjectRect(const DuvuRect* rect) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!rect) return E_POINTER;
+        if (!window_) return E_UNEXPECTED;
+        if (rect->width <= 0 || rect->height <= 0) return E_INVALIDARG;
+        window_->SetRect(*rect);
+        return S_OK;
+    }
+    HRESULT UIActivate() override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!window_) return E_UNEXPECTED;
+        window_->UIActivate();
+        return S_OK;
+    }
+    HRESULT UIDeactivate() override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (window_) window_->UIDeactivate();
+        return S_OK;
+    }
+    HRESULT InPlaceDeactivate() override {
+        DUVU_OWNER_THREAD_ONLY();
+        window_.reset();
+        return S_OK;
+    }
+    HRESULT TranslateAccelerator(const DuvuKey* key) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!key) return E_POINTER;
+        return window_ && window_->TranslateKey(*key) ? S_OK : S_FALSE;
+    }
+    HRESULT DrawPicture(std::uint32_t* pixels, std::int32_t width, std::int32_t height,
+                        std::int32_t stride) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!pixels) return E_POINTER;
+        if (width <= 0 || height <= 0 || stride < width) return E_INVALIDARG;
+        // The picture holds the base colour; the frame itself goes to the window, as a paint.
+        Color base{};
+        control_.Engine().GetBaseColor(base.r, base.g, base.b);
+        const std::uint32_t packed = CDuovueCtrl::PackColor(base);
+        const std::uint32_t rgb =
+            (packed & 0xFF) << 16 | (packed & 0xFF00) | (packed >> 16 & 0xFF);
+        for (std::int32_t y = 0; y < height; ++y)
+            for (std::int32_t x = 0; x < width; ++x) pixels[std::size_t(y) * stride + x] = rgb;
+        if (window_) window_->Redraw();
+        return S_OK;
+    }
+    HRESULT GetWindow(std::uint64_t* window) override {
+        DUVU_OWNER_THREAD_ONLY();
+        if (!window) return E_POINTER;
+        *window = window_ ? window_->Window() : 0;
+        return S_OK;
+    }
+
   private:
     template <class F>
     HRESULT Guarded(F f) {
@@ -129,9 +198,19 @@ class DuovueObject final : public duvu::RefCounted,
     // connection point must outlive every call the control makes into it.
     duvu::ConnectionPoint events_;
     CDuovueCtrl control_;
+    // Goes before the control it draws.
+    std::unique_ptr<InPlaceWindow> window_;
 };
 
 }  // namespace
+
+void SetInPlaceWindowFactory(InPlaceWindowFactory factory) {
+    gWindowFactory = factory;
+}
+
+InPlaceWindowFactory GetInPlaceWindowFactory() {
+    return gWindowFactory;
+}
 
 IUnknown* CreateDuovueObject() {
     return static_cast<IDispatch*>(new (std::nothrow) DuovueObject());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/ControlObject.h"
+#include "control/InPlaceWindow.h"
 #include "control/TypeLibrary.h"
 #include "control/runtime/ClassFactory.h"
 #include "control/runtime/Registry.h"
@@ -27,6 +28,9 @@ std::string ModulePath() {
     std::free(resolved);
     return path;
 }
+
+// Objects of this module can be put in place in a host's window.
+const bool gWindowInstalled = (InstallControlWindow(), true);
 
 }  // namespace
 

@@ -1,16 +1,15 @@
 #include "desktop/DuovueView.h"
 
 #include <gtk/gtk.h>
-#include <wx/colordlg.h>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
-#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "desktop/Document.h"
 #include "desktop/MainFrame.h"
 #include "desktop/WxResources.h"
+#include "desktop/WxView.h"
 #include "desktop/commands/FileCommands.h"
 #include "desktop/commands/Resources.h"
 #include "desktop/commands/Satellite.h"
@@ -43,56 +42,11 @@ class ViewDropTarget : public wxFileDropTarget {
     commands::CommandContext* context_;
 };
 
-// The mouse flags as one value, compared whole: only-this-button means no other button and
-// neither Shift nor Ctrl.
-constexpr unsigned kLeft = 1, kRight = 2, kShiftKey = 4, kCtrlKey = 8, kMiddle = 16, kExtra1 = 32,
-                   kExtra2 = 64;
-
-unsigned FlagsOf(const wxMouseEvent& e) {
-    return (e.LeftIsDown() ? kLeft : 0) | (e.RightIsDown() ? kRight : 0) |
-           (e.ShiftDown() ? kShiftKey : 0) | (e.ControlDown() ? kCtrlKey : 0) |
-           (e.MiddleIsDown() ? kMiddle : 0) | (e.Aux1IsDown() ? kExtra1 : 0) |
-           (e.Aux2IsDown() ? kExtra2 : 0);
-}
-
 }  // namespace
 
-const wxGLAttributes& DuovueView::Attributes(bool* stereo) {
-    // Double-buffered RGBA with alpha, 16 depth bits and a stencil; stereo only where the
-    // display offers it, because a canvas made with a refused request is unusable.
-    static wxGLAttributes withStereo, plain, noAlpha;
-    static bool built = false;
-    if (!built) {
-        built = true;
-        withStereo.PlatformDefaults()
-            .RGBA()
-            .MinRGBA(8, 8, 8, 8)
-            .DoubleBuffer()
-            .Depth(16)
-            .Stencil(1)
-            .Stereo()
-            .EndList();
-        plain.PlatformDefaults()
-            .RGBA()
-            .MinRGBA(8, 8, 8, 8)
-            .DoubleBuffer()
-            .Depth(16)
-            .Stencil(1)
-            .EndList();
-        noAlpha.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).Stencil(1).EndList();
-    }
-    *stereo = false;
-    if (wxGLCanvas::IsDisplaySupported(withStereo)) {
-        *stereo = true;
-        return withStereo;
-    }
-    if (wxGLCanvas::IsDisplaySupported(plain)) return plain;
-    return noAlpha;
-}
-
 DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides, DuovueDoc* doc)
-    : wxGLCanvas(frame, Attributes(&gStereo), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                 wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+    : wxGLCanvas(frame, desktop::ViewGLAttributes(&gStereo), wxID_ANY, wxDefaultPosition,
+                 wxDefaultSize, wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
       frame_(frame),
       engine_(engine),
       slides_(slides),
@@ -144,7 +98,7 @@ void DuovueView::SetUpContext(bool stereo) {
         return;
     }
     bool probed = false;
-    if (!IsDisplaySupported(Attributes(&probed))) {
+    if (!IsDisplaySupported(desktop::ViewGLAttributes(&probed))) {
         ShowError(commands::kMsgChoosePixelFormat);
         return;
     }
@@ -194,48 +148,29 @@ void DuovueView::OnTimer(wxTimerEvent&) {
 
 void DuovueView::OnMouse(wxMouseEvent& event) {
     event.Skip();
-    const int x = event.GetX(), y = event.GetY();
-    const unsigned flags = FlagsOf(event);
-    const bool leftOnly = flags == kLeft;
+    static const struct {
+        wxEventType type;
+        commands::PointerEvent event;
+    } kEvents[] = {{wxEVT_MOTION, commands::PointerEvent::Move},
+                   {wxEVT_MIDDLE_DOWN, commands::PointerEvent::MiddleDown},
+                   {wxEVT_LEFT_DOWN, commands::PointerEvent::LeftDown},
+                   {wxEVT_LEFT_UP, commands::PointerEvent::LeftUp}};
     const wxEventType type = event.GetEventType();
-    if (type == wxEVT_MIDDLE_DOWN) {
-        dragStartX_ = x;
-        dragStartY_ = y;
-        dragStartPanX_ = engine_->GetPanX();
-        dragStartPanY_ = engine_->GetPanY();
-        return;
-    }
-    if (type == wxEVT_MOTION && flags == kMiddle) {
-        wxSize size = GetClientSize();
-        if (size.x > 0 && size.y > 0) {
-            float dx = float(x - dragStartX_), dy = float(y - dragStartY_);
-            // A split picture shows each eye at half the view along the split axis.
-            float kx = engine_->GetStereoType() == HorizontallySplitted ? 2.0f : 1.0f;
-            float ky = engine_->GetStereoType() == VerticallySplitted ? 2.0f : 1.0f;
-            float zoom = engine_->GetZoom();
-            engine_->SetPanX(dragStartPanX_ - kx * 2.0f * (dx / float(size.x)) / zoom);
-            engine_->SetPanY(dragStartPanY_ - ky * 2.0f * (dy / float(size.y)) / zoom);
-        }
-    }
     if (type == wxEVT_LEFT_DOWN) SetFocus();
-    engine_->MouseMove(x, y, leftOnly);
-    if (type == wxEVT_LEFT_UP) engine_->MouseUp(x, y);
+    for (const auto& e : kEvents) {
+        if (e.type != type) continue;
+        wxSize size = GetClientSize();
+        pointer_.Handle(*engine_, e.event, event.GetX(), event.GetY(), desktop::MouseFlagsOf(event),
+                        size.x, size.y);
+    }
 }
 
 void DuovueView::OnWheel(wxMouseEvent& event) {
     // Only the vertical wheel zooms; a tilt or a horizontal scroll goes on as it came.
-    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) {
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL ||
+        !commands::PointerInput::Wheel(context_, event.GetWheelRotation(),
+                                       desktop::MouseFlagsOf(event)))
         event.Skip();
-        return;
-    }
-    const unsigned flags = FlagsOf(event);
-    if (!WheelZooms(flags & kCtrlKey, flags & kShiftKey, flags & (kLeft | kRight | kMiddle))) {
-        event.Skip();
-        return;
-    }
-    float factor =
-        event.GetWheelRotation() > 0 ? commands::kZoomUpFactor : commands::kZoomDownFactor;
-    engine_->SetZoom(engine_->GetZoom() * factor);
 }
 
 void DuovueView::OnContextMenu(wxContextMenuEvent& event) {
@@ -287,25 +222,11 @@ void DuovueView::RequestResize() {
 }
 
 bool DuovueView::ChooseFile(commands::FileDialog kind, std::string& path) {
-    const bool save = kind == commands::FileDialog::SaveSettings;
-    const unsigned filter = kind == commands::FileDialog::OpenSource ? commands::kFilterSources
-                                                                     : commands::kFilterSettings;
-    long style = save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN | wxFD_FILE_MUST_EXIST;
-    wxFileDialog dialog(frame_, wxEmptyString, wxEmptyString, wxEmptyString,
-                        desktop::ToWxFilter(commands::CurrentResources::String(filter)), style);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    path = dialog.GetPath().utf8_string();
-    return true;
+    return desktop::ChooseFileWithDialog(frame_, kind, path);
 }
 
 bool DuovueView::ChooseColour(commands::Rgb8& colour) {
-    wxColourData data;
-    data.SetColour(wxColour(colour.r, colour.g, colour.b));
-    wxColourDialog dialog(frame_, &data);
-    if (dialog.ShowModal() != wxID_OK) return false;
-    wxColour chosen = dialog.GetColourData().GetColour();
-    colour = {chosen.Red(), chosen.Green(), chosen.Blue()};
-    return true;
+    return desktop::ChooseColourWithDialog(frame_, colour);
 }
 
 void DuovueView::SettingFileUsed(const std::string& path) {

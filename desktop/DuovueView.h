@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop/commands/CommandTable.h"
+#include "desktop/commands/PointerInput.h"
 
 namespace platform {
 class FrameLog;
@@ -41,7 +42,6 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     bool WheelZooms(bool ctrl, bool shift, bool anyButton) const override;
 
   private:
-    static const wxGLAttributes& Attributes(bool* stereo);
     void SetUpContext(bool stereo);
     void ReleaseContext();
     void ShowError(unsigned message);
@@ -64,8 +64,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     bool swapFailureShown_ = false;
     wxTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
-    int dragStartX_ = 0, dragStartY_ = 0;
-    float dragStartPanX_ = 0.0f, dragStartPanY_ = 0.0f;
+    commands::PointerInput pointer_;
     // The input method in use when the view took the focus (empty: GTK's automatic choice).
     std::string savedInputMethod_;
     bool inputMethodSaved_ = false;

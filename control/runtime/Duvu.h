@@ -390,6 +390,58 @@ DUVU_IFACE_DERIVED(IPersistStreamInit, IUnknown) {
     DUVU_CALL(HRESULT, InitNew)(DUVU_THIS(IPersistStreamInit)) DUVU_PURE;
 };
 
+
+/* ---- in-place activation -------------------------------------------------------------- */
+
+/* A rectangle in the host window's pixels. */
+typedef struct DuvuRect {
+    int32_t x, y, width, height;
+} DuvuRect;
+
+/* Modifier bits of a key the host hands to TranslateAccelerator. */
+enum { DUVU_KEY_SHIFT = 1, DUVU_KEY_CTRL = 2, DUVU_KEY_ALT = 4 };
+
+/* A key press as the host received it: the X keysym and the modifiers held. */
+typedef struct DuvuKey {
+    uint32_t keysym;
+    uint32_t modifiers;
+} DuvuKey;
+
+/* What the host offers a control it puts in place. */
+DUVU_IFACE_DERIVED(IDuvuInPlaceSite, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IDuvuInPlaceSite)
+    /* The user clicked the control: the host makes it the active one (and deactivates any
+     * other) by calling UIActivate. */
+    DUVU_CALL(HRESULT, OnRequestUIActivate)(DUVU_THIS(IDuvuInPlaceSite)) DUVU_PURE;
+};
+
+/* A control that shows itself inside a host's window. All calls on the creating thread. */
+DUVU_IFACE_DERIVED(IDuvuInPlaceObject, IUnknown) {
+    DUVU_UNKNOWN_METHODS(IDuvuInPlaceObject)
+    /* Creates the control's window inside the host's X11 window `parent` (an XEMBED socket
+     * window) at `rect`; the site is held until InPlaceDeactivate. */
+    DUVU_CALL(HRESULT, InPlaceActivate)
+    (DUVU_THIS_(IDuvuInPlaceObject) uint64_t parent, const DuvuRect* rect,
+     struct IDuvuInPlaceSite* site) DUVU_PURE;
+    DUVU_CALL(HRESULT, SetObjectRect)(DUVU_THIS_(IDuvuInPlaceObject) const DuvuRect* rect) DUVU_PURE;
+    DUVU_CALL(HRESULT, UIActivate)(DUVU_THIS(IDuvuInPlaceObject)) DUVU_PURE;
+    /* The host took the user interface back: playback stops. */
+    DUVU_CALL(HRESULT, UIDeactivate)(DUVU_THIS(IDuvuInPlaceObject)) DUVU_PURE;
+    /* Destroys the window; the object lives on. */
+    DUVU_CALL(HRESULT, InPlaceDeactivate)(DUVU_THIS(IDuvuInPlaceObject)) DUVU_PURE;
+    /* The host's pre-translation of a key while the control is active: S_OK when the control
+     * consumed it, S_FALSE otherwise. */
+    DUVU_CALL(HRESULT, TranslateAccelerator)
+    (DUVU_THIS_(IDuvuInPlaceObject) const DuvuKey* key) DUVU_PURE;
+    /* A picture of the control for printing or a design view: 32-bit 0x00RRGGBB pixels,
+     * `stride` pixels a row. */
+    DUVU_CALL(HRESULT, DrawPicture)
+    (DUVU_THIS_(IDuvuInPlaceObject) uint32_t * pixels, int32_t width, int32_t height,
+     int32_t stride) DUVU_PURE;
+    /* The control's own X11 window, 0 while not in place. */
+    DUVU_CALL(HRESULT, GetWindow)(DUVU_THIS_(IDuvuInPlaceObject) uint64_t * window) DUVU_PURE;
+};
+
     /* ---- interface identifiers ------------------------------------------------------------ */
 
 #define DUVU_DEFINE_GUID(name, d1, d2, d3, b0, b1, b2, b3, b4, b5, b6, b7) \
@@ -414,6 +466,11 @@ DUVU_DEFINE_GUID(IID_IConnectionPoint, 0xB196B286, 0xBAB4, 0x101A, 0xB6, 0x9C, 0
                  0x34, 0x1D, 0x07);
 DUVU_DEFINE_GUID(IID_IConnectionPointContainer, 0xB196B284, 0xBAB4, 0x101A, 0xB6, 0x9C, 0x00, 0xAA,
                  0x00, 0x34, 0x1D, 0x07);
+/* Our own interfaces. */
+DUVU_DEFINE_GUID(IID_IDuvuInPlaceSite, 0x6B1D3F30, 0x8C47, 0x4E2B, 0x9A, 0x61, 0x3D, 0x5E, 0x7F,
+                 0x0C, 0x9B, 0x14);
+DUVU_DEFINE_GUID(IID_IDuvuInPlaceObject, 0x6B1D3F31, 0x8C47, 0x4E2B, 0x9A, 0x61, 0x3D, 0x5E, 0x7F,
+                 0x0C, 0x9B, 0x14);
 DUVU_DEFINE_GUID(IID_IFontDisp, 0xBEF6E003, 0xA874, 0x101A, 0x8B, 0xBA, 0x00, 0xAA, 0x00, 0x30,
                  0x0C, 0xAB);
 

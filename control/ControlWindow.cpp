@@ -1,0 +1,361 @@
+// The control's window inside a host's X11 window: a GL canvas in a container made from the
+// host's window id, drawing on a 10 ms timer with its context current only around each piece
+// of GL work, and the control's side of the shared command set.
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dnd.h>
+#include <wx/glcanvas.h>
+#include <wx/init.h>
+#include <wx/msgdlg.h>
+#include <wx/nativewin.h>
+#include <wx/timer.h>
+#include <wx/utils.h>
+
+#include "control/DuovueCtrl.h"
+#include "control/InPlaceWindow.h"
+#include "control/X11Support.h"
+#include "desktop/WxResources.h"
+#include "desktop/WxView.h"
+#include "desktop/commands/FileCommands.h"
+#include "desktop/commands/PointerInput.h"
+#include "desktop/commands/Resources.h"
+#include "desktop/commands/Satellite.h"
+#include "engine/StereoEngine.h"
+
+namespace {
+
+constexpr int kDrawTimerId = 1;
+constexpr int kDrawIntervalMs = 10;
+
+// A host that is not a wx program gets wx started here, without a main loop of its own: the
+// host's GTK loop delivers wx's events. A wx host's application is shared.
+bool EnsureToolkit() {
+    if (wxTheApp) return true;
+    static bool tried = false, started = false;
+    if (tried) return started;
+    tried = true;
+    wxApp::SetInstance(new wxApp());
+    int argc = 0;
+    char* argv[] = {nullptr};
+    started = wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit();
+    return started;
+}
+
+// X keysyms as the keys of the shared accelerator tables.
+struct KeyName {
+    unsigned keysym;
+    unsigned key;
+};
+constexpr KeyName kKeys[] = {
+    {GDK_KEY_KP_Add, commands::kKeyNumpadAdd},
+    {GDK_KEY_KP_Subtract, commands::kKeyNumpadSubtract},
+    {GDK_KEY_KP_Multiply, commands::kKeyNumpadMultiply},
+    {GDK_KEY_Left, commands::kKeyLeft},
+    {GDK_KEY_Right, commands::kKeyRight},
+    {GDK_KEY_Up, commands::kKeyUp},
+    {GDK_KEY_Down, commands::kKeyDown},
+    {GDK_KEY_Home, commands::kKeyHome},
+    {GDK_KEY_End, commands::kKeyEnd},
+    {GDK_KEY_Prior, commands::kKeyPageUp},
+    {GDK_KEY_Next, commands::kKeyPageDown},
+    {GDK_KEY_space, commands::kKeySpace},
+    {GDK_KEY_Return, commands::kKeyReturn},
+    {GDK_KEY_Escape, commands::kKeyEscape},
+    {GDK_KEY_period, '.'},
+    {GDK_KEY_KP_Decimal, '.'},
+};
+
+unsigned KeyOf(unsigned keysym) {
+    if (keysym >= GDK_KEY_a && keysym <= GDK_KEY_z) return keysym - GDK_KEY_a + 'A';
+    if (keysym >= GDK_KEY_A && keysym <= GDK_KEY_Z) return keysym;
+    for (const KeyName& k : kKeys)
+        if (k.keysym == keysym) return k.key;
+    return 0;
+}
+
+unsigned ModifiersOf(std::uint32_t duvu) {
+    unsigned modifiers = commands::kNoModifier;
+    if (duvu & DUVU_KEY_CTRL) modifiers |= commands::kCtrl;
+    if (duvu & DUVU_KEY_SHIFT) modifiers |= commands::kShift;
+    if (duvu & DUVU_KEY_ALT) modifiers |= commands::kAlt;
+    return modifiers;
+}
+
+class ControlCanvas;
+
+class ControlDropTarget : public wxFileDropTarget {
+  public:
+    explicit ControlDropTarget(commands::CommandContext* context) : context_(context) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        std::vector<std::string> files;
+        for (const wxString& name : names) files.push_back(name.utf8_string());
+        bool held = wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_SHIFT);
+        commands::DropFiles(*context_, files, held);
+        return true;
+    }
+
+  private:
+    commands::CommandContext* context_;
+};
+
+class ControlCanvas final : public wxGLCanvas,
+                            public ControlContext,
+                            public commands::FrontEnd {
+  public:
+    ControlCanvas(wxWindow* container, CDuovueCtrl& control, IDuvuInPlaceSite* site, bool stereo)
+        : wxGLCanvas(container, desktop::ViewGLAttributes(&stereo), wxID_ANY, wxDefaultPosition,
+                     container->GetClientSize(), wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+          control_(control),
+          engine_(control.Engine()),
+          site_(site),
+          context_{control.Engine(), control.Slides(), *this},
+          timer_(this, kDrawTimerId) {
+        if (site_) site_->AddRef();
+        // The context menu may come from the current module; the keys are always our own.
+        contextMenu_.reset(desktop::BuildPopup(commands::CurrentResources::Module()
+                                                   .FindMenu(commands::kContextMenu)
+                                                   .value_or(commands::Menu{})));
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        SetUpContext(stereo);
+        control_.SetContext(this);
+        {
+            CDuovueCtrl::ContextScope scope(control_);
+            engine_.InitGL();
+            wxSize size = GetClientSize();
+            if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
+        }
+        timer_.Start(kDrawIntervalMs);
+        SetDropTarget(new ControlDropTarget(&context_));
+
+        Bind(wxEVT_PAINT, &ControlCanvas::OnPaint, this);
+        Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+        Bind(wxEVT_SIZE, &ControlCanvas::OnSize, this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); });
+        for (auto type : {wxEVT_MOTION, wxEVT_MIDDLE_DOWN, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+            Bind(type, &ControlCanvas::OnMouse, this);
+        Bind(wxEVT_MOUSEWHEEL, &ControlCanvas::OnWheel, this);
+        Bind(wxEVT_CONTEXT_MENU, &ControlCanvas::OnContextMenu, this);
+        Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+            RunCommand(commands::CommandFromToolkitId(e.GetId()));
+        });
+        Bind(wxEVT_UPDATE_UI, &ControlCanvas::OnUpdateUI, this);
+    }
+
+    ~ControlCanvas() override {
+        timer_.Stop();
+        {
+            CDuovueCtrl::ContextScope scope(control_);
+            engine_.ReleaseGL();
+        }
+        control_.SetContext(nullptr);
+        glContext_.reset();
+        if (site_) site_->Release();
+    }
+
+    bool RunCommand(unsigned id) { return commands::RunCommand(id, context_); }
+
+    bool TranslateKey(const DuvuKey& key) {
+        const unsigned k = KeyOf(key.keysym), modifiers = ModifiersOf(key.modifiers);
+        if (k == 0) return false;
+        for (const commands::Accelerator& a :
+             commands::BuiltinAccelerators(commands::kViewAccelerators)) {
+            if (a.key != k || a.modifiers != modifiers) continue;
+            RunCommand(a.command);
+            return true;
+        }
+        return false;
+    }
+
+    void DrawNow() {
+        if (!MakeCurrent()) return;
+        engine_.DrawFrame();
+        if (!SwapBuffers() && !swapFailureShown_) {
+            swapFailureShown_ = true;
+            Release();
+            ShowError(commands::kMsgSwapBuffers);
+            return;
+        }
+        Release();
+    }
+
+    // ControlContext: counted, so that a command that brackets its own work inside a property
+    // call keeps the context until the outer bracket ends.
+    bool MakeCurrent() override {
+        if (!glContext_) return false;
+        if (depth_ == 0 && !glContext_->SetCurrent(*this)) return false;
+        ++depth_;
+        return true;
+    }
+    void Release() override {
+        if (depth_ == 0 || --depth_ > 0) return;
+        if (!controlx11::ReleaseCurrentGL()) ShowError(commands::kMsgMakeCurrent);
+    }
+
+    // commands::FrontEnd
+    bool MarksModified(commands::SettingKind kind) const override {
+        // The host stores every setting with the control; playback and slides change none.
+        return kind != commands::SettingKind::None;
+    }
+    void MarkModified() override { control_.SetModifiedFlag(); }
+    void RequestResize() override { control_.FireNeedsResize(); }
+    bool ChooseFile(commands::FileDialog kind, std::string& path) override {
+        return desktop::ChooseFileWithDialog(this, kind, path);
+    }
+    bool ChooseColour(commands::Rgb8& colour) override {
+        return desktop::ChooseColourWithDialog(this, colour);
+    }
+    void BeginGL() override { MakeCurrent(); }
+    void EndGL() override { Release(); }
+    void SettingFileUsed(const std::string&) override {}
+    bool WheelZooms(bool ctrl, bool shift, bool anyButton) const override {
+        return ctrl && !shift && !anyButton;
+    }
+
+  private:
+    void ShowError(unsigned message) {
+        wxMessageBox(desktop::ResourceString(message), desktop::ResourceString(commands::kAppTitle),
+                     wxOK | wxICON_ERROR);
+    }
+
+    void SetUpContext(bool stereo) {
+        if (m_wxwindow) gtk_widget_realize(m_wxwindow);
+        if (!m_wxwindow || !gtk_widget_get_window(m_wxwindow)) {
+            ShowError(commands::kMsgNoClientDc);
+            return;
+        }
+        bool probed = false;
+        if (!IsDisplaySupported(desktop::ViewGLAttributes(&probed))) {
+            ShowError(commands::kMsgChoosePixelFormat);
+            return;
+        }
+        if (stereo) engine_.SetQuadBufferAvailable(true);
+        glContext_ = std::make_unique<wxGLContext>(this);
+        if (!glContext_->IsOK()) {
+            glContext_.reset();
+            ShowError(commands::kMsgCreateContext);
+        }
+    }
+
+    void OnPaint(wxPaintEvent&) {
+        wxPaintDC dc(this);
+        DrawNow();
+    }
+
+    void OnSize(wxSizeEvent& event) {
+        event.Skip();
+        wxSize size = GetClientSize();
+        if (size.x <= 0 || size.y <= 0) return;
+        CDuovueCtrl::ContextScope scope(control_);
+        engine_.Resize(size.x, size.y);
+    }
+
+    void OnMouse(wxMouseEvent& event) {
+        event.Skip();
+        static const struct {
+            wxEventType type;
+            commands::PointerEvent event;
+        } kEvents[] = {{wxEVT_MOTION, commands::PointerEvent::Move},
+                       {wxEVT_MIDDLE_DOWN, commands::PointerEvent::MiddleDown},
+                       {wxEVT_LEFT_DOWN, commands::PointerEvent::LeftDown},
+                       {wxEVT_LEFT_UP, commands::PointerEvent::LeftUp}};
+        const wxEventType type = event.GetEventType();
+        // A click makes the control the host's active one.
+        if (type == wxEVT_LEFT_DOWN && site_) site_->OnRequestUIActivate();
+        for (const auto& e : kEvents) {
+            if (e.type != type) continue;
+            wxSize size = GetClientSize();
+            pointer_.Handle(engine_, e.event, event.GetX(), event.GetY(),
+                            desktop::MouseFlagsOf(event), size.x, size.y);
+        }
+    }
+
+    void OnWheel(wxMouseEvent& event) {
+        // Only the vertical wheel zooms.
+        if (event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+            commands::PointerInput::Wheel(context_, event.GetWheelRotation(),
+                                          desktop::MouseFlagsOf(event));
+        // Zooming or not, the host sees every wheel message.
+        event.Skip();
+    }
+
+    void OnContextMenu(wxContextMenuEvent& event) {
+        if (!contextMenu_) return;
+        wxPoint at = event.GetPosition();
+        PopupMenu(contextMenu_.get(), at == wxDefaultPosition ? at : ScreenToClient(at));
+    }
+
+    void OnUpdateUI(wxUpdateUIEvent& event) {
+        const unsigned id = commands::CommandFromToolkitId(event.GetId());
+        // The control has no handler for saving changes at exit.
+        if (!commands::FindCommand(id) || commands::FindCommand(id)->action ==
+                                              commands::Action::Elsewhere) {
+            event.Enable(false);
+            return;
+        }
+        if (auto checked = commands::CommandChecked(id, engine_)) event.Check(*checked);
+    }
+
+    CDuovueCtrl& control_;
+    StereoEngine& engine_;
+    IDuvuInPlaceSite* site_;
+    commands::CommandContext context_;
+    std::unique_ptr<wxGLContext> glContext_;
+    int depth_ = 0;
+    bool swapFailureShown_ = false;
+    wxTimer timer_;
+    std::unique_ptr<wxMenu> contextMenu_;
+    commands::PointerInput pointer_;
+};
+
+class ControlWindow final : public InPlaceWindow {
+  public:
+    ControlWindow(CDuovueCtrl& control, std::uint64_t parent, const DuvuRect& rect,
+                  IDuvuInPlaceSite* site)
+        : control_(control) {
+        container_ = new wxNativeContainerWindow(static_cast<wxNativeContainerWindowId>(parent));
+        container_->SetSize(rect.x, rect.y, rect.width, rect.height);
+        container_->Show();
+        canvas_ = new ControlCanvas(container_, control, site, false);
+        canvas_->SetSize(0, 0, rect.width, rect.height);
+    }
+    ~ControlWindow() override {
+        // The canvas releases the engine's GL objects while its context still exists.
+        delete canvas_;
+        container_->Destroy();
+    }
+
+    void SetRect(const DuvuRect& rect) override {
+        container_->SetSize(rect.x, rect.y, rect.width, rect.height);
+        canvas_->SetSize(0, 0, rect.width, rect.height);
+    }
+    void UIActivate() override { active_ = true; }
+    void UIDeactivate() override {
+        active_ = false;
+        control_.Engine().Stop();
+    }
+    bool TranslateKey(const DuvuKey& key) override { return active_ && canvas_->TranslateKey(key); }
+    std::uint64_t Window() const override {
+        return controlx11::XidOf(canvas_->GTKGetDrawingWindow());
+    }
+    void Redraw() override { canvas_->DrawNow(); }
+
+  private:
+    CDuovueCtrl& control_;
+    wxNativeContainerWindow* container_;
+    ControlCanvas* canvas_;
+    bool active_ = false;
+};
+
+std::unique_ptr<InPlaceWindow> MakeWindow(CDuovueCtrl& control, std::uint64_t parent,
+                                          const DuvuRect& rect, IDuvuInPlaceSite* site) {
+    if (!EnsureToolkit()) return nullptr;
+    return std::make_unique<ControlWindow>(control, parent, rect, site);
+}
+
+}  // namespace
+
+void InstallControlWindow() {
+    SetInPlaceWindowFactory(&MakeWindow);
+}

@@ -1,0 +1,33 @@
+// The steps duvuhost takes from its command line, and how it prints the values it reads.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/runtime/Duvu.h"
+
+namespace host {
+
+enum class StepKind { Get, Set, Call, Save, Deactivate, Wait, Shot, Quit };
+
+struct Step {
+    StepKind kind;
+    std::string id, name;           // Get, Set, Call; id alone for Deactivate
+    std::string value;              // Set
+    std::vector<std::string> args;  // Call
+    std::string file;               // Save, Shot
+    int milliseconds = 0;           // Wait
+};
+
+// Nothing when the text is no step; `why` then says what is wrong.
+std::optional<Step> ParseStep(std::string_view text, std::string& why);
+
+// Booleans as true/false, numbers as the shortest text that reads back the same, strings as
+// they are.
+std::string FormatValue(const VARIANT& value);
+// "0xHHHHHHHH"
+std::string FormatError(HRESULT hr);
+
+}  // namespace host

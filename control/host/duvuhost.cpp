@@ -1,0 +1,516 @@
+// duvuhost: a small host that shows a page with Duovue controls the way a browser or a form
+// designer would, creating each control through the per-user registry and its class factory,
+// and that runs the steps of its command line against them for scripts and tests.
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <strings.h>
+
+#include "control/X11Support.h"
+#include "control/host/Page.h"
+#include "control/host/Steps.h"
+#include "control/runtime/Duvu.h"
+
+namespace {
+
+using host::FormatError;
+using host::FormatValue;
+
+// The params of one object as the control's property bag; saving fills it again. A font
+// travels in a page as "face,points".
+class HostBag final : public IPropertyBag {
+  public:
+    std::vector<host::PageParam> values;
+
+    HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
+        if (!iid || !out) return E_POINTER;
+        *out = nullptr;
+        if (!DuvuGuidEqual(iid, &IID_IUnknown) && !DuvuGuidEqual(iid, &IID_IPropertyBag))
+            return E_NOINTERFACE;
+        *out = static_cast<IPropertyBag*>(this);
+        return S_OK;
+    }
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+
+    HRESULT Read(const char* name, VARIANT* value, void*) override {
+        if (!name || !value) return E_POINTER;
+        for (const host::PageParam& p : values) {
+            if (strcasecmp(p.name.c_str(), name) != 0) continue;
+            if (value->vt == VT_DISPATCH) return ReadFont(p.value, value);
+            value->vt = VT_BSTR;
+            value->u.strVal = DuvuStrDup(p.value.c_str());
+            return S_OK;
+        }
+        return E_INVALIDARG;
+    }
+    HRESULT Write(const char* name, const VARIANT* value) override {
+        if (!name || !value) return E_POINTER;
+        std::string text = value->vt == VT_DISPATCH ? FontText(value->u.pdispVal) : FormatValue(*value);
+        for (host::PageParam& p : values)
+            if (strcasecmp(p.name.c_str(), name) == 0) {
+                p.value = text;
+                return S_OK;
+            }
+        values.push_back({name, text});
+        return S_OK;
+    }
+
+  private:
+    static HRESULT ReadFont(const std::string& text, VARIANT* value) {
+        const std::size_t comma = text.rfind(',');
+        if (comma == std::string::npos) return DISP_E_TYPEMISMATCH;
+        char* end = nullptr;
+        const std::string size = text.substr(comma + 1);
+        double points = std::strtod(size.c_str(), &end);
+        if (end == size.c_str() || *end) return DISP_E_TYPEMISMATCH;
+        IDispatch* font = nullptr;
+        HRESULT hr = DuvuCreateFont(text.substr(0, comma).c_str(), points, &font);
+        if (FAILED(hr)) return hr;
+        value->vt = VT_DISPATCH;
+        value->u.pdispVal = font;
+        return S_OK;
+    }
+    static std::string Property(IDispatch* object, const char* name) {
+        DISPID id = DISPID_UNKNOWN;
+        if (!object || FAILED(object->GetIDsOfNames(nullptr, &name, 1, 0, &id))) return "";
+        VARIANT result;
+        DuvuVariantInit(&result);
+        DISPPARAMS none{nullptr, nullptr, 0, 0};
+        if (FAILED(object->Invoke(id, nullptr, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr,
+                                  nullptr)))
+            return "";
+        std::string text = FormatValue(result);
+        DuvuVariantClear(&result);
+        return text;
+    }
+    static std::string FontText(IDispatch* font) {
+        return Property(font, "Name") + "," + Property(font, "Size");
+    }
+};
+
+class HostFrame;
+
+// One object of the page: its control, the control's event sink and its in-place site.
+struct ObjectSite final : IDispatch, IDuvuInPlaceSite {
+    host::PageObject object;
+    HostFrame* host = nullptr;
+    wxWindow* window = nullptr;
+    IDispatch* control = nullptr;
+    IDuvuInPlaceObject* inPlace = nullptr;
+    IConnectionPoint* events = nullptr;
+    std::uint32_t cookie = 0;
+
+    // Both faces live as long as the host: references only show balance.
+    HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
+        if (!iid || !out) return E_POINTER;
+        *out = nullptr;
+        if (DuvuGuidEqual(iid, &IID_IDuvuInPlaceSite)) {
+            *out = static_cast<IDuvuInPlaceSite*>(this);
+            return S_OK;
+        }
+        if (DuvuGuidEqual(iid, &IID_IUnknown) || DuvuGuidEqual(iid, &IID_IDispatch)) {
+            *out = static_cast<IDispatch*>(this);
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    std::uint32_t AddRef() override { return 2; }
+    std::uint32_t Release() override { return 1; }
+    HRESULT GetTypeInfoCount(unsigned* count) override {
+        if (count) *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(unsigned, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const DuvuGuid*, const char* const*, unsigned, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    // The control's events: NeedsResize is the only one.
+    HRESULT Invoke(DISPID id, const DuvuGuid*, LCID, std::uint16_t, DISPPARAMS*, VARIANT*, void*,
+                   unsigned*) override {
+        std::printf("%s event %s\n", object.id.c_str(), id == 1 ? "NeedsResize" : "unknown");
+        std::fflush(stdout);
+        return S_OK;
+    }
+    HRESULT OnRequestUIActivate() override;
+};
+
+HRESULT Dispatch(IDispatch* object, const std::string& name, std::uint16_t flags,
+                 std::vector<VARIANT>& args, VARIANT* result) {
+    const char* names[] = {name.c_str()};
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = object->GetIDsOfNames(nullptr, names, 1, 0, &id);
+    if (FAILED(hr)) return hr;
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{args.empty() ? nullptr : args.data(),
+                      flags == DISPATCH_PROPERTYPUT ? &put : nullptr,
+                      static_cast<unsigned>(args.size()), flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+    unsigned argError = 0;
+    return object->Invoke(id, nullptr, 0, flags, &params, result, nullptr, &argError);
+}
+
+VARIANT Text(const std::string& text) {
+    VARIANT v;
+    DuvuVariantInit(&v);
+    v.vt = VT_BSTR;
+    v.u.strVal = DuvuStrDup(text.c_str());
+    return v;
+}
+
+class HostFrame final : public wxFrame {
+  public:
+    HostFrame(const std::string& path, host::Page page, std::vector<host::Step> steps)
+        : wxFrame(nullptr, wxID_ANY, "duvuhost - " + wxString::FromUTF8(path)),
+          path_(path),
+          page_(std::move(page)),
+          steps_(std::move(steps)),
+          timer_(this) {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        for (host::PageItem& item : page_.items) {
+            if (!item.isObject) {
+                auto* text = new wxStaticText(this, wxID_ANY, wxEmptyString);
+                text->SetLabelText(wxString::FromUTF8(item.text));
+                text->Wrap(800);
+                sizer->Add(text, 0, wxALL, 4);
+                continue;
+            }
+            auto site = std::make_unique<ObjectSite>();
+            site->object = item.object;
+            site->host = this;
+            const wxSize size(item.object.width, item.object.height);
+            site->window = new wxWindow(this, wxID_ANY, wxDefaultPosition, size);
+            site->window->SetMinSize(size);
+            site->window->SetBackgroundColour(*wxLIGHT_GREY);
+            sizer->Add(site->window, 0, wxALL, 4);
+            sites_.push_back(std::move(site));
+        }
+        SetSizerAndFit(sizer);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunSteps(); });
+        Bind(wxEVT_ACTIVATE, &HostFrame::OnActivate, this);
+        Bind(wxEVT_CHAR_HOOK, &HostFrame::OnKey, this);
+        Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+            CloseControls();
+            e.Skip();
+        });
+    }
+
+    // Once the frame is on the screen: every control is created and put in place.
+    void OpenControls() {
+        for (auto& site : sites_) Create(*site);
+        for (auto& site : sites_) {
+            const wxPoint at = site->window->GetPosition();
+            std::printf("%s placed %d %d %d %d\n", site->object.id.c_str(), at.x, at.y,
+                        site->object.width, site->object.height);
+        }
+        std::fflush(stdout);
+        CheckNoContext("opening the page");
+        CallAfter([this] { RunSteps(); });
+    }
+
+    void Activate(ObjectSite& site) {
+        if (active_ == &site) return;
+        Deactivate();
+        if (!site.inPlace || FAILED(site.inPlace->UIActivate())) return;
+        active_ = &site;
+        std::printf("%s activated\n", site.object.id.c_str());
+        std::fflush(stdout);
+        CheckNoContext("activating " + site.object.id);
+    }
+
+    void Deactivate() {
+        if (!active_) return;
+        ObjectSite* site = active_;
+        active_ = nullptr;
+        site->inPlace->UIDeactivate();
+        std::printf("%s deactivated\n", site->object.id.c_str());
+        std::fflush(stdout);
+        CheckNoContext("deactivating " + site->object.id);
+    }
+
+  private:
+    void Create(ObjectSite& site) {
+        const std::string& classId = site.object.classId;
+        DuvuGuid clsid{};
+        HRESULT hr = E_INVALIDARG;
+        if (strncasecmp(classId.c_str(), "clsid:", 6) == 0)
+            hr = DuvuGuidFromString(classId.c_str() + 6, &clsid) ? S_OK : E_INVALIDARG;
+        else
+            hr = DuvuCLSIDFromProgID(classId.c_str() + 7, &clsid);
+        if (SUCCEEDED(hr))
+            hr = DuvuCreateInstance(&clsid, &IID_IDispatch, reinterpret_cast<void**>(&site.control));
+        if (FAILED(hr)) {
+            std::fprintf(stderr, "duvuhost: object \"%s\": class %s cannot be created: error %s\n",
+                         site.object.id.c_str(), classId.c_str(), FormatError(hr).c_str());
+            new wxStaticText(site.window, wxID_ANY, "Cannot create " + wxString::FromUTF8(classId));
+            return;
+        }
+        IConnectionPointContainer* container = nullptr;
+        if (SUCCEEDED(site.control->QueryInterface(&IID_IConnectionPointContainer,
+                                                   reinterpret_cast<void**>(&container)))) {
+            DuvuGuid events{};
+            DuvuGuidFromString("{6B1D3F2C-8C47-4E2B-9A61-3D5E7F0C9B14}", &events);
+            if (SUCCEEDED(container->FindConnectionPoint(&events, &site.events)))
+                site.events->Advise(static_cast<IDispatch*>(&site), &site.cookie);
+            container->Release();
+        }
+        IPersistPropertyBag* persist = nullptr;
+        if (SUCCEEDED(site.control->QueryInterface(&IID_IPersistPropertyBag,
+                                                   reinterpret_cast<void**>(&persist)))) {
+            HostBag bag;
+            bag.values = site.object.params;
+            hr = site.object.params.empty() ? persist->InitNew() : persist->Load(&bag, nullptr);
+            if (FAILED(hr))
+                std::fprintf(stderr, "duvuhost: object \"%s\": its params were refused: error %s\n",
+                             site.object.id.c_str(), FormatError(hr).c_str());
+            persist->Release();
+        }
+        site.control->QueryInterface(&IID_IDuvuInPlaceObject, reinterpret_cast<void**>(&site.inPlace));
+        const std::uint64_t parent = controlx11::XidOf(site.window->GTKGetDrawingWindow());
+        const DuvuRect rect{0, 0, site.object.width, site.object.height};
+        hr = site.inPlace ? site.inPlace->InPlaceActivate(parent, &rect, &site) : E_NOINTERFACE;
+        if (FAILED(hr))
+            std::fprintf(stderr, "duvuhost: object \"%s\" cannot be put in place: error %s\n",
+                         site.object.id.c_str(), FormatError(hr).c_str());
+    }
+
+    void CloseControls() {
+        active_ = nullptr;
+        for (auto& site : sites_) {
+            if (site->inPlace) {
+                site->inPlace->InPlaceDeactivate();
+                site->inPlace->Release();
+                site->inPlace = nullptr;
+            }
+            if (site->events) {
+                site->events->Unadvise(site->cookie);
+                site->events->Release();
+                site->events = nullptr;
+            }
+            if (site->control) site->control->Release();
+            site->control = nullptr;
+        }
+    }
+
+    ObjectSite* Find(const std::string& id) {
+        for (auto& site : sites_)
+            if (site->object.id == id) return site->control ? site.get() : nullptr;
+        return nullptr;
+    }
+
+    void CheckNoContext(const std::string& what) {
+        if (controlx11::AnyGLCurrent())
+            std::fprintf(stderr, "duvuhost: a GL context is current after %s\n", what.c_str());
+    }
+
+    void RunSteps() {
+        while (next_ < steps_.size()) {
+            const host::Step& step = steps_[next_++];
+            if (step.kind == host::StepKind::Wait) {
+                timer_.StartOnce(step.milliseconds > 0 ? step.milliseconds : 1);
+                return;
+            }
+            if (step.kind == host::StepKind::Quit) {
+                CloseControls();
+                Destroy();
+                return;
+            }
+            Run(step);
+            CheckNoContext("step " + std::to_string(next_));
+            std::fflush(stdout);
+        }
+    }
+
+    void Run(const host::Step& step) {
+        using host::StepKind;
+        if (step.kind == StepKind::Save) return Save(step.file);
+        if (step.kind == StepKind::Shot) return Shot(step.file);
+        ObjectSite* site = Find(step.id);
+        if (!site) {
+            std::fprintf(stderr, "duvuhost: no control \"%s\" on the page\n", step.id.c_str());
+            return;
+        }
+        if (step.kind == StepKind::Deactivate) {
+            if (active_ == site)
+                Deactivate();
+            else if (site->inPlace)
+                site->inPlace->UIDeactivate();
+            return;
+        }
+        std::vector<VARIANT> args;
+        std::uint16_t flags = DISPATCH_PROPERTYGET;
+        if (step.kind == StepKind::Set) {
+            flags = DISPATCH_PROPERTYPUT;
+            args.push_back(Text(step.value));
+        } else if (step.kind == StepKind::Call) {
+            flags = DISPATCH_METHOD;
+            // Automation passes the last argument first.
+            for (auto a = step.args.rbegin(); a != step.args.rend(); ++a) args.push_back(Text(*a));
+        }
+        VARIANT result;
+        DuvuVariantInit(&result);
+        HRESULT hr = Dispatch(site->control, step.name, flags, args, &result);
+        for (VARIANT& a : args) DuvuVariantClear(&a);
+        const std::string name = step.id + "." + step.name;
+        if (FAILED(hr))
+            std::printf("%s: error %s\n", name.c_str(), FormatError(hr).c_str());
+        else if (step.kind == StepKind::Get)
+            std::printf("%s = %s\n", name.c_str(), FormatValue(result).c_str());
+        else if (step.kind == StepKind::Call)
+            std::printf(result.vt == VT_EMPTY ? "%s done\n" : "%s = %s\n", name.c_str(),
+                        FormatValue(result).c_str());
+        DuvuVariantClear(&result);
+    }
+
+    void Save(const std::string& file) {
+        for (host::PageItem& item : page_.items) {
+            if (!item.isObject) continue;
+            ObjectSite* site = Find(item.object.id);
+            IPersistPropertyBag* persist = nullptr;
+            if (!site || FAILED(site->control->QueryInterface(
+                             &IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist))))
+                continue;
+            HostBag bag;
+            bag.values = item.object.params;
+            HRESULT hr = persist->Save(&bag, 1, 1);
+            persist->Release();
+            if (FAILED(hr))
+                std::fprintf(stderr, "duvuhost: object \"%s\" was not saved: error %s\n",
+                             item.object.id.c_str(), FormatError(hr).c_str());
+            else
+                item.object.params = bag.values;
+        }
+        std::ofstream out(file, std::ios::binary);
+        out << host::WritePage(page_);
+        if (!out.flush()) std::fprintf(stderr, "duvuhost: cannot write %s\n", file.c_str());
+    }
+
+    // The frame as a person sees it, with each control's own window laid over it: a GL window
+    // need not share its parent's depth, and then the parent's picture does not hold it.
+    void Shot(const std::string& file) {
+        GdkWindow* top = gtk_widget_get_window(GetHandle());
+        const wxSize size = GetClientSize();
+        GdkPixbuf* picture = top ? gdk_pixbuf_get_from_window(top, 0, 0, size.x, size.y) : nullptr;
+        if (!picture) {
+            std::fprintf(stderr, "duvuhost: cannot take a picture of the window\n");
+            return;
+        }
+        for (auto& site : sites_) {
+            std::uint64_t xid = 0;
+            if (!site->inPlace || FAILED(site->inPlace->GetWindow(&xid)) || !xid) continue;
+            GdkWindow* own = controlx11::ForeignWindow(xid);
+            if (!own) continue;
+            const wxPoint at = site->window->GetPosition();
+            const int w = std::min(site->object.width, size.x - at.x),
+                      h = std::min(site->object.height, size.y - at.y);
+            if (GdkPixbuf* part = w > 0 && h > 0 ? gdk_pixbuf_get_from_window(own, 0, 0, w, h)
+                                                  : nullptr) {
+                gdk_pixbuf_copy_area(part, 0, 0, w, h, picture, at.x, at.y);
+                g_object_unref(part);
+            }
+            g_object_unref(own);
+        }
+        GError* error = nullptr;
+        if (!gdk_pixbuf_save(picture, file.c_str(), "png", &error, nullptr)) {
+            std::fprintf(stderr, "duvuhost: cannot write %s: %s\n", file.c_str(),
+                         error ? error->message : "");
+            if (error) g_error_free(error);
+        }
+        g_object_unref(picture);
+        CheckNoContext("the picture");
+    }
+
+    void OnActivate(wxActivateEvent& event) {
+        event.Skip();
+        // The controls' windows sit in containers of their own: focus moving into one is no
+        // loss of activation.
+        if (!event.GetActive()) CallAfter([this] {
+                if (!wxGetActiveWindow()) Deactivate();
+            });
+    }
+
+    // The host's pre-translation: keys go to the active control first.
+    void OnKey(wxKeyEvent& event) {
+        if (!active_ || !active_->inPlace) {
+            event.Skip();
+            return;
+        }
+        DuvuKey key{event.GetRawKeyCode(), 0};
+        if (event.ShiftDown()) key.modifiers |= DUVU_KEY_SHIFT;
+        if (event.ControlDown()) key.modifiers |= DUVU_KEY_CTRL;
+        if (event.AltDown()) key.modifiers |= DUVU_KEY_ALT;
+        if (active_->inPlace->TranslateAccelerator(&key) != S_OK) event.Skip();
+        CheckNoContext("a key");
+    }
+
+    std::string path_;
+    host::Page page_;
+    std::vector<host::Step> steps_;
+    std::size_t next_ = 0;
+    std::vector<std::unique_ptr<ObjectSite>> sites_;
+    ObjectSite* active_ = nullptr;
+    wxTimer timer_;
+};
+
+HRESULT ObjectSite::OnRequestUIActivate() {
+    host->Activate(*this);
+    return S_OK;
+}
+
+class HostApp final : public wxApp {
+  public:
+    bool OnInit() override {
+        std::string page;
+        std::vector<host::Step> steps;
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i].utf8_string();
+            if (arg == "--do" && i + 1 < argc) {
+                std::string why;
+                const std::string text = argv[++i].utf8_string();
+                if (auto step = host::ParseStep(text, why))
+                    steps.push_back(*step);
+                else
+                    std::fprintf(stderr, "duvuhost: step \"%s\" is left out: %s\n", text.c_str(),
+                                 why.c_str());
+            } else if (page.empty() && arg.rfind("--", 0) != 0) {
+                page = arg;
+            } else {
+                return Usage();
+            }
+        }
+        if (page.empty()) return Usage();
+        std::ifstream in(page, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "duvuhost: cannot read %s\n", page.c_str());
+            return false;
+        }
+        std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> complaints;
+        host::Page parsed = host::ParsePage(html, complaints);
+        for (const std::string& line : complaints) std::fprintf(stderr, "%s\n", line.c_str());
+        auto* frame = new HostFrame(page, std::move(parsed), std::move(steps));
+        frame->Show();
+        frame->CallAfter([frame] { frame->OpenControls(); });
+        return true;
+    }
+
+  private:
+    bool Usage() {
+        std::fprintf(stderr, "usage: duvuhost PAGE [--do STEP]...\n");
+        return false;
+    }
+};
+
+}  // namespace
+
+wxIMPLEMENT_APP(HostApp);
