@@ -168,8 +168,7 @@ class DuovueObject final : public duvu::RefCounted,
         Color base{};
         control_.Engine().GetBaseColor(base.r, base.g, base.b);
         const std::uint32_t packed = CDuovueCtrl::PackColor(base);
-        const std::uint32_t rgb =
-            (packed & 0xFF) << 16 | (packed & 0xFF00) | (packed >> 16 & 0xFF);
+        const std::uint32_t rgb = (packed & 0xFF) << 16 | (packed & 0xFF00) | (packed >> 16 & 0xFF);
         for (std::int32_t y = 0; y < height; ++y)
             for (std::int32_t x = 0; x < width; ++x) pixels[std::size_t(y) * stride + x] = rgb;
         if (window_) window_->Redraw();

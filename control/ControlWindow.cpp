@@ -100,9 +100,7 @@ class ControlDropTarget : public wxFileDropTarget {
     commands::CommandContext* context_;
 };
 
-class ControlCanvas final : public wxGLCanvas,
-                            public ControlContext,
-                            public commands::FrontEnd {
+class ControlCanvas final : public wxGLCanvas, public ControlContext, public commands::FrontEnd {
   public:
     ControlCanvas(wxWindow* container, CDuovueCtrl& control, IDuvuInPlaceSite* site, bool stereo)
         : wxGLCanvas(container, desktop::ViewGLAttributes(&stereo), wxID_ANY, wxDefaultPosition,
@@ -137,9 +135,8 @@ class ControlCanvas final : public wxGLCanvas,
             Bind(type, &ControlCanvas::OnMouse, this);
         Bind(wxEVT_MOUSEWHEEL, &ControlCanvas::OnWheel, this);
         Bind(wxEVT_CONTEXT_MENU, &ControlCanvas::OnContextMenu, this);
-        Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
-            RunCommand(commands::CommandFromToolkitId(e.GetId()));
-        });
+        Bind(wxEVT_MENU,
+             [this](wxCommandEvent& e) { RunCommand(commands::CommandFromToolkitId(e.GetId())); });
         Bind(wxEVT_UPDATE_UI, &ControlCanvas::OnUpdateUI, this);
     }
 
@@ -289,8 +286,8 @@ class ControlCanvas final : public wxGLCanvas,
     void OnUpdateUI(wxUpdateUIEvent& event) {
         const unsigned id = commands::CommandFromToolkitId(event.GetId());
         // The control has no handler for saving changes at exit.
-        if (!commands::FindCommand(id) || commands::FindCommand(id)->action ==
-                                              commands::Action::Elsewhere) {
+        if (!commands::FindCommand(id) ||
+            commands::FindCommand(id)->action == commands::Action::Elsewhere) {
             event.Enable(false);
             return;
         }

@@ -53,8 +53,8 @@ std::string Decode(std::string_view text) {
     static const struct {
         const char* name;
         char value;
-    } kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''},
-                  {"nbsp", ' '}};
+    } kNamed[] = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
+                  {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         std::size_t semi;
@@ -94,11 +94,20 @@ std::string Escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -160,8 +169,7 @@ int ReadSide(const Tag& tag, const char* key, int fallback, const std::string& i
         return fallback;
     }
     std::string_view digits = *text;
-    if (digits.size() > 2 && digits.substr(digits.size() - 2) == "px")
-        digits.remove_suffix(2);
+    if (digits.size() > 2 && digits.substr(digits.size() - 2) == "px") digits.remove_suffix(2);
     int value = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (ec != std::errc() || end != digits.data() + digits.size() || value < 1 ||
@@ -215,12 +223,12 @@ void AddText(Page& page, std::string_view raw, bool& pendingBreak) {
 Page ParsePage(std::string_view html, std::vector<std::string>& complaints) {
     Page page;
     if (html.size() > kMaxPageBytes) {
-        complaints.push_back("duvuhost: the page is larger than " +
-                             std::to_string(kMaxPageBytes) + " bytes; only its start is read");
+        complaints.push_back("duvuhost: the page is larger than " + std::to_string(kMaxPageBytes) +
+                             " bytes; only its start is read");
         html = html.substr(0, kMaxPageBytes);
     }
-    static const std::set<std::string> kBreaks = {"p",  "/p", "br", "div", "/div", "h1", "/h1",
-                                                  "h2", "/h2", "h3", "/h3", "li",  "tr", "hr"};
+    static const std::set<std::string> kBreaks = {"p",  "/p",  "br", "div", "/div", "h1", "/h1",
+                                                  "h2", "/h2", "h3", "/h3", "li",   "tr", "hr"};
     std::set<std::string> ids;
     std::size_t objects = 0, skipped = 0;
     bool inObject = false, keepObject = false, inTitle = false, pendingBreak = true;
@@ -345,8 +353,8 @@ std::string WritePage(const Page& page) {
         }
         const PageObject& o = item.object;
         out += "<object id=\"" + Escape(o.id) + "\" classid=\"" + Escape(o.classId) +
-               "\" width=\"" + std::to_string(o.width) + "\" height=\"" +
-               std::to_string(o.height) + "\">\n";
+               "\" width=\"" + std::to_string(o.width) + "\" height=\"" + std::to_string(o.height) +
+               "\">\n";
         for (const PageParam& p : o.params)
             out += "  <param name=\"" + Escape(p.name) + "\" value=\"" + Escape(p.value) + "\">\n";
         out += "</object>\n";

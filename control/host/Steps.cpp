@@ -96,8 +96,9 @@ std::optional<Step> ParseStep(std::string_view text, std::string& why) {
     }
     const std::size_t dot = text.find('.');
     if (dot == std::string_view::npos || !IsName(text.substr(0, dot))) {
-        why = "not a step: expected ID.Name, ID.Name=VALUE, ID.Method(...), save, deactivate, "
-              "wait, shot or quit";
+        why =
+            "not a step: expected ID.Name, ID.Name=VALUE, ID.Method(...), save, deactivate, "
+            "wait, shot or quit";
         return std::nullopt;
     }
     step.id = std::string(text.substr(0, dot));
@@ -128,20 +129,32 @@ std::optional<Step> ParseStep(std::string_view text, std::string& why) {
 
 std::string FormatValue(const VARIANT& v) {
     switch (v.vt) {
-        case VT_EMPTY: return "";
-        case VT_BOOL: return v.u.boolVal ? "true" : "false";
-        case VT_I2: return std::to_string(v.u.iVal);
+        case VT_EMPTY:
+            return "";
+        case VT_BOOL:
+            return v.u.boolVal ? "true" : "false";
+        case VT_I2:
+            return std::to_string(v.u.iVal);
         case VT_I4:
-        case VT_INT: return std::to_string(v.u.lVal);
-        case VT_UI1: return std::to_string(v.u.bVal);
-        case VT_UI4: return std::to_string(v.u.ulVal);
-        case VT_R4: return Shortest(v.u.fltVal);
-        case VT_R8: return Shortest(v.u.dblVal);
-        case VT_BSTR: return v.u.strVal ? v.u.strVal : "";
-        case VT_ERROR: return FormatError(v.u.scode);
+        case VT_INT:
+            return std::to_string(v.u.lVal);
+        case VT_UI1:
+            return std::to_string(v.u.bVal);
+        case VT_UI4:
+            return std::to_string(v.u.ulVal);
+        case VT_R4:
+            return Shortest(v.u.fltVal);
+        case VT_R8:
+            return Shortest(v.u.dblVal);
+        case VT_BSTR:
+            return v.u.strVal ? v.u.strVal : "";
+        case VT_ERROR:
+            return FormatError(v.u.scode);
         case VT_DISPATCH:
-        case VT_UNKNOWN: return "[object]";
-        default: return "[type " + std::to_string(v.vt) + "]";
+        case VT_UNKNOWN:
+            return "[object]";
+        default:
+            return "[type " + std::to_string(v.vt) + "]";
     }
 }
 

@@ -3,6 +3,7 @@
 // and that runs the steps of its command line against them for scripts and tests.
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
+#include <strings.h>
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -15,7 +16,6 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <strings.h>
 
 #include "control/X11Support.h"
 #include "control/host/Page.h"
@@ -57,7 +57,8 @@ class HostBag final : public IPropertyBag {
     }
     HRESULT Write(const char* name, const VARIANT* value) override {
         if (!name || !value) return E_POINTER;
-        std::string text = value->vt == VT_DISPATCH ? FontText(value->u.pdispVal) : FormatValue(*value);
+        std::string text =
+            value->vt == VT_DISPATCH ? FontText(value->u.pdispVal) : FormatValue(*value);
         for (host::PageParam& p : values)
             if (strcasecmp(p.name.c_str(), name) == 0) {
                 p.value = text;
@@ -248,7 +249,8 @@ class HostFrame final : public wxFrame {
         else
             hr = DuvuCLSIDFromProgID(classId.c_str() + 7, &clsid);
         if (SUCCEEDED(hr))
-            hr = DuvuCreateInstance(&clsid, &IID_IDispatch, reinterpret_cast<void**>(&site.control));
+            hr =
+                DuvuCreateInstance(&clsid, &IID_IDispatch, reinterpret_cast<void**>(&site.control));
         if (FAILED(hr)) {
             std::fprintf(stderr, "duvuhost: object \"%s\": class %s cannot be created: error %s\n",
                          site.object.id.c_str(), classId.c_str(), FormatError(hr).c_str());
@@ -275,7 +277,8 @@ class HostFrame final : public wxFrame {
                              site.object.id.c_str(), FormatError(hr).c_str());
             persist->Release();
         }
-        site.control->QueryInterface(&IID_IDuvuInPlaceObject, reinterpret_cast<void**>(&site.inPlace));
+        site.control->QueryInterface(&IID_IDuvuInPlaceObject,
+                                     reinterpret_cast<void**>(&site.inPlace));
         const std::uint64_t parent = controlx11::XidOf(site.window->GTKGetDrawingWindow());
         const DuvuRect rect{0, 0, site.object.width, site.object.height};
         hr = site.inPlace ? site.inPlace->InPlaceActivate(parent, &rect, &site) : E_NOINTERFACE;
@@ -377,8 +380,8 @@ class HostFrame final : public wxFrame {
             if (!item.isObject) continue;
             ObjectSite* site = Find(item.object.id);
             IPersistPropertyBag* persist = nullptr;
-            if (!site || FAILED(site->control->QueryInterface(
-                             &IID_IPersistPropertyBag, reinterpret_cast<void**>(&persist))))
+            if (!site || FAILED(site->control->QueryInterface(&IID_IPersistPropertyBag,
+                                                              reinterpret_cast<void**>(&persist))))
                 continue;
             HostBag bag;
             bag.values = item.object.params;
@@ -413,8 +416,8 @@ class HostFrame final : public wxFrame {
             const wxPoint at = site->window->GetPosition();
             const int w = std::min(site->object.width, size.x - at.x),
                       h = std::min(site->object.height, size.y - at.y);
-            if (GdkPixbuf* part = w > 0 && h > 0 ? gdk_pixbuf_get_from_window(own, 0, 0, w, h)
-                                                  : nullptr) {
+            if (GdkPixbuf* part =
+                    w > 0 && h > 0 ? gdk_pixbuf_get_from_window(own, 0, 0, w, h) : nullptr) {
                 gdk_pixbuf_copy_area(part, 0, 0, w, h, picture, at.x, at.y);
                 g_object_unref(part);
             }
@@ -434,7 +437,8 @@ class HostFrame final : public wxFrame {
         event.Skip();
         // The controls' windows sit in containers of their own: focus moving into one is no
         // loss of activation.
-        if (!event.GetActive()) CallAfter([this] {
+        if (!event.GetActive())
+            CallAfter([this] {
                 if (!wxGetActiveWindow()) Deactivate();
             });
     }

@@ -210,10 +210,10 @@ struct IConnectionPoint;
 #define DUVU_DISPATCH_METHODS(name)                                                              \
     HRESULT (*GetTypeInfoCount)(name * self, unsigned* count);                                   \
     HRESULT (*GetTypeInfo)(name * self, unsigned index, LCID lcid, struct ITypeInfo** info);     \
-    HRESULT (*GetIDsOfNames)                                                                     \
+    HRESULT(*GetIDsOfNames)                                                                      \
     (name * self, const DuvuGuid* reserved, const char* const* names, unsigned count, LCID lcid, \
      DISPID* ids);                                                                               \
-    HRESULT (*Invoke)                                                                            \
+    HRESULT(*Invoke)                                                                             \
     (name * self, DISPID id, const DuvuGuid* reserved, LCID lcid, uint16_t flags,                \
      DISPPARAMS* params, VARIANT* result, void* exception, unsigned* argError);
 #endif
@@ -390,7 +390,6 @@ DUVU_IFACE_DERIVED(IPersistStreamInit, IUnknown) {
     DUVU_CALL(HRESULT, InitNew)(DUVU_THIS(IPersistStreamInit)) DUVU_PURE;
 };
 
-
 /* ---- in-place activation -------------------------------------------------------------- */
 
 /* A rectangle in the host window's pixels. */
@@ -423,7 +422,8 @@ DUVU_IFACE_DERIVED(IDuvuInPlaceObject, IUnknown) {
     DUVU_CALL(HRESULT, InPlaceActivate)
     (DUVU_THIS_(IDuvuInPlaceObject) uint64_t parent, const DuvuRect* rect,
      struct IDuvuInPlaceSite* site) DUVU_PURE;
-    DUVU_CALL(HRESULT, SetObjectRect)(DUVU_THIS_(IDuvuInPlaceObject) const DuvuRect* rect) DUVU_PURE;
+    DUVU_CALL(HRESULT, SetObjectRect)
+    (DUVU_THIS_(IDuvuInPlaceObject) const DuvuRect* rect) DUVU_PURE;
     DUVU_CALL(HRESULT, UIActivate)(DUVU_THIS(IDuvuInPlaceObject)) DUVU_PURE;
     /* The host took the user interface back: playback stops. */
     DUVU_CALL(HRESULT, UIDeactivate)(DUVU_THIS(IDuvuInPlaceObject)) DUVU_PURE;

@@ -10,7 +10,7 @@ namespace commands {
 // The flags of a mouse message, compared as a whole: "left only" means no other button and
 // neither Shift nor Ctrl.
 inline constexpr unsigned kMouseLeft = 1, kMouseRight = 2, kMouseShift = 4, kMouseCtrl = 8,
-                         kMouseMiddle = 16, kMouseExtra1 = 32, kMouseExtra2 = 64;
+                          kMouseMiddle = 16, kMouseExtra1 = 32, kMouseExtra2 = 64;
 
 enum class PointerEvent { Move, MiddleDown, LeftDown, LeftUp };
 

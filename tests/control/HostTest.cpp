@@ -1,0 +1,202 @@
+// duvuhost for real on a private X server: controls created through the per-user registry,
+// put in place on a page, driven by the host's steps, photographed and saved.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/desktop/ProgramDriver.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using desktoptest::PrivateDisplay;
+using desktoptest::Program;
+using desktoptest::UserFolders;
+using testsupport::Picture;
+using testsupport::Rgb;
+
+struct Placed {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct HostRun {
+    int status = -1;
+    std::string output;
+    Placed Where(const std::string& id) const {
+        std::smatch m;
+        Placed p;
+        if (std::regex_search(output, m, std::regex(id + " placed (\\d+) (\\d+) (\\d+) (\\d+)")))
+            p = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+        return p;
+    }
+    bool Has(const std::string& line) const { return output.find(line) != std::string::npos; }
+};
+
+class HostProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!display.ok()) GTEST_SKIP() << "no X server";
+        Program reg(display, user, DUVUREG_PATH, {DUVUCTRL_PATH});
+        ASSERT_EQ(reg.WaitForExit(), 0);
+    }
+
+    std::string WritePage(const std::string& name, const std::string& body) {
+        const std::string path = user.dir.File(name);
+        testsupport::WriteBytes(
+            path, "<html><head><title>Test</title></head><body>\n" + body + "</body></html>\n");
+        return path;
+    }
+
+    std::string PictureFile(const std::string& name, int w, int h, Rgb colour) {
+        const std::string path = user.dir.File(name);
+        EXPECT_TRUE(testsupport::SavePicture(testsupport::Picture(w, h, colour), path));
+        return path;
+    }
+
+    HostRun Host(const std::string& page, const std::vector<std::string>& steps) {
+        std::vector<std::string> args = {page};
+        for (const std::string& s : steps) {
+            args.push_back("--do");
+            args.push_back(s);
+        }
+        HostRun run;
+        {
+            Program host(display, user, DUVUHOST_PATH, args);
+            run.status = host.WaitForExit();
+        }
+        run.output = testsupport::ReadBytes(user.dir.File("program-output.txt"));
+        return run;
+    }
+
+    PrivateDisplay display{false};
+    UserFolders user;
+};
+
+std::string Object(const std::string& id, int w, int h, const std::string& params,
+                   const std::string& classId = "progid:DUOVUE.DuovueCtrl.1") {
+    return "<object id=\"" + id + "\" classid=\"" + classId + "\" width=\"" + std::to_string(w) +
+           "\" height=\"" + std::to_string(h) + "\">\n" + params + "</object>\n";
+}
+
+std::string Param(const std::string& name, const std::string& value) {
+    return "  <param name=\"" + name + "\" value=\"" + value + "\">\n";
+}
+
+bool Near(Rgb a, Rgb b) {
+    auto close = [](int x, int y) { return std::abs(x - y) <= 8; };
+    return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
+}
+
+TEST_F(HostProgram, TwoControlsOnOnePageDrawTheirOwnPictureAndMethodWithNoContextLeftCurrent) {
+    const Rgb red{200, 30, 30}, blue{30, 30, 200}, green{30, 200, 30};
+    const std::string page = WritePage(
+        "two.html", "<p>Two controls &amp; some text.</p>\n" +
+                        Object("left", 160, 120,
+                               Param("LeftFileName", PictureFile("red.png", 64, 48, red)) +
+                                   Param("RightFileName", PictureFile("blue.png", 64, 48, blue)) +
+                                   Param("Type", "0")) +
+                        Object("right", 200, 100,
+                               Param("LeftFileName", user.dir.File("blue.png")) +
+                                   Param("RightFileName", PictureFile("green.png", 64, 48, green)) +
+                                   Param("Type", "1")));
+    const std::string shot = user.dir.File("shot.png");
+    HostRun run =
+        Host(page, {"wait 300", "left.StereoType", "right.StereoType", "shot " + shot, "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has("left event NeedsResize")) << run.output;
+    EXPECT_TRUE(run.Has("left.StereoType = 0")) << run.output;
+    EXPECT_TRUE(run.Has("right.StereoType = 1")) << run.output;
+    EXPECT_FALSE(run.Has("GL context is current")) << run.output;
+
+    const testsupport::Picture picture = testsupport::ReadPng(shot);
+    ASSERT_GT(picture.width, 0);
+    const struct {
+        const char* id;
+        Rgb expected;
+    } cases[] = {{"left", red}, {"right", green}};
+    for (const auto& c : cases) {
+        const Placed p = run.Where(c.id);
+        ASSERT_GT(p.width, 0) << c.id << "\n" << run.output;
+        const Rgb centre = picture.at(p.x + p.width / 2, p.y + p.height / 2);
+        EXPECT_TRUE(Near(centre, c.expected)) << c.id << ": " << testsupport::ToString(centre)
+                                              << " expected " << testsupport::ToString(c.expected);
+    }
+}
+
+// The params of each saved object, in order, as name=value lines.
+std::string SavedParams(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str();
+    std::string out;
+    std::regex param("<param name=\"([^\"]*)\" value=\"([^\"]*)\">");
+    for (auto i = std::sregex_iterator(text.begin(), text.end(), param);
+         i != std::sregex_iterator(); ++i)
+        out += (*i)[1].str() + "=" + (*i)[2].str() + "\n";
+    return out;
+}
+
+TEST_F(HostProgram, StepsSetReadCallSaveAndTheSavedPageReproducesEveryStoredKey) {
+    const std::string wide = PictureFile("wide.png", 128, 48, {90, 60, 30});
+    const std::string setting = user.dir.File("view.duv");
+    const std::string page = WritePage("one.html", Object("c", 160, 120, Param("Zoom", "1.5")));
+    const std::string saved = user.dir.File("saved.html");
+    HostRun run = Host(
+        page, {"c.LeftFile=" + wide, "c.ClientWidth", "c.Format=1", "c.ClientWidth", "c.Swap=true",
+               "c.SaveSetting(" + setting + ")", "c.Swap=false", "c.OpenSetting(" + setting + ")",
+               "c.Swap", "c.Zoom", "c.Nothing", "c.SourceWidth=5", "save " + saved, "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const char* expected[] = {
+        "c.ClientWidth = 128",
+        "c.ClientWidth = 64",
+        "c.SaveSetting = true",
+        "c.OpenSetting = true",
+        "c.Swap = true",
+        "c.Zoom = 1.5",
+        "c.Nothing: error 0x80020006",
+        "c.SourceWidth: error 0x800A017F",
+    };
+    for (const char* line : expected) EXPECT_TRUE(run.Has(line)) << line << "\n" << run.output;
+    EXPECT_FALSE(run.Has("GL context is current")) << run.output;
+
+    const std::string first = SavedParams(saved);
+    EXPECT_NE(first.find("LeftFileName=" + wide + "\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("Format=1\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("Swap=true\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("StatisticsFont=Courier,16\n"), std::string::npos) << first;
+
+    const std::string again = user.dir.File("again.html");
+    HostRun reload = Host(saved, {"c.ClientWidth", "save " + again, "quit"});
+    ASSERT_EQ(reload.status, 0) << reload.output;
+    EXPECT_TRUE(reload.Has("c.ClientWidth = 64")) << reload.output;
+    EXPECT_EQ(SavedParams(again), first);
+}
+
+TEST_F(HostProgram, APageWithBadObjectsSaysSoForEachAndTheRestStillWorks) {
+    const std::string page = WritePage(
+        "bad.html",
+        Object("", 100, 100, "") + Object("noclass", 100, 100, "", "java:thing") +
+            Object("unknown", 100, 100, "", "clsid:{00000000-0000-0000-0000-000000000001}") +
+            Object("huge", 100000, -5, "") + Object("good", 120, 90, Param("Zoom", "oops")) +
+            Object("good", 120, 90, ""));
+    HostRun run = Host(page, {"good.Zoom", "unknown.Zoom", "bogus step", "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const char* expected[] = {
+        "object 1 has no id",
+        "object \"noclass\" has no classid",
+        "object \"unknown\": class clsid:{00000000-0000-0000-0000-000000000001} cannot be created",
+        "object \"huge\" has an unusable width \"100000\"",
+        "object \"huge\" has an unusable height \"-5\"",
+        "a second object \"good\" is left out",
+        "no control \"unknown\" on the page",
+        "step \"bogus step\" is left out",
+        "good.Zoom = 1",
+    };
+    for (const char* line : expected) EXPECT_TRUE(run.Has(line)) << line << "\n" << run.output;
+    EXPECT_TRUE(run.Has("huge placed")) << run.output;
+}
+
+}  // namespace

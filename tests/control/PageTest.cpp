@@ -1,0 +1,144 @@
+// duvuhost's page reader and step reader, as plain functions.
+#include <gtest/gtest.h>
+
+#include "control/host/Page.h"
+#include "control/host/Steps.h"
+
+namespace {
+
+using namespace host;
+
+TEST(HostPage, ObjectsWithTheirParamsAndTheTextAroundThem) {
+    std::vector<std::string> complaints;
+    const Page page = ParsePage(
+        "<html><head><title>A &amp; B</title><script>x='<object id=s>'</script></head><body>\n"
+        "<p>First   line\n of text</p><!-- <object id=c> -->"
+        "<OBJECT ID=one CLASSID='progid:DUOVUE.DuovueCtrl.1' WIDTH=\"320px\" height=200>"
+        "<param name=LeftFileName value=\"a b.png\"><PARAM NAME='Zoom' VALUE='&#x31;.5'/>"
+        "fallback text</object>"
+        "<p>After &lt;it&gt;</p>",
+        complaints);
+    EXPECT_TRUE(complaints.empty());
+    EXPECT_EQ(page.title, "A & B");
+    ASSERT_EQ(page.items.size(), 3u);
+    EXPECT_EQ(page.items[0].text, "First line of text");
+    ASSERT_TRUE(page.items[1].isObject);
+    const PageObject& o = page.items[1].object;
+    EXPECT_EQ(o.id, "one");
+    EXPECT_EQ(o.classId, "progid:DUOVUE.DuovueCtrl.1");
+    EXPECT_EQ(o.width, 320);
+    EXPECT_EQ(o.height, 200);
+    ASSERT_EQ(o.params.size(), 2u);
+    EXPECT_EQ(o.params[0].name, "LeftFileName");
+    EXPECT_EQ(o.params[0].value, "a b.png");
+    EXPECT_EQ(o.params[1].value, "1.5");
+    EXPECT_EQ(page.items[2].text, "After <it>");
+
+    std::vector<std::string> again;
+    const std::string written = WritePage(page);
+    EXPECT_EQ(WritePage(ParsePage(written, again)), written);
+    EXPECT_TRUE(again.empty());
+}
+
+TEST(HostPage, EachBadObjectIsReportedAndTheOthersKept) {
+    const struct {
+        const char* html;
+        const char* complaint;  // part of the one complaint
+        std::size_t objects;    // kept
+    } cases[] = {
+        {"<object classid='progid:X'></object>", "object 1 has no id", 0},
+        {"<object id=a classid='java:x'></object>", "has no classid of the form", 0},
+        {"<object id=a classid='progid:X'></object>", "has no width", 1},
+        {"<object id=a classid='progid:X' width=0 height=10></object>", "unusable width \"0\"", 1},
+        {"<object id=a classid='progid:X' width=10 height=1e9></object>", "unusable height", 1},
+        {"<object id=a classid='progid:X' width=10 height=10></object>"
+         "<object id=a classid='progid:X' width=10 height=10></object>",
+         "a second object \"a\"", 1},
+        {"<object id=a classid='progid:X' width=10 height=10><param value=1></object>",
+         "has no name", 1},
+        {"<object id=a classid='progid:X' width=10 height=10>", "is not closed", 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> complaints;
+        const Page page = ParsePage(c.html, complaints);
+        std::size_t objects = 0;
+        for (const PageItem& item : page.items) objects += item.isObject;
+        EXPECT_EQ(objects, c.objects) << c.html;
+        ASSERT_FALSE(complaints.empty()) << c.html;
+        EXPECT_NE(complaints.front().find(c.complaint), std::string::npos)
+            << c.html << ": " << complaints.front();
+    }
+}
+
+TEST(HostPage, ThousandsOfObjectsKeepTheFirstOnesWithOneLine) {
+    std::string html;
+    for (int i = 0; i < 3000; ++i)
+        html +=
+            "<object id=o" + std::to_string(i) + " classid='progid:X' width=10 height=10></object>";
+    std::vector<std::string> complaints;
+    const Page page = ParsePage(html, complaints);
+    EXPECT_EQ(page.items.size(), kMaxObjects);
+    ASSERT_EQ(complaints.size(), 1u);
+    EXPECT_NE(complaints[0].find("3000 objects"), std::string::npos);
+}
+
+TEST(HostSteps, EveryFormReadsAsItsStep) {
+    const struct {
+        const char* text;
+        StepKind kind;
+        const char* id;
+        const char* name;
+        const char* value;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"a.ClientWidth", StepKind::Get, "a", "ClientWidth", "", {}},
+        {"a.LeftFile=/x/y z.png", StepKind::Set, "a", "LeftFile", "/x/y z.png", {}},
+        {"a.Zoom = \"2\"", StepKind::Set, "a", "Zoom", "2", {}},
+        {"a.AboutBox()", StepKind::Call, "a", "AboutBox", "", {}},
+        {"b.OpenSetting(\"a, b.duv\", 3)",
+         StepKind::Call,
+         "b",
+         "OpenSetting",
+         "",
+         {"a, b.duv", "3"}},
+        {"b.Set(x=1)", StepKind::Call, "b", "Set", "", {"x=1"}},
+        {"deactivate a", StepKind::Deactivate, "a", "", "", {}},
+        {"quit", StepKind::Quit, "", "", "", {}},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        auto step = ParseStep(c.text, why);
+        ASSERT_TRUE(step) << c.text << ": " << why;
+        EXPECT_EQ(step->kind, c.kind) << c.text;
+        EXPECT_EQ(step->id, c.id) << c.text;
+        EXPECT_EQ(step->name, c.name) << c.text;
+        EXPECT_EQ(step->value, c.value) << c.text;
+        EXPECT_EQ(step->args, c.args) << c.text;
+    }
+    std::string why;
+    EXPECT_EQ(ParseStep("wait 250", why)->milliseconds, 250);
+    EXPECT_EQ(ParseStep("save /tmp/a b.html", why)->file, "/tmp/a b.html");
+    for (const char* bad : {"", "nothing", ".Zoom", "a.", "a.Open(x", "wait -1", "wait soon",
+                            "deactivate", "a b.Zoom"})
+        EXPECT_FALSE(ParseStep(bad, why)) << bad;
+}
+
+TEST(HostSteps, ValuesPrintAsTheHostShowsThem) {
+    auto v = [](std::uint16_t vt, auto set) {
+        VARIANT value;
+        DuvuVariantInit(&value);
+        value.vt = vt;
+        set(value);
+        return FormatValue(value);
+    };
+    EXPECT_EQ(v(VT_BOOL, [](VARIANT& x) { x.u.boolVal = -1; }), "true");
+    EXPECT_EQ(v(VT_BOOL, [](VARIANT& x) { x.u.boolVal = 0; }), "false");
+    EXPECT_EQ(v(VT_I4, [](VARIANT& x) { x.u.lVal = -640; }), "-640");
+    EXPECT_EQ(v(VT_R4, [](VARIANT& x) { x.u.fltVal = 0.1f; }), "0.1");
+    EXPECT_EQ(v(VT_R4, [](VARIANT& x) { x.u.fltVal = 1.1f * 1.1f; }), "1.21");
+    EXPECT_EQ(v(VT_R8, [](VARIANT& x) { x.u.dblVal = 1.0 / 3.0; }), "0.3333333333333333");
+    EXPECT_EQ(v(VT_UI4, [](VARIANT& x) { x.u.ulVal = 16711680; }), "16711680");
+    EXPECT_EQ(FormatError(static_cast<HRESULT>(0x800A017Fu)), "0x800A017F");
+}
+
+}  // namespace
