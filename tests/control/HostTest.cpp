@@ -62,11 +62,9 @@ class HostProgram : public ::testing::Test {
             args.push_back(s);
         }
         HostRun run;
-        {
-            Program host(display, user, DUVUHOST_PATH, args);
-            run.status = host.WaitForExit();
-        }
-        run.output = testsupport::ReadBytes(user.dir.File("program-output.txt"));
+        Program host(display, user, DUVUHOST_PATH, args);
+        run.status = host.WaitForExit();
+        run.output = host.Output();
         return run;
     }
 
