@@ -192,6 +192,10 @@ class DuovueObject final : public duvu::RefCounted,
 
     // ControlEvents
     void NeedsResize() override { events_.Fire(kNeedsResizeId); }
+    void ShowAboutBox() override {
+        // The box belongs to the control's window; without one there is nothing to show it on.
+        if (window_) window_->ShowAboutBox();
+    }
 
     // Declared before the control: the control's destruction may still fire nothing, but the
     // connection point must outlive every call the control makes into it.

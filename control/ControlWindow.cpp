@@ -337,6 +337,13 @@ class ControlWindow final : public InPlaceWindow {
         return controlx11::XidOf(canvas_->GTKGetDrawingWindow());
     }
     void Redraw() override { canvas_->DrawNow(); }
+    void ShowAboutBox() override {
+        desktop::ShowDialogTemplate(canvas_,
+                                    commands::CurrentResources::Module()
+                                        .FindDialog(commands::kControlAboutDialog)
+                                        .value_or(commands::DialogTemplate{}),
+                                    std::string(control_.Engine().BaseDirectory) + "duovue.png");
+    }
 
   private:
     CDuovueCtrl& control_;

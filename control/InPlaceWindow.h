@@ -21,6 +21,8 @@ class InPlaceWindow {
     virtual std::uint64_t Window() const = 0;
     // Draws a frame at once, as a paint would.
     virtual void Redraw() = 0;
+    // The about box, modal until its OK.
+    virtual void ShowAboutBox() = 0;
 };
 
 // Null when the window could not be made at all.

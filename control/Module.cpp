@@ -1,7 +1,9 @@
 // The exports of the control module, with C linkage: the class factory, whether the module may
 // be unloaded, and self-registration into the per-user registry.
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "control/runtime/ClassFactory.h"
 #include "control/runtime/Registry.h"
 #include "control/runtime/TypeInfo.h"
+#include "desktop/commands/Satellite.h"
 
 #define DUVU_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -32,12 +35,32 @@ std::string ModulePath() {
 // Objects of this module can be put in place in a host's window.
 const bool gWindowInstalled = (InstallControlWindow(), true);
 
+// The satellite resources beside the module, taken once, before the first control: menus,
+// strings and dialogs come from it, the keys stay the module's own. A missing one is no
+// fault; one that is there and refused is worth a line.
+void LoadSatellite() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    const std::string path = ModulePath();
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string satellite = path.substr(0, slash + 1) + "localize.so";
+    if (::access(satellite.c_str(), F_OK) != 0) return;
+    std::string why;
+    if (auto module = commands::SatelliteModule::Load(satellite, &why))
+        commands::CurrentResources::Switch(std::move(module));
+    else
+        std::fprintf(stderr, "DuvuCtrl: %s is not used: %s\n", satellite.c_str(), why.c_str());
+}
+
 }  // namespace
 
 DUVU_EXPORT HRESULT DllGetClassObject(const DuvuGuid* clsid, const DuvuGuid* iid, void** out) {
     if (!clsid || !iid || !out) return E_POINTER;
     *out = nullptr;
     if (!DuvuGuidEqual(clsid, &kClassId)) return CLASS_E_CLASSNOTAVAILABLE;
+    LoadSatellite();
     auto* factory = new (std::nothrow) duvu::ClassFactory(&CreateDuovueObject);
     if (!factory) return E_OUTOFMEMORY;
     HRESULT hr = factory->QueryInterface(iid, out);

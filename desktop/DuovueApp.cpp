@@ -1,13 +1,9 @@
 #include "desktop/DuovueApp.h"
 
-#include <wx/button.h>
 #include <wx/cmdline.h>
-#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/statbmp.h>
-#include <wx/stattext.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +15,7 @@
 #include "desktop/ShellOpen.h"
 #include "desktop/ShellRegistration.h"
 #include "desktop/WxResources.h"
+#include "desktop/WxView.h"
 #include "desktop/commands/CommandIds.h"
 #include "desktop/commands/Resources.h"
 #include "desktop/commands/Satellite.h"
@@ -220,38 +217,7 @@ bool DuovueApp::RunAppCommand(unsigned id) {
 }
 
 void DuovueApp::ShowAbout() {
-    const DialogTemplate t =
-        CurrentResources::Module().FindDialog(kAboutDialog).value_or(DialogTemplate{});
-    wxDialog dialog(frame_, wxID_ANY, desktop::FromUtf8(t.caption));
-    dialog.SetFont(wxFont(
-        wxFontInfo(t.fontPoints > 0 ? t.fontPoints : 8).FaceName(desktop::FromUtf8(t.fontFace))));
-    auto pixels = [&](int x, int y) { return dialog.ConvertDialogToPixels(wxPoint(x, y)); };
-    for (const DialogItem& item : t.items) {
-        wxPoint at = pixels(item.x, item.y);
-        wxSize size(pixels(item.width, item.height).x, pixels(item.width, item.height).y);
-        switch (item.kind) {
-            case DialogItemKind::Icon: {
-                wxBitmap icon(desktop::FromUtf8(programDirectory_ + "duovue.png"),
-                              wxBITMAP_TYPE_PNG);
-                if (icon.IsOk()) {
-                    wxImage scaled =
-                        icon.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
-                    new wxStaticBitmap(&dialog, wxID_ANY, wxBitmap(scaled), at, size);
-                }
-                break;
-            }
-            case DialogItemKind::Text:
-                new wxStaticText(&dialog, wxID_ANY, desktop::FromUtf8(item.text), at, size);
-                break;
-            case DialogItemKind::DefaultButton: {
-                auto* ok = new wxButton(&dialog, wxID_OK, desktop::FromUtf8(item.text), at, size);
-                ok->SetDefault();
-                break;
-            }
-        }
-    }
-    wxPoint extent = pixels(t.width, t.height);
-    dialog.SetClientSize(extent.x, extent.y);
-    dialog.CentreOnParent();
-    dialog.ShowModal();
+    desktop::ShowDialogTemplate(
+        frame_, CurrentResources::Module().FindDialog(kAboutDialog).value_or(DialogTemplate{}),
+        programDirectory_ + "duovue.png");
 }

@@ -1,7 +1,11 @@
 #include "desktop/WxView.h"
 
+#include <wx/button.h>
 #include <wx/colordlg.h>
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
 
 #include "desktop/WxResources.h"
 #include "desktop/commands/PointerInput.h"
@@ -70,6 +74,42 @@ bool ChooseColourWithDialog(wxWindow* parent, commands::Rgb8& colour) {
     wxColour chosen = dialog.GetColourData().GetColour();
     colour = {chosen.Red(), chosen.Green(), chosen.Blue()};
     return true;
+}
+
+void ShowDialogTemplate(wxWindow* parent, const commands::DialogTemplate& t,
+                        const std::string& iconPath) {
+    using commands::DialogItemKind;
+    wxDialog dialog(parent, wxID_ANY, FromUtf8(t.caption));
+    dialog.SetFont(
+        wxFont(wxFontInfo(t.fontPoints > 0 ? t.fontPoints : 8).FaceName(FromUtf8(t.fontFace))));
+    auto pixels = [&](int x, int y) { return dialog.ConvertDialogToPixels(wxPoint(x, y)); };
+    for (const commands::DialogItem& item : t.items) {
+        wxPoint at = pixels(item.x, item.y);
+        wxSize size(pixels(item.width, item.height).x, pixels(item.width, item.height).y);
+        switch (item.kind) {
+            case DialogItemKind::Icon: {
+                wxBitmap icon(FromUtf8(iconPath), wxBITMAP_TYPE_PNG);
+                if (icon.IsOk()) {
+                    wxImage scaled =
+                        icon.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
+                    new wxStaticBitmap(&dialog, wxID_ANY, wxBitmap(scaled), at, size);
+                }
+                break;
+            }
+            case DialogItemKind::Text:
+                new wxStaticText(&dialog, wxID_ANY, FromUtf8(item.text), at, size);
+                break;
+            case DialogItemKind::DefaultButton: {
+                auto* ok = new wxButton(&dialog, wxID_OK, FromUtf8(item.text), at, size);
+                ok->SetDefault();
+                break;
+            }
+        }
+    }
+    wxPoint extent = pixels(t.width, t.height);
+    dialog.SetClientSize(extent.x, extent.y);
+    dialog.CentreOnParent();
+    dialog.ShowModal();
 }
 
 }  // namespace desktop

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "desktop/commands/FrontEnd.h"
+#include "desktop/commands/Resources.h"
 
 namespace desktop {
 
@@ -20,5 +21,10 @@ unsigned MouseFlagsOf(const wxMouseEvent& event);
 // The dialogs of the file and colour commands; false when cancelled.
 bool ChooseFileWithDialog(wxWindow* parent, commands::FileDialog kind, std::string& path);
 bool ChooseColourWithDialog(wxWindow* parent, commands::Rgb8& colour);
+
+// A dialog of the resources, shown modally until its button closes it; the icon item shows the
+// PNG at `iconPath`.
+void ShowDialogTemplate(wxWindow* parent, const commands::DialogTemplate& dialog,
+                        const std::string& iconPath);
 
 }  // namespace desktop

@@ -83,6 +83,14 @@ std::optional<Step> ParseStep(std::string_view text, std::string& why) {
         why = "no object id after deactivate";
         return std::nullopt;
     }
+    // For scripts that act on the page from outside: the steps go on once the file exists.
+    if (text.substr(0, 9) == "wait for ") {
+        step.kind = StepKind::WaitFor;
+        step.file = std::string(Trim(text.substr(9)));
+        if (!step.file.empty()) return step;
+        why = "no file after wait for";
+        return std::nullopt;
+    }
     if (word("wait")) {
         const std::string ms = rest("wait");
         auto [end, ec] = std::from_chars(ms.data(), ms.data() + ms.size(), step.milliseconds);

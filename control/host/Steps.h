@@ -10,14 +10,14 @@
 
 namespace host {
 
-enum class StepKind { Get, Set, Call, Save, Deactivate, Wait, Shot, Quit };
+enum class StepKind { Get, Set, Call, Save, Deactivate, Wait, WaitFor, Shot, Quit };
 
 struct Step {
     StepKind kind;
     std::string id, name;           // Get, Set, Call; id alone for Deactivate
     std::string value;              // Set
     std::vector<std::string> args;  // Call
-    std::string file;               // Save, Shot
+    std::string file;               // Save, Shot, WaitFor
     int milliseconds = 0;           // Wait
 };
 

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <strings.h>
 #include <wx/app.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -319,6 +320,17 @@ class HostFrame final : public wxFrame {
     void RunSteps() {
         while (next_ < steps_.size()) {
             const host::Step& step = steps_[next_++];
+            if (step.kind == host::StepKind::WaitFor) {
+                if (!wxFileExists(wxString::FromUTF8(step.file)) && ++polls_ < kMaxPolls) {
+                    --next_;
+                    timer_.StartOnce(kPollMs);
+                    return;
+                }
+                if (polls_ >= kMaxPolls)
+                    std::fprintf(stderr, "duvuhost: %s did not come\n", step.file.c_str());
+                polls_ = 0;
+                continue;
+            }
             if (step.kind == host::StepKind::Wait) {
                 timer_.StartOnce(step.milliseconds > 0 ? step.milliseconds : 1);
                 return;
@@ -461,6 +473,8 @@ class HostFrame final : public wxFrame {
     host::Page page_;
     std::vector<host::Step> steps_;
     std::size_t next_ = 0;
+    static constexpr int kPollMs = 50, kMaxPolls = 1200;
+    int polls_ = 0;
     std::vector<std::unique_ptr<ObjectSite>> sites_;
     ObjectSite* active_ = nullptr;
     wxTimer timer_;

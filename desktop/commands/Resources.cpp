@@ -260,6 +260,21 @@ DialogTemplate AboutDialog() {
             }};
 }
 
+// The control's own about box.
+DialogTemplate ControlAboutDialog() {
+    return {"About Duovue Control",
+            260,
+            55,
+            "MS Sans Serif",
+            8,
+            {
+                {DialogItemKind::Icon, 1, 10, 10, 20, 20, ""},
+                {DialogItemKind::Text, 0xFFFF, 40, 10, 150, 8, "Duovue Control, Version 0.6.0"},
+                {DialogItemKind::Text, 0xFFFF, 40, 25, 150, 8, "Stereoscopic pictures and movies"},
+                {DialogItemKind::DefaultButton, 1, 203, 7, 50, 14, "OK"},
+            }};
+}
+
 class Builtin : public ResourceModule {
   public:
     std::optional<std::string> FindString(unsigned id) const override {
@@ -276,6 +291,7 @@ class Builtin : public ResourceModule {
     }
     std::optional<DialogTemplate> FindDialog(unsigned id) const override {
         if (id == kAboutDialog) return AboutDialog();
+        if (id == kControlAboutDialog) return ControlAboutDialog();
         return std::nullopt;
     }
 };

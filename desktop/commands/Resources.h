@@ -16,6 +16,7 @@ enum ResourceId : unsigned {
     kFrameAccelerators = 128,
     kDocumentString = 128,
     kAboutDialog = 100,
+    kControlAboutDialog = 1,
     kContextMenu = 201,
     kViewAccelerators = 202,
     // Messages of the drawing context.

@@ -118,8 +118,10 @@ TEST(HostSteps, EveryFormReadsAsItsStep) {
     std::string why;
     EXPECT_EQ(ParseStep("wait 250", why)->milliseconds, 250);
     EXPECT_EQ(ParseStep("save /tmp/a b.html", why)->file, "/tmp/a b.html");
+    EXPECT_EQ(ParseStep("wait for /tmp/go", why)->kind, StepKind::WaitFor);
+    EXPECT_EQ(ParseStep("wait for /tmp/go", why)->file, "/tmp/go");
     for (const char* bad : {"", "nothing", ".Zoom", "a.", "a.Open(x", "wait -1", "wait soon",
-                            "deactivate", "a b.Zoom"})
+                            "deactivate", "a b.Zoom", "wait for "})
         EXPECT_FALSE(ParseStep(bad, why)) << bad;
 }
 
