@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace duvu {
 
@@ -86,15 +86,23 @@ std::string Registry::Text() const {
 Registry Registry::Load() {
     std::string path = FilePath();
     if (path.empty()) return {};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
+    // Opened without waiting and read only when it is a regular file: a pipe nobody writes to
+    // would hold the host for ever, and a device would read without end.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info;
     std::string text;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     char buffer[8192];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        text.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (text.size() > kMaxFileBytes) return {};
+    while (ok) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0 && text.size() + static_cast<std::size_t>(n) <= kMaxFileBytes;
+        if (ok) text.append(buffer, static_cast<std::size_t>(n));
     }
-    return Parse(text);
+    ::close(fd);
+    return ok ? Parse(text) : Registry{};
 }
 
 bool Registry::Save() const {

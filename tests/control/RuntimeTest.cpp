@@ -1,5 +1,6 @@
 // The object runtime through its own interfaces, as a host uses it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -300,6 +301,28 @@ TEST_F(RegistryFile, AHostileFileIsNeverTrustedToLoadAModule) {
                                      false,       false};
     ASSERT_EQ(duvu::RegisterClassEntries(entry), S_OK);
     EXPECT_EQ(controltest::ReadFile(duvu::Registry::FilePath()).find("garbage"), std::string::npos);
+}
+
+// Something other than a file at the registry's name (a pipe nobody writes to would hold every
+// reader for ever) reads as an empty registry, and a registration puts a file in its place.
+TEST_F(RegistryFile, APipeAtTheRegistrysNameReadsAsEmptyAndIsReplaced) {
+    const DuvuGuid clsid = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    const std::string path = duvu::Registry::FilePath();
+    ASSERT_EQ(::mkdir((home.path() + "/duvu").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    DuvuGuid found{};
+    EXPECT_EQ(DuvuCLSIDFromProgID("Test.Thing.1", &found), CO_E_CLASSSTRING);
+    void* object = nullptr;
+    EXPECT_EQ(DuvuCreateInstance(&clsid, &IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(duvu::Registry::Load().Size(), 0u);
+    duvu::ClassRegistration entry = {clsid,       "Test.Thing.1", "Test Thing", "/opt/thing.so",
+                                     "Apartment", 0x20191,        "1.0",        clsid,
+                                     false,       false};
+    ASSERT_EQ(duvu::RegisterClassEntries(entry), S_OK);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(DuvuCLSIDFromProgID("Test.Thing.1", &found), S_OK);
 }
 
 TEST_F(RegistryFile, AFolderThatCannotBeWrittenFailsTheRegistration) {
