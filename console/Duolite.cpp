@@ -70,9 +70,13 @@ bool WriteSnapshot(const char* path) {
     return ok;
 }
 
+// One tick. A picture that did not change is neither composed nor swapped, so a still
+// picture costs next to nothing once shown; the engine's wait for movie frames paces the loop.
 void Display() {
     if (frameLog) frameLog->FrameBegins();
-    engine->DrawFrame();
+    // The snapshot reads the back buffer, which a skipped frame leaves as the last swap did.
+    if (snapshotPath != nullptr && framesDrawn == 7) engine->Invalidate();
+    const bool composed = engine->DrawFrame();
     ++framesDrawn;
     if (scriptedKeys != nullptr && framesDrawn == 1) {
         for (const char* k = scriptedKeys; *k; ++k)
@@ -88,8 +92,15 @@ void Display() {
         std::fprintf(stderr, "ERROR: Can't write the screenshot %s.\n", snapshotPath);
         std::exit(1);
     }
+    if (!composed) return;
     glutSwapBuffers();
     if (frameLog) frameLog->FrameEnds();
+}
+
+// The window system asks for the picture again (an expose): it is composed whatever changed.
+void Expose() {
+    engine->Invalidate();
+    Display();
 }
 
 void Reshape(int width, int height) {
@@ -153,6 +164,7 @@ int main(int argc, char** argv) {
         engine->SetQuadBufferAvailable(stereo == GL_TRUE);
     }
     engine->InitGL();
+    engine->SetComposeOnlyChanges(true);
     state.engine = engine;
     state.window = &window;
     state.fullScreen = options.fullScreen;
@@ -179,7 +191,7 @@ int main(int argc, char** argv) {
     PrintSourcesAndKeys(stdout, options.leftName.c_str(), options.rightName.c_str());
     std::fflush(stdout);
 
-    glutDisplayFunc(Display);
+    glutDisplayFunc(Expose);
     glutIdleFunc(Display);
     glutReshapeFunc(Reshape);
     glutMouseFunc(Mouse);

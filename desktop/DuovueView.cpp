@@ -64,6 +64,7 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
 
     SetUpContext(gStereo);
     engine_->InitGL();
+    engine_->SetComposeOnlyChanges(true);
     timer_.Start(kDrawIntervalMs);
     SetDropTarget(new ViewDropTarget(&context_));
 
@@ -125,8 +126,13 @@ void DuovueView::ReleaseContext() {
 
 void DuovueView::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
+    // A paint the timer did not ask for is an expose, which needs the picture whether or not
+    // it changed. A tick whose picture did not change is neither composed nor swapped, which
+    // makes a still picture nearly free once shown.
+    if (!tickPending_) engine_->Invalidate();
+    tickPending_ = false;
     if (frameLog_) frameLog_->FrameBegins();
-    engine_->DrawFrame();
+    if (!engine_->DrawFrame()) return;
     // A context that never came up fails every swap; once is enough to say so.
     if ((!current_ || !SwapBuffers()) && !swapFailureShown_) {
         swapFailureShown_ = true;
@@ -143,6 +149,7 @@ void DuovueView::OnSize(wxSizeEvent& event) {
 }
 
 void DuovueView::OnTimer(wxTimerEvent&) {
+    tickPending_ = true;
     Refresh(false);
 }
 

@@ -61,6 +61,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     commands::CommandContext context_;
     std::unique_ptr<wxGLContext> glContext_;
     bool current_ = false;
+    bool tickPending_ = false;  // the next paint is the timer's
     bool swapFailureShown_ = false;
     wxTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;

@@ -4,7 +4,9 @@
 #include "engine/DrawBuffers.h"
 #include "engine/EngineParts.h"
 #include "engine/EyeTextureRects.h"
+#include "engine/FrameFingerprint.h"
 #include "engine/MethodPlanGL.h"
+#include "engine/OverlayTiming.h"
 #include "engine/PresentationMethods.h"
 #include "engine/ScopedGLState.h"
 #include "engine/StereoEngine.h"
@@ -66,33 +68,109 @@ void DrawQuad(const QuadBounds& q, const TextureRect& r, float s, float t) {
 
 }  // namespace
 
-// One frame: the movies' new pictures into their textures, the eyes composed in the chosen
-// method, the movies' events and the clock, the overlay over every eye, and the fade moved on.
-void StereoEngine::DrawFrame() {
+// One frame: the movies' new pictures into their textures, the movies' events and the clock,
+// then (unless the picture would come out as the last one) the eyes composed in the chosen
+// method with the overlay over every eye, and the fade moved on. The clock runs before the
+// composing so that the fingerprint holds the play control's fade and the frame rate as they
+// are drawn; neither is read by the eyes.
+bool StereoEngine::DrawFrame() {
     if (!parts_->GLInitialised) {
         // No upload will come: no streaming thread may wait for one.
         for (SourceSlot& slot : parts_->playback.slots) slot.frames.ReleaseWait();
-        return;
+        return false;
     }
-    UploadFrames();
-    {
-        const MethodPlan* plan = FindMethodPlan(parts_->view.StereoType);
-        const bool additive = plan != nullptr && plan->additive;
-        const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
-        // The eyes and the overlay draw with the method's blending and stencil test.
-        ScopedGLState frame;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        frame.Switch(GL_BLEND, additive || fading);
-        if (additive) frame.BlendFunc(GL_ONE, GL_ONE);
-        glEnable(GL_TEXTURE_2D);
-        frame.Switch(GL_STENCIL_TEST, plan != nullptr && plan->Stencilled());
-
-        ComposeEyes(plan, fading);
-        PollMovies();
-        AdvanceClock();
-        DrawOverlay();
+    if (UploadFrames()) ++parts_->generation;
+    PollMovies();
+    AdvanceClock();
+    const FrameFingerprint now = TakeFingerprint();
+    // A fade draws each step over the one before, so no step may be left out.
+    const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
+    const bool same =
+        parts_->shownValid && now == parts_->shown && !fading && !parts_->compositor.PatternDirty;
+    if (parts_->composeOnlyChanges && same) {
+        RunDownFade();
+        return false;
     }
+    ComposeFrame();
+    parts_->shown = now;
+    parts_->shownValid = true;
     RunDownFade();
+    return true;
+}
+
+void StereoEngine::ComposeFrame() {
+    const MethodPlan* plan = FindMethodPlan(parts_->view.StereoType);
+    const bool additive = plan != nullptr && plan->additive;
+    const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
+    // The eyes and the overlay draw with the method's blending and stencil test.
+    ScopedGLState frame;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    frame.Switch(GL_BLEND, additive || fading);
+    if (additive) frame.BlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_TEXTURE_2D);
+    frame.Switch(GL_STENCIL_TEST, plan != nullptr && plan->Stencilled());
+
+    ComposeEyes(plan, fading);
+    DrawOverlay();
+}
+
+void StereoEngine::SetComposeOnlyChanges(bool on) {
+    parts_->composeOnlyChanges = on;
+}
+
+void StereoEngine::Invalidate() {
+    ++parts_->generation;
+}
+
+FrameFingerprint StereoEngine::TakeFingerprint() {
+    const ViewSettings& view = parts_->view;
+    const OverlayState& overlay = parts_->overlay;
+    Playback& playback = parts_->playback;
+    FrameFingerprint f;
+    f.generation = parts_->generation;
+    f.viewportWidth = view.ViewportWidth;
+    f.viewportHeight = view.ViewportHeight;
+    f.format = view.Format;
+    f.stereoType = view.StereoType;
+    f.eyeColors[0] = view.EyeColors[0];
+    f.eyeColors[1] = view.EyeColors[1];
+    f.baseColor = view.BaseColor;
+    f.swap = view.Swap;
+    f.keepAspectRatio = KeepAspectRatio;
+    f.transition = Transition;
+    f.offset = view.Offset;
+    f.panX = PanX;
+    f.panY = PanY;
+    f.zoom = Zoom;
+    if (Transition) f.transitionLevel = parts_->compositor.TransitionLevel;
+
+    const bool control =
+        overlay.PlayControl != Hide && (playback.HasMovie(0) || playback.HasMovie(1));
+    if (!overlay.Statistics && !control) return f;
+    f.statistics = overlay.Statistics;
+    f.playControl = overlay.PlayControl;
+    if (overlay.Statistics) {
+        f.statisticsColor = overlay.StatisticsColor;
+        f.statisticsFontHeight = overlay.StatisticsFontHeight;
+        f.framesPerSecond = overlay.FramesPerSecond;
+        f.speed = playback.Speed;
+        f.loop = playback.Loop;
+        f.forceSync = playback.ForceSync;
+        f.volume = playback.Volume;
+    }
+    if (control) {
+        f.controlAlpha = overlay::DrawnControlAlpha(overlay.PlayControl, overlay.PlayControlAlpha);
+        for (int i = 0; i < 3; ++i) f.hoverOffsets[i] = overlay.HoverOffsets[i];
+    }
+    // Asked of the movies directly, as the panel does: a release here would withdraw a frame
+    // that arrived after the upload step.
+    for (unsigned i = 0; i < 2; ++i) {
+        double position = 0.0;
+        if (playback.slots[i].movie && SUCCEEDED(playback.slots[i].movie->GetPosition(&position)))
+            f.positions[i] = position;
+    }
+    f.playing = playback.IsPlaying(0);
+    return f;
 }
 
 void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/CompositorState.h"
+#include "engine/FrameFingerprint.h"
 #include "engine/ImageDecoder.h"
 #include "engine/OverlayState.h"
 #include "engine/Playback.h"
@@ -18,6 +19,11 @@ struct StereoEngine::Parts {
     OverlayState overlay;
     CompositorState compositor;
     bool GLInitialised = false;
+    // Bumped by whatever changes the picture outside the fingerprint's fields.
+    std::uint64_t generation = 0;
+    bool composeOnlyChanges = false;
+    bool shownValid = false;  // `shown` describes the frame last composed
+    FrameFingerprint shown;
     // Kept between opens so that large pictures do not fault in fresh memory every time.
     std::vector<std::uint32_t> fillScratch;
     DecodedImage decodeScratch, pairScratch;

@@ -96,6 +96,7 @@ void StereoEngine::SetStatisticsFont(const char* face, int height) {
     std::memmove(state.StatisticsFontFace, name, length);
     state.StatisticsFontFace[length] = '\0';
     state.StatisticsFontHeight = height;
+    ++parts_->generation;
     if (!parts_->GLInitialised) return;
     platform::DeleteFontLists(kStatisticsListBase);
     platform::BuildFontLists(state.StatisticsFontFace, state.StatisticsFontHeight,

@@ -110,6 +110,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
     if (index >= 2) return false;
     SourceSlot& slot = playback.slots[index];
     slot.failure = SourceFailure::None;
+    ++parts_->generation;
     if (!IsNone(fileName) && strnlen(fileName, kMaxPath) >= std::size_t(kMaxPath)) {
         // Cut, the name could open another file: the slot is emptied instead.
         CopyFixed(slot.fileName, "none");
@@ -389,14 +390,15 @@ void StereoEngine::ReleaseFrameWait(void* context, int index) {
 }
 
 // GUI thread, first step of every frame.
-void StereoEngine::UploadFrames() {
+bool StereoEngine::UploadFrames() {
     Playback& playback = parts_->playback;
     if (platform::Event::WaitEither(playback.slots[0].frames.ReadyToUseTexture,
                                     playback.slots[1].frames.ReadyToUseTexture, kUploadWaitMs) < 0)
-        return;
+        return false;
+    bool uploaded = false;
     for (SourceSlot& slot : playback.slots) {
         if (!slot.movie) continue;
-        slot.frames.Consume([&slot](const unsigned char* pixels) {
+        uploaded |= slot.frames.Consume([&slot](const unsigned char* pixels) {
             if (slot.texture.get() == 0) return;
             glBindTexture(GL_TEXTURE_2D, slot.texture.get());
             // Movie rows start on 4-byte boundaries.
@@ -406,4 +408,5 @@ void StereoEngine::UploadFrames() {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         });
     }
+    return uploaded;
 }

@@ -52,6 +52,7 @@ bool StereoEngine::GetQuadBufferAvailable() const {
 void StereoEngine::InitGL() {
     if (parts_->GLInitialised) return;
     parts_->GLInitialised = true;
+    ++parts_->generation;  // a new context holds none of the frames composed before
     const ViewSettings& view = parts_->view;
 
     glClearColor(view.BaseColor.r, view.BaseColor.g, view.BaseColor.b, 0.0f);
@@ -116,6 +117,7 @@ void StereoEngine::ReleaseGL() {
         overlay.ArtworkTexture.Delete();
     }
     parts_->GLInitialised = false;
+    parts_->shownValid = false;
 }
 
 void StereoEngine::Resize(int width, int height) {

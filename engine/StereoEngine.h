@@ -8,7 +8,7 @@
 //      buffers where the display has them: then SetQuadBufferAvailable(true)), make it current
 //      and call InitGL; names given to OpenSource before InitGL are opened by it;
 //   4. Resize on every change of the client size;
-//   5. on every tick DrawFrame, then swap the buffers;
+//   5. on every tick DrawFrame, then swap the buffers when it says it composed a frame;
 //   6. MouseMove for pointer movement and left-button presses, MouseUp for releases;
 //   7. ReleaseGL while the context still exists, then delete the engine.
 // Every GL call needs the front end's context current; a front end that shares its thread
@@ -34,6 +34,7 @@
 #include "engine/Types.h"
 
 class EngineInspection;  // the tests' view of the engine's inner state
+struct FrameFingerprint;
 struct ImageTypeEntry;
 struct MethodPlan;
 
@@ -60,7 +61,16 @@ class StereoEngine {
     void InitGL();
     void ReleaseGL();
     void Resize(int width, int height);
-    void DrawFrame();
+    // One tick: uploads the movies' new frames, moves the clock, fades and movies on, and
+    // composes the picture. True when it composed a frame for the front end to swap in.
+    bool DrawFrame();
+    // With this on, a tick whose picture would come out as the one composed last (no new
+    // frame, setting, fade, pointer effect or size) composes nothing and returns false; the
+    // front end then leaves the shown frame as it is. Off by default: a front end that swaps
+    // after every tick needs every tick composed.
+    void SetComposeOnlyChanges(bool on);
+    // The next tick composes whatever changed: for an expose, or a read-back of the picture.
+    void Invalidate();
 
     // The window size that shows slot 0's picture 1:1 in the current layout and method.
     unsigned GetClientWidth() const;
@@ -157,10 +167,12 @@ class StereoEngine {
     // the caller's picture, everything else takes the base colour.
     void CreateSourceTexture(unsigned slot, unsigned coveredWidth = 0, unsigned coveredHeight = 0);
     void CloseSlot(unsigned slot);
-    void UploadFrames();
+    bool UploadFrames();  // true when a frame went into a texture
 
     // Compositor.cpp: the steps of DrawFrame
     void ComposeEyes(const MethodPlan* plan, bool fading);
+    void ComposeFrame();
+    FrameFingerprint TakeFingerprint();
     void PollMovies();
     void AdvanceClock();
     void RunDownFade();

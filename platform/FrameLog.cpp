@@ -20,8 +20,9 @@ void FrameLog::FrameEnds() {
         firstFrameUnixMs_ = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count();
-    // Rewritten now and then, so that a program ended from outside still leaves its figures.
-    if (milliseconds_.size() % 10 == 0) Write();
+    // Rewritten now and then, so that a program ended from outside still leaves its figures;
+    // every one of the first frames, since a still picture may be swapped only once or twice.
+    if (milliseconds_.size() < 10 || milliseconds_.size() % 10 == 0) Write();
 }
 
 void FrameLog::Write() const {

@@ -2,7 +2,7 @@
 // and when the first one was done. Off unless the named environment variable gives a file,
 // which then holds a summary, rewritten every 10 frames and at the end:
 //
-//   frames <n>
+//   frames <n> (frames swapped)
 //   median_ms <draw and swap, median over the frames so far>
 //   first_frame_unix_ms <wall-clock time the first frame was swapped>
 #pragma once

@@ -1,6 +1,8 @@
 // Duovue's view against Duolite on the same sources in one run: the cost of a frame (draw and
 // swap, median) and the process's processor time per frame, which takes in whatever the
-// toolkit does around each frame; and the time from starting the program to its first frame.
+// toolkit does around each frame; the processor time per second of running, which for a
+// still picture is what showing it costs once it is up; and the time from starting the
+// program to its first frame.
 //
 // Usage: frontend_bench [seconds per run, default 4]
 #include <signal.h>
@@ -14,8 +16,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "bench/engine/PictureBench.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -59,7 +63,7 @@ long long NowUnixMs() {
 }
 
 struct Run {
-    double fps, medianMs, cpuPerFrameMs, startupMs;
+    double fps, medianMs, cpuPerFrameMs, cpuPerSecond, startupMs;
 };
 
 Run Measure(const std::string& program, const std::string& logVariable, const std::string& source,
@@ -79,8 +83,10 @@ Run Measure(const std::string& program, const std::string& logVariable, const st
         execl(program.c_str(), program.c_str(), source.c_str(), nullptr);
         _exit(127);
     }
-    // Wait for the first frame, then measure a window of steady running.
-    for (int i = 0; i < 400 && ReadLog(log).frames < 20; ++i) std::this_thread::sleep_for(50ms);
+    // Wait for the first frame and a moment of settling, then measure a window of steady
+    // running. A still picture is swapped only when it changes, so its log may stay short.
+    for (int i = 0; i < 400 && ReadLog(log).frames < 1; ++i) std::this_thread::sleep_for(50ms);
+    std::this_thread::sleep_for(1s);
     const Figures from = ReadLog(log);
     const double cpuFrom = CpuMs(pid);
     const auto t0 = steady_clock::now();
@@ -92,6 +98,7 @@ Run Measure(const std::string& program, const std::string& logVariable, const st
     waitpid(pid, nullptr, 0);
     const long frames = to.frames - from.frames;
     return {frames / elapsed, to.medianMs, frames > 0 ? (cpuTo - cpuFrom) / frames : 0,
+            (cpuTo - cpuFrom) / 1000.0 / elapsed,
             to.firstFrameUnixMs > 0 ? double(to.firstFrameUnixMs - started) : -1};
 }
 
@@ -115,17 +122,24 @@ int main(int argc, char** argv) {
     }
     testsupport::TempDir dir;
     std::vector<std::pair<std::string, std::string>> sources = {{"picture", SAMPLE}};
+    // Photo-like JPEGs of 2 and 24 megapixels, where a still picture's cost shows.
+    for (const auto& [name, w, h] :
+         {std::tuple{"2MP", 1920, 1080}, std::tuple{"24MP", 6000, 4000}}) {
+        const std::string path = dir.File(std::string(name) + ".jpg");
+        if (testsupport::SavePicture(picturebench::Photo(w, h), path))
+            sources.push_back({name, path});
+    }
     const std::string movie = MakeMovie(dir);
     if (!movie.empty()) sources.push_back({"movie", movie});
 
-    std::printf("%-8s %-8s %8s %12s %14s %12s\n", "source", "program", "fps", "draw+swap ms",
-                "cpu ms/frame", "start-up ms");
+    std::printf("%-8s %-8s %8s %12s %14s %10s %12s\n", "source", "program", "fps", "draw+swap ms",
+                "cpu ms/frame", "cpu s/s", "start-up ms");
     for (const auto& [name, path] : sources) {
         Run lite = Measure(DUOLITE_PATH, "DUOLITE_FRAME_LOG", path, dir, seconds);
         Run vue = Measure(DUOVUE_PATH, "DUOVUE_FRAME_LOG", path, dir, seconds);
         for (const auto& [program, r] : {std::pair{"Duolite", lite}, std::pair{"Duovue", vue}})
-            std::printf("%-8s %-8s %8.1f %12.3f %14.3f %12.0f\n", name.c_str(), program, r.fps,
-                        r.medianMs, r.cpuPerFrameMs, r.startupMs);
+            std::printf("%-8s %-8s %8.1f %12.3f %14.3f %10.3f %12.0f\n", name.c_str(), program,
+                        r.fps, r.medianMs, r.cpuPerFrameMs, r.cpuPerSecond, r.startupMs);
         std::printf(
             "%-8s ratio Duovue/Duolite: draw+swap %.2fx, cpu per frame %.2fx, start-up "
             "%.2fx\n",
