@@ -1,5 +1,6 @@
 #include "desktop/DuovueApp.h"
 
+#include <unistd.h>
 #include <wx/cmdline.h>
 #include <wx/filedlg.h>
 #include <wx/log.h>
@@ -204,9 +205,11 @@ bool DuovueApp::SaveModified() {
         path = dialog.GetPath().utf8_string();
         fromDialog = true;
     }
+    // A file the user chose to overwrite is kept when the save fails: only what the failed
+    // save itself left under a new name goes. unlink, not remove: never a folder.
+    const bool existed = access(path.c_str(), F_OK) == 0;
     if (frame_->GetView()->SaveSettingFile(path.c_str())) return true;
-    // A half-written file of a name the user just gave is not left behind.
-    if (fromDialog) std::remove(path.c_str());
+    if (fromDialog && !existed) unlink(path.c_str());
     return false;
 }
 
