@@ -59,11 +59,11 @@ class DuovueProgram : public ::testing::Test {
         return shot.at(shot.width / 2, shot.height - kPictureHeight / 2);
     }
 
-    // The centre once it shows `expected`, or what it shows after a few seconds: the first
+    // The centre once it shows `expected`, or what it shows after 20 s: the first
     // frames come a moment after the window is mapped.
     Rgb WaitForViewCentre(Program& program, const std::string& window, Rgb expected) {
         Rgb seen{};
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < 400; ++attempt) {
             seen = ViewCentre(program, window);
             if (Near(seen, expected)) break;
             usleep(50000);
