@@ -21,11 +21,8 @@
 #include "engine/SourceFailure.h"
 #include "engine/StereoEngine.h"
 #include "engine/TextureSize.h"
+#include "movie/GLTextureRenderer.h"
 #include "platform/WorkingDirectory.h"
-
-#ifndef GL_BGR
-#define GL_BGR 0x80E0
-#endif
 
 namespace {
 
@@ -169,7 +166,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
     // Frames are 24-bit rows padded to 4 bytes.
-    slot.frames.SetFrameBytes(std::size_t(slot.sourceWidth * 3 + 3) / 4 * 4 * slot.sourceHeight);
+    slot.frames.SetFrameBytes(std::size_t(slot.sourceWidth) * kFrameBytesPerPixel * slot.sourceHeight);
     slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
     slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.usedWidth = slot.sourceWidth;
@@ -401,9 +398,10 @@ bool StereoEngine::UploadFrames() {
         uploaded |= slot.frames.Consume([&slot](const unsigned char* pixels) {
             if (slot.texture.get() == 0) return;
             glBindTexture(GL_TEXTURE_2D, slot.texture.get());
-            // Movie rows start on 4-byte boundaries.
+            // Movie frames come in the texture's own layout (GLTextureRenderer.h), which the
+            // GL copies without reordering.
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_BGR,
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_RGBA,
                             GL_UNSIGNED_BYTE, pixels);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         });

@@ -33,7 +33,7 @@ G_DEFINE_TYPE(FrameSink, frame_sink, GST_TYPE_VIDEO_SINK)
 
 GstStaticPadTemplate sinkTemplate =
     GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
-                            GST_STATIC_CAPS("video/x-raw, format=(string)BGR, "
+                            GST_STATIC_CAPS("video/x-raw, format=(string)RGBA, "
                                             "width=(int)[1, 2147483647], "
                                             "height=(int)[1, 2147483647], "
                                             "framerate=(fraction)[0/1, 2147483647/1]"));
@@ -74,15 +74,15 @@ GstFlowReturn FrameSinkShowFrame(GstVideoSink* base, GstBuffer* buffer) {
     const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
     const int width = GST_VIDEO_FRAME_WIDTH(&frame);
     const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
-    const int packed = GST_ROUND_UP_4(width * 3);
+    const int packed = width * kFrameBytesPerPixel;
     MediaSample sample{data};
     if (stride != packed) {
-        // Upstream is free to choose its own stride; the texture upload expects rows on
-        // 4-byte boundaries and nothing else, so repack the rare frame that differs.
+        // Upstream is free to choose its own stride; the texture upload expects tight rows and
+        // nothing else, so repack the rare frame that differs.
         self->repacked->resize(std::size_t(packed) * height);
         for (int y = 0; y < height; ++y)
             std::memcpy(self->repacked->data() + std::size_t(y) * packed,
-                        data + std::ptrdiff_t(y) * stride, std::size_t(width) * 3);
+                        data + std::ptrdiff_t(y) * stride, std::size_t(packed));
         sample.buffer = self->repacked->data();
     }
     self->renderer->DoRenderSample(&sample);
@@ -110,7 +110,7 @@ void frame_sink_class_init(FrameSinkClass* klass) {
     objectClass->finalize = FrameSinkFinalize;
     gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
     gst_element_class_set_static_metadata(elementClass, "Duovue frame sink", "Sink/Video",
-                                          "Hands 24-bit BGR frames to a GL texture", "Duovue");
+                                          "Hands RGBA frames to a GL texture", "Duovue");
     baseClass->set_caps = FrameSinkSetCaps;
     baseClass->unlock = FrameSinkUnlock;
     videoClass->show_frame = FrameSinkShowFrame;
@@ -127,6 +127,7 @@ void frame_sink_init(FrameSink* self) {
 
 SubType SubTypeOf(GstVideoFormat format) {
     if (format == GST_VIDEO_FORMAT_BGR) return SubType::RGB24;
+    if (format == GST_VIDEO_FORMAT_RGBA) return SubType::RGBA32;
     const GstVideoFormatInfo* info = gst_video_format_get_info(format);
     if (info == nullptr || format == GST_VIDEO_FORMAT_UNKNOWN) return SubType::Other;
     if (GST_VIDEO_FORMAT_INFO_IS_YUV(info)) return SubType::YUV;

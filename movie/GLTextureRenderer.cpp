@@ -10,10 +10,10 @@ GLTextureRenderer::GLTextureRenderer(HRESULT* result) {
 
 HRESULT GLTextureRenderer::CheckMediaType(const MediaType* type) const {
     if (type == nullptr) return E_POINTER;
-    // The layout is checked before the kind of data: without a frame description even 24-bit
+    // The layout is checked before the kind of data: without a frame description even RGBA
     // video cannot be taken.
     if (type->formatType != FormatType::VideoInfo) return E_INVALIDARG;
-    if (type->majorType == MajorType::Video && type->subType == SubType::RGB24) return S_OK;
+    if (type->majorType == MajorType::Video && type->subType == SubType::RGBA32) return S_OK;
     return E_FAIL;
 }
 

@@ -74,10 +74,10 @@ bool LinkVideo(MovieBranches& branches, GstPad* pad) {
         return false;
     }
     // Flipping before the conversion is cheaper: the decoder's planar format has fewer bytes
-    // per row than 24-bit BGR.
+    // per row than RGBA.
     gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "vert");
     g_object_set(convert, "n-threads", 0, nullptr);
-    GstCaps* caps = gst_caps_from_string("video/x-raw, format=(string)BGR");
+    GstCaps* caps = gst_caps_from_string("video/x-raw, format=(string)RGBA");
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     // Lets decoding run ahead of a GUI thread that is busy uploading.
@@ -263,7 +263,7 @@ void MovieBranches::PinVideoSize(int width, int height) {
         sink = frameSink;
     }
     PinFrameSize(sink, width, height);
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", "width",
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width",
                                         G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);

@@ -30,7 +30,7 @@ struct MovieBranches {
     bool audioLinked = false;
     MovieLayout layout;               // what the video caps of every stage say of it
     GstElement* volume = nullptr;     // one reference, owned here
-    GstElement* frameCaps = nullptr;  // the BGR filter before the frame sink; one reference
+    GstElement* frameCaps = nullptr;  // the RGBA filter before the frame sink; one reference
     // Stream time at which the file's timeline starts: the first segment of the shown
     // stream. Most containers start at 0; MPEG program streams start where their clock does.
     GstClockTime videoOrigin = GST_CLOCK_TIME_NONE;

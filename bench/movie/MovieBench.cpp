@@ -1,6 +1,6 @@
 // Movie pipeline benchmarks, printed as tables and ratios:
 //   throughput: a 10 s 1920x1080 H.264 movie decoded and handed to a texture as fast as it
-//     goes, against GStreamer alone doing the least the 24-bit BGR contract allows (decode,
+//     goes, against GStreamer alone doing the least the RGBA frame contract allows (decode,
 //     flip, convert into a fake sink) and against decoding alone;
 //   hand-over latency: frame callback to texture upload while DrawFrame runs at 60 Hz;
 //   left/right drift: two movies of a separated pair over 30 s of looping playback.
@@ -99,7 +99,7 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
     double decodeOnly = PipelineRate(source + "fakesink sync=false", frames);
     double least = PipelineRate(source +
                                     "videoflip video-direction=vert ! videoconvert n-threads=0 ! "
-                                    "video/x-raw,format=BGR ! fakesink sync=false",
+                                    "video/x-raw,format=RGBA ! fakesink sync=false",
                                 frames);
 
     StereoEngine engine;
@@ -124,7 +124,7 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
     std::printf("\nThroughput, 1920x1080 H.264, %d frames, %u cores\n", frames,
                 std::thread::hardware_concurrency());
     std::printf("  %-52s %8.1f fps\n", "decode only (fakesink)", decodeOnly);
-    std::printf("  %-52s %8.1f fps\n", "decode + flip + BGR (fakesink), the least work", least);
+    std::printf("  %-52s %8.1f fps\n", "decode + flip + RGBA (fakesink), the least work", least);
     std::printf("  %-52s %8.1f fps\n", "MovieSource -> FrameCallback -> texture upload", ours);
     std::printf("  ratio to the least work: %.2f   ratio to decode only: %.2f\n", ours / least,
                 ours / decodeOnly);

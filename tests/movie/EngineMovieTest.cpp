@@ -22,16 +22,16 @@ int TextureFrame(StereoEngine& engine, unsigned slot) {
     testsupport::Picture texture =
         testsupport::ReadTexture(Inspect(engine).GetTexture(slot), &w, &h);
     if (w < kWidth || h < kHeight) return -1;
-    // Back to BGR bytes with the texture's rows, bottom first.
-    std::vector<unsigned char> bgr(std::size_t(kStride) * kHeight);
+    // Back to the frames' RGBA bytes with the texture's rows, bottom first.
+    std::vector<unsigned char> rgba(std::size_t(kStride) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const testsupport::Rgb& c = texture.at(x, y);
-            unsigned char* p = &bgr[std::size_t(y) * kStride + x * 3];
-            p[0] = c.b, p[1] = c.g, p[2] = c.r;
+            unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
         }
-    if (!BottomRowIsRed(bgr.data(), kStride)) return -1;
-    return FrameNumber(bgr.data(), kWidth, kHeight, kStride);
+    if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
+    return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
 }
 
 // Draws frames until the predicate holds, at most about `ms` milliseconds.

@@ -39,17 +39,19 @@ MediaType Type(MajorType major, SubType sub, FormatType format, int w = 64, int 
 
 }  // namespace
 
-TEST(GLTextureRendererTest, AcceptsOnly24BitVideoWithAFrameDescription) {
+TEST(GLTextureRendererTest, AcceptsOnlyRgbaVideoWithAFrameDescription) {
     struct Case {
         MediaType type;
         HRESULT expected;
     } cases[] = {
-        {Type(MajorType::Video, SubType::RGB24, FormatType::VideoInfo), S_OK},
+        {Type(MajorType::Video, SubType::RGBA32, FormatType::VideoInfo), S_OK},
+        // Any other byte order would be reordered by the upload on the GUI thread.
+        {Type(MajorType::Video, SubType::RGB24, FormatType::VideoInfo), E_FAIL},
         {Type(MajorType::Video, SubType::RGB32, FormatType::VideoInfo), E_FAIL},
         {Type(MajorType::Video, SubType::YUV, FormatType::VideoInfo), E_FAIL},
-        {Type(MajorType::Audio, SubType::RGB24, FormatType::VideoInfo), E_FAIL},
-        // The layout is looked at first: no frame description, no 24-bit video either.
-        {Type(MajorType::Video, SubType::RGB24, FormatType::Other), E_INVALIDARG},
+        {Type(MajorType::Audio, SubType::RGBA32, FormatType::VideoInfo), E_FAIL},
+        // The layout is looked at first: no frame description, no RGBA video either.
+        {Type(MajorType::Video, SubType::RGBA32, FormatType::Other), E_INVALIDARG},
         {Type(MajorType::Audio, SubType::Other, FormatType::Other), E_INVALIDARG},
     };
     GLTextureRenderer renderer;
@@ -179,8 +181,10 @@ TEST(GLTextureRendererTest, MapsGStreamerCapsOntoMediaTypes) {
         FormatType format;
         HRESULT check;
     } cases[] = {
-        {"video/x-raw, format=BGR, width=66, height=40", MajorType::Video, SubType::RGB24,
+        {"video/x-raw, format=RGBA, width=66, height=40", MajorType::Video, SubType::RGBA32,
          FormatType::VideoInfo, S_OK},
+        {"video/x-raw, format=BGR, width=66, height=40", MajorType::Video, SubType::RGB24,
+         FormatType::VideoInfo, E_FAIL},
         {"video/x-raw, format=BGRx, width=66, height=40", MajorType::Video, SubType::RGB32,
          FormatType::VideoInfo, E_FAIL},
         {"video/x-raw, format=I420, width=66, height=40", MajorType::Video, SubType::YUV,
@@ -231,7 +235,7 @@ TEST(GLTextureRendererTest, APinnedSinkRefusesFramesOfAnotherSize) {
         Calls calls;
         calls.renderer = &renderer;
         renderer.SetFrameCallback(&Record, &calls, 0);
-        std::string description = "videotestsrc num-buffers=1 ! video/x-raw, format=BGR, width=" +
+        std::string description = "videotestsrc num-buffers=1 ! video/x-raw, format=RGBA, width=" +
                                   std::to_string(c.width) + ", height=" + std::to_string(c.height) +
                                   " ! identity name=end";
         GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);

@@ -169,17 +169,17 @@ std::string Path(const Movie& movie) {
 }
 
 namespace {
-int Brightness(const unsigned char* bgr) {
-    return (bgr[0] + bgr[1] + bgr[2]) / 3;
+int Brightness(const unsigned char* rgba) {
+    return (rgba[0] + rgba[1] + rgba[2]) / 3;
 }
 }  // namespace
 
-int FrameNumber(const unsigned char* bgr, int width, int height, int stride) {
+int FrameNumber(const unsigned char* rgba, int width, int height, int stride) {
     if (width < kBits * kBlock || height < 2 * kBlock) return -1;
     int row = height - kBlock;  // middle of the top band, counted from the bottom
     int number = 0;
     for (int bit = 0; bit < kBits; ++bit) {
-        const unsigned char* p = bgr + std::size_t(row) * stride + (bit * kBlock + kBlock / 2) * 3;
+        const unsigned char* p = rgba + std::size_t(row) * stride + (bit * kBlock + kBlock / 2) * 4;
         int v = Brightness(p);
         if (v > 90 && v < 165) return -1;  // neither black nor white: not one of our frames
         number = number * 2 + (v >= 165 ? 1 : 0);
@@ -187,10 +187,10 @@ int FrameNumber(const unsigned char* bgr, int width, int height, int stride) {
     return number;
 }
 
-bool BottomRowIsRed(const unsigned char* bgr, int stride) {
+bool BottomRowIsRed(const unsigned char* rgba, int stride) {
     (void)stride;
-    const unsigned char* p = bgr + (kWidth / 2) * 3;
-    return p[2] > 180 && p[1] < 80 && p[0] < 80;
+    const unsigned char* p = rgba + (kWidth / 2) * 4;
+    return p[0] > 180 && p[1] < 80 && p[2] < 80;
 }
 
 }  // namespace moviefixtures

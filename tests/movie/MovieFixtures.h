@@ -10,13 +10,13 @@
 
 namespace moviefixtures {
 
-constexpr int kWidth = 166;  // 166 * 3 bytes is not a multiple of 4: rows come padded
+constexpr int kWidth = 166;  // 166 * 3 bytes is not a multiple of 4, as a packed-row check
 constexpr int kHeight = 120;
 constexpr int kFramesPerSecond = 25;
 constexpr int kFrameCount = 100;  // four seconds
 constexpr int kBits = 8;
 constexpr int kBlock = 20;  // width of one bit block, and of the top and bottom bands
-constexpr int kStride = (kWidth * 3 + 3) / 4 * 4;
+constexpr int kStride = kWidth * 4;  // the frames' RGBA rows
 // How long a test waits for what comes within a second when all is well: only a failing test
 // waits it out, and a loaded machine may take many times longer than an idle one.
 constexpr int kPatienceMs = 20000;
@@ -39,9 +39,9 @@ extern const Movie* const kVideoMovies[4];
 // failed (the caller should fail the test with that).
 std::string Path(const Movie& movie);
 
-// Frame number shown by a bottom-row-first BGR picture with the given row stride, or -1.
-int FrameNumber(const unsigned char* bgr, int width, int height, int stride);
+// Frame number shown by a bottom-row-first RGBA picture with the given row stride, or -1.
+int FrameNumber(const unsigned char* rgba, int width, int height, int stride);
 // The bottom row of the picture is the red band.
-bool BottomRowIsRed(const unsigned char* bgr, int stride);
+bool BottomRowIsRed(const unsigned char* rgba, int stride);
 
 }  // namespace moviefixtures

@@ -1,5 +1,5 @@
 // Playback control of one movie with its real streaming thread: seeks land on the asked frame,
-// frames arrive bottom row first with padded rows, the end of the stream loops or stops, and
+// frames arrive bottom row first as tight RGBA rows, the end of the stream loops or stops, and
 // the control operations answer with their status codes.
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ TEST_P(MovieSeekTest, SeeksLandOnTheAskedFrameWhetherPausedOrPlaying) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, MovieSeekTest, testing::ValuesIn(kVideoMovies), Kind);
 
-TEST(MoviePlayback, FramesArriveBottomRowFirstWithPaddedRows) {
+TEST(MoviePlayback, FramesArriveBottomRowFirstAsRgba) {
     FrameRecorder frames;
     MovieSource movie;
     ASSERT_EQ(movie.Build(Path(kMp4).c_str(), true), S_OK);
@@ -88,7 +88,7 @@ TEST(MoviePlayback, FramesArriveBottomRowFirstWithPaddedRows) {
     ASSERT_TRUE(frames.WaitFor([](int n) { return n == 37; }));
     std::vector<unsigned char> pixels = frames.LastPixels();
     EXPECT_TRUE(BottomRowIsRed(pixels.data(), kStride));
-    // The frame number is read from the top band through the padded stride: a tight or
+    // The frame number is read from the top band through the RGBA stride: a BGR or
     // top-down layout would not decode.
     EXPECT_EQ(FrameNumber(pixels.data(), kWidth, kHeight, kStride), 37);
     EXPECT_EQ(frames.LastSlot(), 1);
