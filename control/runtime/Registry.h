@@ -32,7 +32,8 @@ class Registry {
     static Registry Parse(const std::string& text);
     std::string Text() const;
 
-    // A missing, unreadable or oversized file reads as an empty registry.
+    // A missing, unreadable or oversized file, or anything but a regular file (a pipe, a
+    // device), reads as an empty registry.
     static Registry Load();
     bool Save() const;
 
