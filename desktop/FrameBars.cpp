@@ -40,6 +40,26 @@ wxItemKind KindOf(const frame::ToolButton& button) {
     return HasCheckMark(button.command) ? wxITEM_CHECK : wxITEM_NORMAL;
 }
 
+// Buttons of 23 x 21 around the 16 x 15 images: the theme's one-pixel border and shadow line,
+// two pixels of padding, one more on the left and one less below. The rule is named for this
+// toolbar alone.
+constexpr const char* kToolbarName = "duovue-toolbar";
+constexpr const char* kToolbarStyle =
+    "#duovue-toolbar button { min-width: 0; min-height: 0; padding: 2px 2px 1px 3px; }"
+    "#duovue-toolbar { padding: 1px; }";
+
+void StyleToolbar(wxToolBar& bar) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, kToolbarStyle, -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return css;
+    }();
+    (void)provider;
+    gtk_widget_set_name(GTK_WIDGET(bar.GTKGetToolbar()), kToolbarName);
+}
+
 wxKeyCode KeyOf(LockKey key) {
     switch (key) {
         case LockKey::Caps:
@@ -72,6 +92,7 @@ wxToolBar* CreateFrameToolBar(wxFrame& frame) {
                      KindOf(button));
     }
     if (!bar->Realize()) return nullptr;
+    StyleToolbar(*bar);
     bar->Hide();
     return bar;
 }

@@ -268,6 +268,19 @@ TEST_F(Bars, ButtonsRunTheirCommandsAndShowTheirState) {
         if (t.swaps) {
             EXPECT_TRUE(Near(ViewCentre(running, window), kRed));
         }
+        // The pressed face covers the whole button: 23 x 21 around the image.
+        const Picture pressed = SettledShot(running, window);
+        Span button;
+        for (int y = 0; y < s.viewTop; ++y)
+            for (int x = t.image.minX - 15; x <= t.image.maxX + 15; ++x)
+                if (!(pressed.at(x, y) == before.at(x, y))) {
+                    button.minX = std::min(button.minX, x);
+                    button.maxX = std::max(button.maxX, x);
+                    button.minY = std::min(button.minY, y);
+                    button.maxY = std::max(button.maxY, y);
+                }
+        EXPECT_EQ(button.maxX - button.minX + 1, 23);
+        EXPECT_EQ(button.maxY - button.minY + 1, 21);
         // Back off by the other way, and the button is up again.
         if (t.byKey)
             click(t.image);
