@@ -22,6 +22,18 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::printf(
+            "usage: duvureg [-u | --typelib] module\n"
+            "  duvureg module            register the control module for this user\n"
+            "  duvureg -u module         unregister it\n"
+            "  duvureg --typelib module  print its type library\n");
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("duvureg %s\n", DUOVUE_VERSION);
+        return 0;
+    }
     if (argc < 2 || argc > 3) return Usage();
     const char* mode = argc == 3 ? argv[1] : "";
     const char* module = argv[argc - 1];

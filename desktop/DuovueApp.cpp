@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "desktop/Document.h"
@@ -24,7 +25,30 @@
 #include "files/OptionsPath.h"
 #include "files/SlideList.h"
 
-wxIMPLEMENT_APP(DuovueApp);
+wxIMPLEMENT_APP_NO_MAIN(DuovueApp);
+
+// Help and version are answered before the toolkit starts, so that they need no display and
+// end well; a file literally named so is still reached as ./--help.
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(
+                "Usage: Duovue [--shell-open] [file]\n"
+                "Shows a stereo picture or movie, a setting file (.duv, .xml) or a slide\n"
+                "list (.duw, .txt); any other file opens as the left source.\n"
+                "  --shell-open  hand the file to a Duovue that is already running\n"
+                "  --help        print this text and exit\n"
+                "  --version     print the version and exit\n",
+                stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Duovue %s\n", DUOVUE_VERSION);
+            return 0;
+        }
+    }
+    return wxEntry(argc, argv);
+}
 
 using namespace commands;
 
