@@ -166,7 +166,8 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
     // Frames are 24-bit rows padded to 4 bytes.
-    slot.frames.SetFrameBytes(std::size_t(slot.sourceWidth) * kFrameBytesPerPixel * slot.sourceHeight);
+    slot.frames.SetFrameBytes(std::size_t(slot.sourceWidth) * kFrameBytesPerPixel *
+                              slot.sourceHeight);
     slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
     slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.usedWidth = slot.sourceWidth;
