@@ -2,14 +2,26 @@
 
 #include <GL/freeglut.h>
 
+#include <algorithm>
+
 #include "engine/SettingsTable.h"
 #include "engine/StereoEngine.h"
 
-WindowSize SourceWindowSize(const StereoEngine& engine) {
+WindowSize SourceWindowSize(const StereoEngine& engine, WindowSize screen) {
     const unsigned width = engine.GetClientWidth(), height = engine.GetClientHeight();
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
         return {kFirstWindowWidth, kFirstWindowHeight};
-    return {static_cast<int>(width), static_cast<int>(height)};
+    return FitWithin({static_cast<int>(width), static_cast<int>(height)}, screen);
+}
+
+WindowSize FitWithin(WindowSize size, WindowSize limit) {
+    if (limit.width <= 0 || limit.height <= 0 || size.width <= 0 || size.height <= 0) return size;
+    if (size.width <= limit.width && size.height <= limit.height) return size;
+    // The side that overflows most sets the scale; the other follows, rounded down.
+    const long long w = size.width, h = size.height;
+    if (w * limit.height >= h * limit.width)
+        return {limit.width, static_cast<int>(std::max(1LL, h * limit.width / w))};
+    return {static_cast<int>(std::max(1LL, w * limit.height / h)), limit.height};
 }
 
 namespace {
@@ -47,7 +59,7 @@ void ToggleFullScreen(ConsoleState& s) {
     if (s.fullScreen) {
         s.window->EnterFullScreen();
     } else {
-        const WindowSize size = SourceWindowSize(*s.engine);
+        const WindowSize size = SourceWindowSize(*s.engine, s.window->ScreenSize());
         s.window->Reshape(size.width, size.height);
         s.window->MoveTo(100, 100);
     }

@@ -4,11 +4,13 @@
 #include <GL/gl.h>
 #include <IL/il.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "console/ConsoleKeys.h"
 #include "console/ConsoleOptions.h"
@@ -28,6 +30,9 @@ class GlutWindow : public ConsoleWindow {
     void Reshape(int width, int height) override { glutReshapeWindow(width, height); }
     void MoveTo(int x, int y) override { glutPositionWindow(x, y); }
     void Exit() override { std::exit(0); }
+    WindowSize ScreenSize() const override {
+        return {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
+    }
 };
 
 GlutWindow window;
@@ -39,6 +44,12 @@ ConsoleState state;
 const char* scriptedKeys = nullptr;
 const char* snapshotPath = nullptr;
 int framesDrawn = 0;
+// The size the window was asked to take for the sources, until it has it: a frame composed at
+// the first size before that is thrown away at once, and for a large picture it costs as much
+// as a real one. A window manager may give another size, so the wait is bounded.
+WindowSize awaitedSize = {0, 0};
+std::chrono::steady_clock::time_point awaitedSince;
+constexpr auto kSizeWait = std::chrono::milliseconds(500);
 // Frame timings for the benchmarks, when DUOLITE_FRAME_LOG names a file.
 std::unique_ptr<platform::FrameLog> frameLog;
 
@@ -73,6 +84,13 @@ bool WriteSnapshot(const char* path) {
 // One tick. A picture that did not change is neither composed nor swapped, so a still
 // picture costs next to nothing once shown; the engine's wait for movie frames paces the loop.
 void Display() {
+    if (awaitedSize.width > 0) {
+        if (std::chrono::steady_clock::now() - awaitedSince < kSizeWait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return;
+        }
+        awaitedSize = {0, 0};
+    }
     if (frameLog) frameLog->FrameBegins();
     // The snapshot reads the back buffer, which a skipped frame leaves as the last swap did.
     if (snapshotPath != nullptr && framesDrawn == 7) engine->Invalidate();
@@ -105,6 +123,7 @@ void Expose() {
 
 void Reshape(int width, int height) {
     engine->Resize(width, height);
+    if (width == awaitedSize.width && height == awaitedSize.height) awaitedSize = {0, 0};
 }
 
 void Mouse(int, int buttonState, int x, int y) {
@@ -182,11 +201,16 @@ int main(int argc, char** argv) {
         if (sayWhy) PrintFailureReason(stderr, engine->GetOpenFailure(1));
     }
 
-    const WindowSize size = SourceWindowSize(*engine);
-    if (options.fullScreen)
+    const WindowSize size = SourceWindowSize(*engine, window.ScreenSize());
+    if (options.fullScreen) {
         glutFullScreen();
-    else
+    } else {
         glutReshapeWindow(size.width, size.height);
+        if (size.width != kFirstWindowWidth || size.height != kFirstWindowHeight) {
+            awaitedSize = size;
+            awaitedSince = std::chrono::steady_clock::now();
+        }
+    }
 
     PrintSourcesAndKeys(stdout, options.leftName.c_str(), options.rightName.c_str());
     std::fflush(stdout);

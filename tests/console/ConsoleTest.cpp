@@ -181,6 +181,25 @@ TEST(ConsoleKeys, PlayPauseRewindAndStopAMovie) {
     engine.ReleaseGL();
 }
 
+TEST(ConsoleWindowSize, FitsWithinTheScreenKeepingProportions) {
+    struct Case {
+        WindowSize size, limit, expected;
+    } cases[] = {
+        {{800, 600}, {1920, 1200}, {800, 600}},      // fits: unchanged
+        {{1920, 1200}, {1920, 1200}, {1920, 1200}},  // exactly the screen
+        {{3840, 960}, {1920, 1200}, {1920, 480}},    // too wide
+        {{1000, 4000}, {1920, 1200}, {300, 1200}},   // too tall
+        {{6000, 4000}, {1920, 1200}, {1800, 1200}},  // both, height decides
+        {{9000, 1}, {1920, 1200}, {1920, 1}},        // never below one pixel
+        {{5000, 5000}, {0, 0}, {5000, 5000}},        // no screen known
+    };
+    for (const Case& c : cases) {
+        const WindowSize got = FitWithin(c.size, c.limit);
+        EXPECT_EQ(got.width, c.expected.width) << c.size.width << "x" << c.size.height;
+        EXPECT_EQ(got.height, c.expected.height) << c.size.width << "x" << c.size.height;
+    }
+}
+
 TEST(ConsoleKeys, F1TogglesFullScreenAndRestoresTheClientSizeAt100x100) {
     StereoEngine engine;
     RecordingWindow window;

@@ -174,6 +174,19 @@ TEST_F(DuoliteProgram, TheWindowTakesThePicturesSizeAndReportsEachSource) {
                                 ".\nReason: the file was not found.\n");
 }
 
+// The test display is 1920 x 1200: a wider picture gets a window as wide as the screen, in
+// the picture's proportions, and the snapshot shows the picture itself, not the first size.
+TEST_F(DuoliteProgram, APictureLargerThanTheScreenGetsAWindowThatFitsIt) {
+    const std::string wide = dir.File("wide.png"), shot = dir.File("shot.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(3840, 960, {0, 200, 0}), wide));
+    RunResult r = RunDuolite(dir, Quote(wide), "DUOLITE_SNAPSHOT=" + shot);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("(1920 x 480)"), std::string::npos) << r.out;
+    Picture picture = ReadPng(shot);
+    EXPECT_EQ(picture.at(10, 10), (testsupport::Rgb{0, 200, 0}));
+    EXPECT_EQ(picture.at(1910, 470), (testsupport::Rgb{0, 200, 0}));
+}
+
 // The keys reach the engine in the running program: the window shows what they chose.
 TEST_F(DuoliteProgram, KeysChangeWhatTheWindowShows) {
     const std::string left = dir.File("left.png"), right = dir.File("right.png"),
