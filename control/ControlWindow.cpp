@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
+#include <wx/frame.h>
 #include <wx/glcanvas.h>
 #include <wx/init.h>
 #include <wx/msgdlg.h>
@@ -116,15 +117,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
                                                    .FindMenu(commands::kContextMenu)
                                                    .value_or(commands::Menu{})));
         SetBackgroundStyle(wxBG_STYLE_PAINT);
-        SetUpContext(stereo);
-        control_.SetContext(this);
-        {
-            CDuovueCtrl::ContextScope scope(control_);
-            engine_.InitGL();
-            wxSize size = GetClientSize();
-            if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
-        }
-        timer_.Start(kDrawIntervalMs);
+        stereo_ = stereo;
         SetDropTarget(new ControlDropTarget(&context_));
 
         Bind(wxEVT_PAINT, &ControlCanvas::OnPaint, this);
@@ -140,6 +133,20 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         Bind(wxEVT_UPDATE_UI, &ControlCanvas::OnUpdateUI, this);
     }
 
+    // Once the canvas sits where it is shown: its GL context, the engine's GL objects (which
+    // open the recorded sources) and the timer.
+    void Start() {
+        SetUpContext(stereo_);
+        control_.SetContext(this);
+        {
+            CDuovueCtrl::ContextScope scope(control_);
+            engine_.InitGL();
+            wxSize size = GetClientSize();
+            if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
+        }
+        timer_.Start(kDrawIntervalMs);
+    }
+
     ~ControlCanvas() override {
         timer_.Stop();
         {
@@ -152,6 +159,10 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
 
     bool RunCommand(unsigned id) { return commands::RunCommand(id, context_); }
+
+    // Keys come through the host's pre-translation only: the canvas never takes the focus
+    // from the host's window.
+    bool AcceptsFocus() const override { return false; }
 
     bool TranslateKey(const DuvuKey& key) {
         const unsigned k = KeyOf(key.keysym), modifiers = ModifiersOf(key.modifiers);
@@ -300,6 +311,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     commands::CommandContext context_;
     std::unique_ptr<wxGLContext> glContext_;
     int depth_ = 0;
+    bool stereo_ = false;
     bool swapFailureShown_ = false;
     wxTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
@@ -311,21 +323,38 @@ class ControlWindow final : public InPlaceWindow {
     ControlWindow(CDuovueCtrl& control, std::uint64_t parent, const DuvuRect& rect,
                   IDuvuInPlaceSite* site)
         : control_(control) {
-        container_ = new wxNativeContainerWindow(static_cast<wxNativeContainerWindowId>(parent));
-        container_->SetSize(rect.x, rect.y, rect.width, rect.height);
-        container_->Show();
-        canvas_ = new ControlCanvas(container_, control, site, false);
+        // In the host's own process the canvas joins the host's widget tree; a window of
+        // another process gets a container of ours reparented into it.
+        holder_ = new wxFrame(nullptr, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                              wxSize(rect.width, rect.height), wxFRAME_NO_TASKBAR | wxBORDER_NONE);
+        canvas_ = new ControlCanvas(holder_, control, site, false);
         canvas_->SetSize(0, 0, rect.width, rect.height);
+        local_ = controlx11::PutInLocalContainer(parent, canvas_->GetHandle(), rect.x, rect.y,
+                                                 rect.width, rect.height);
+        if (!local_) {
+            delete canvas_;
+            container_ =
+                new wxNativeContainerWindow(static_cast<wxNativeContainerWindowId>(parent));
+            container_->SetSize(rect.x, rect.y, rect.width, rect.height);
+            container_->Show();
+            canvas_ = new ControlCanvas(container_, control, site, false);
+            canvas_->SetSize(0, 0, rect.width, rect.height);
+        }
+        canvas_->Start();
     }
     ~ControlWindow() override {
         // The canvas releases the engine's GL objects while its context still exists.
         delete canvas_;
-        container_->Destroy();
+        if (container_) container_->Destroy();
+        holder_->Destroy();
     }
 
     void SetRect(const DuvuRect& rect) override {
-        container_->SetSize(rect.x, rect.y, rect.width, rect.height);
+        if (container_) container_->SetSize(rect.x, rect.y, rect.width, rect.height);
         canvas_->SetSize(0, 0, rect.width, rect.height);
+        if (local_)
+            controlx11::MoveInLocalContainer(canvas_->GetHandle(), rect.x, rect.y, rect.width,
+                                             rect.height);
     }
     void UIActivate() override { active_ = true; }
     void UIDeactivate() override {
@@ -347,8 +376,10 @@ class ControlWindow final : public InPlaceWindow {
 
   private:
     CDuovueCtrl& control_;
-    wxNativeContainerWindow* container_;
-    ControlCanvas* canvas_;
+    wxFrame* holder_ = nullptr;
+    wxNativeContainerWindow* container_ = nullptr;
+    ControlCanvas* canvas_ = nullptr;
+    bool local_ = false;
     bool active_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <GL/glx.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 namespace controlx11 {
 
@@ -19,6 +20,47 @@ std::uint64_t XidOf(GdkWindow* window) {
     if (!window || !GDK_IS_X11_WINDOW(window)) return 0;
     gdk_window_ensure_native(window);
     return GDK_WINDOW_XID(window);
+}
+
+void MoveInLocalContainer(GtkWidget* child, int x, int y, int width, int height);
+
+bool PutInLocalContainer(std::uint64_t parent, GtkWidget* child, int x, int y, int width,
+                         int height) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || parent == 0 || !child) return false;
+    GdkWindow* window = gdk_x11_window_lookup_for_display(GDK_X11_DISPLAY(display), parent);
+    if (!window) return false;
+    gpointer owner = nullptr;
+    gdk_window_get_user_data(window, &owner);
+    if (!owner || !GTK_IS_CONTAINER(owner)) return false;
+    GtkWidget* old = gtk_widget_get_parent(child);
+    g_object_ref(child);
+    if (old) gtk_container_remove(GTK_CONTAINER(old), child);
+    if (GTK_IS_FIXED(owner))
+        gtk_fixed_put(GTK_FIXED(owner), child, x, y);
+    else
+        gtk_container_add(GTK_CONTAINER(owner), child);
+    g_object_unref(child);
+    gtk_widget_show(child);
+    MoveInLocalContainer(child, x, y, width, height);
+    return true;
+}
+
+void MoveInLocalContainer(GtkWidget* child, int x, int y, int width, int height) {
+    GtkWidget* parent = child ? gtk_widget_get_parent(child) : nullptr;
+    if (!parent) return;
+    if (GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), child, x, y);
+    gtk_widget_set_size_request(child, width, height);
+    // A container that lays out only the children it knows of itself (a toolkit's own
+    // fixed-position container) would leave this one without a size.
+    GtkAllocation allocation{x, y, width, height};
+    if (!gtk_widget_get_has_window(parent)) {
+        GtkAllocation outer;
+        gtk_widget_get_allocation(parent, &outer);
+        allocation.x += outer.x;
+        allocation.y += outer.y;
+    }
+    gtk_widget_size_allocate(child, &allocation);
 }
 
 GdkWindow* ForeignWindow(std::uint64_t xid) {

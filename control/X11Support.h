@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct _GdkWindow;
+struct _GtkWidget;
 
 namespace controlx11 {
 
@@ -14,6 +15,12 @@ bool ReleaseCurrentGL();
 bool AnyGLCurrent();
 // The X window id of a GDK window, made native first; 0 for none.
 std::uint64_t XidOf(_GdkWindow* window);
+// When `parent` is a window of this very process held by a GTK container, puts `child` into
+// that container at the rectangle and returns true: GDK then routes the child's input to it,
+// which it does not for a toplevel reparented into one of its own windows.
+bool PutInLocalContainer(std::uint64_t parent, _GtkWidget* child, int x, int y, int width,
+                         int height);
+void MoveInLocalContainer(_GtkWidget* child, int x, int y, int width, int height);
 // A GDK window for another window's id (one reference, the caller's), or null.
 _GdkWindow* ForeignWindow(std::uint64_t xid);
 

@@ -76,11 +76,13 @@ std::optional<Step> ParseStep(std::string_view text, std::string& why) {
         step.file = rest("save");
         return step;
     }
-    if (word("deactivate")) {
-        step.kind = StepKind::Deactivate;
-        step.id = rest("deactivate");
+    for (const auto& [keyword, kind] : {std::pair{"deactivate", StepKind::Deactivate},
+                                        std::pair{"modified", StepKind::Modified}}) {
+        if (!word(keyword)) continue;
+        step.kind = kind;
+        step.id = rest(keyword);
         if (IsName(step.id)) return step;
-        why = "no object id after deactivate";
+        why = std::string("no object id after ") + keyword;
         return std::nullopt;
     }
     // For scripts that act on the page from outside: the steps go on once the file exists.

@@ -10,11 +10,11 @@
 
 namespace host {
 
-enum class StepKind { Get, Set, Call, Save, Deactivate, Wait, WaitFor, Shot, Quit };
+enum class StepKind { Get, Set, Call, Save, Deactivate, Modified, Wait, WaitFor, Shot, Quit };
 
 struct Step {
     StepKind kind;
-    std::string id, name;           // Get, Set, Call; id alone for Deactivate
+    std::string id, name;           // Get, Set, Call; id alone for Deactivate, Modified
     std::string value;              // Set
     std::vector<std::string> args;  // Call
     std::string file;               // Save, Shot, WaitFor

@@ -225,6 +225,8 @@ class HostFrame final : public wxFrame {
         Deactivate();
         if (!site.inPlace || FAILED(site.inPlace->UIActivate())) return;
         active_ = &site;
+        // The keys come to the host, which hands them to the active control first.
+        site.window->SetFocus();
         std::printf("%s activated\n", site.object.id.c_str());
         std::fflush(stdout);
         CheckNoContext("activating " + site.object.id);
@@ -255,7 +257,7 @@ class HostFrame final : public wxFrame {
         if (FAILED(hr)) {
             std::fprintf(stderr, "duvuhost: object \"%s\": class %s cannot be created: error %s\n",
                          site.object.id.c_str(), classId.c_str(), FormatError(hr).c_str());
-            new wxStaticText(site.window, wxID_ANY, "Cannot create " + wxString::FromUTF8(classId));
+            site.window->SetToolTip("Cannot create " + wxString::FromUTF8(classId));
             return;
         }
         IConnectionPointContainer* container = nullptr;
@@ -353,6 +355,17 @@ class HostFrame final : public wxFrame {
         ObjectSite* site = Find(step.id);
         if (!site) {
             std::fprintf(stderr, "duvuhost: no control \"%s\" on the page\n", step.id.c_str());
+            return;
+        }
+        if (step.kind == StepKind::Modified) {
+            // Whether the host would have to store the control again.
+            IPersistStreamInit* persist = nullptr;
+            if (FAILED(site->control->QueryInterface(&IID_IPersistStreamInit,
+                                                     reinterpret_cast<void**>(&persist))))
+                return;
+            std::printf("%s modified = %s\n", step.id.c_str(),
+                        persist->IsDirty() == S_OK ? "true" : "false");
+            persist->Release();
             return;
         }
         if (step.kind == StepKind::Deactivate) {

@@ -103,6 +103,7 @@ TEST(HostSteps, EveryFormReadsAsItsStep) {
          {"a, b.duv", "3"}},
         {"b.Set(x=1)", StepKind::Call, "b", "Set", "", {"x=1"}},
         {"deactivate a", StepKind::Deactivate, "a", "", "", {}},
+        {"modified b", StepKind::Modified, "b", "", "", {}},
         {"quit", StepKind::Quit, "", "", "", {}},
     };
     for (const auto& c : cases) {
