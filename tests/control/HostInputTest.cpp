@@ -1,0 +1,160 @@
+// The control's input in duvuhost, from outside as a person gives it: the wheel, a click that
+// activates it, keys that the host hands over while it is active, and dropped files. The host
+// waits for a file of the test's before each look at the control.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <regex>
+
+#include "tests/desktop/ProgramDriver.h"
+#include "tests/desktop/XdndSource.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using desktoptest::PrivateDisplay;
+using desktoptest::Program;
+using desktoptest::UserFolders;
+using testsupport::Rgb;
+
+class HostInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!display.ok()) GTEST_SKIP() << "no X server";
+        Program reg(display, user, DUVUREG_PATH, {DUVUCTRL_PATH});
+        ASSERT_EQ(reg.WaitForExit(), 0);
+    }
+
+    std::string PictureFile(const std::string& name, Rgb colour) {
+        const std::string path = user.dir.File(name);
+        EXPECT_TRUE(testsupport::SavePicture(testsupport::Picture(64, 48, colour), path));
+        return path;
+    }
+
+    // Starts the host on a page with one control "c" and the steps; `at` is the control's
+    // centre in the host's window once it is up.
+    std::unique_ptr<Program> Start(const std::string& params, const std::vector<std::string>& steps,
+                                   std::string& window, int& x, int& y) {
+        const std::string page = user.dir.File("page.html");
+        testsupport::WriteBytes(page,
+                                "<html><body><object id=c classid='progid:DUOVUE.DuovueCtrl.1' "
+                                "width=200 height=150>" +
+                                    params + "</object></body></html>");
+        std::vector<std::string> args = {page};
+        for (const std::string& s : steps) {
+            args.push_back("--do");
+            args.push_back(s);
+        }
+        auto host = std::make_unique<Program>(display, user, DUVUHOST_PATH, args);
+        window = host->WaitForWindow("^duvuhost");
+        std::smatch m;
+        for (int i = 0; i < 400 && !std::regex_search(placed_ = host->Output(), m,
+                                                      std::regex("c placed (\\d+) (\\d+) (\\d+) (\\d+)"));
+             ++i)
+            usleep(50000);
+        if (m.empty()) return host;
+        x = std::stoi(m[1]) + std::stoi(m[3]) / 2;
+        y = std::stoi(m[2]) + std::stoi(m[4]) / 2;
+        return host;
+    }
+
+    void Go(const std::string& name) { testsupport::WriteBytes(user.dir.File(name), ""); }
+    // Until the host has printed `text` `count` times: the steps after a file have run.
+    static bool WaitForOutput(Program& host, const std::string& text, int count) {
+        for (int i = 0; i < 400; ++i) {
+            const std::string out = host.Output();
+            int seen = 0;
+            for (std::size_t at = out.find(text); at != std::string::npos;
+                 at = out.find(text, at + 1))
+                ++seen;
+            if (seen >= count) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+    std::vector<std::string> WaitFor(const std::string& name) {
+        return {"wait for " + user.dir.File(name), "wait 300"};
+    }
+
+    PrivateDisplay display{true};
+    UserFolders user;
+    std::string placed_;
+};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST_F(HostInput, CtrlWheelAloneZoomsAndKeysReachTheActiveControlThroughTheHost) {
+    const std::string params =
+        "<param name=LeftFileName value='" + PictureFile("red.png", {200, 30, 30}) + "'>";
+    std::string window;
+    int x = 0, y = 0;
+    auto host = Start(params,
+                      Join({WaitFor("wheel"), {"c.Zoom", "modified c"}, WaitFor("ctrlwheel"),
+                            {"c.Zoom", "modified c"}, WaitFor("play"), {"modified c"},
+                            WaitFor("type"), {"c.StereoType", "modified c", "quit"}}),
+                      window, x, y);
+    ASSERT_FALSE(window.empty());
+    ASSERT_GT(x, 0) << host->Output();
+    const std::string at = "mousemove --window " + window + " " + std::to_string(x) + " " +
+                           std::to_string(y);
+    ASSERT_TRUE(host->Xdotool(at + " click 4"));
+    Go("wheel");
+    ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
+    ASSERT_TRUE(host->Xdotool("keydown ctrl click 4 keyup ctrl"));
+    Go("ctrlwheel");
+    ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 2));
+    // A click makes it the active control; Ctrl+Space plays and pauses, which marks nothing.
+    ASSERT_TRUE(host->Xdotool(at + " click 1"));
+    ASSERT_TRUE(host->Xdotool("key ctrl+space"));
+    Go("play");
+    ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 3));
+    ASSERT_TRUE(host->Xdotool("key t"));
+    Go("type");
+    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+    const std::string out = host->Output();
+    const std::regex expected(
+        "c.Zoom = 1\nc modified = false\n[^]*c.Zoom = 1.1\nc modified = false\n[^]*c activated\n"
+        "[^]*c modified = false\n[^]*c event NeedsResize\n[^]*c.StereoType = 1\nc modified = true\n");
+    EXPECT_TRUE(std::regex_search(out, expected)) << out;
+}
+
+TEST_F(HostInput, ADroppedTxtLoadsAsASlideListAndWithShiftOpensAsTheRightSource) {
+    const std::string red = PictureFile("red.png", {200, 30, 30});
+    const std::string slide = user.dir.File("slide1.duv");
+    const std::string list = user.dir.File("show.TXT");
+    testsupport::WriteBytes(list, slide + "\n");
+    const std::string params =
+        "<param name=LeftFileName value='" + PictureFile("blue.png", {30, 30, 200}) +
+        "'><param name=RightFileName value='" + PictureFile("green.png", {30, 200, 30}) + "'>";
+    std::string window;
+    int x = 0, y = 0;
+    auto host = Start(params,
+                      Join({{"c.LeftFile=" + red, "c.SaveSetting(" + slide + ")",
+                             "c.LeftFile=" + user.dir.File("blue.png")},
+                            WaitFor("dropped"),
+                            {"c.LeftFile", "c.RightFile"},
+                            WaitFor("shifted"),
+                            {"c.RightFile", "quit"}}),
+                      window, x, y);
+    ASSERT_FALSE(window.empty());
+    ASSERT_GT(x, 0) << host->Output();
+    EXPECT_TRUE(desktoptest::DropFiles(display.name(), window, x, y, {list}));
+    Go("dropped");
+    ASSERT_TRUE(WaitForOutput(*host, "c.RightFile = ", 1));
+    host->Xdotool("keydown shift");
+    EXPECT_TRUE(desktoptest::DropFiles(display.name(), window, x, y, {list}));
+    host->Xdotool("keyup shift");
+    Go("shifted");
+    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+    const std::string out = host->Output();
+    EXPECT_NE(out.find("c.SaveSetting = true"), std::string::npos) << out;
+    EXPECT_NE(out.find("c.LeftFile = " + red + "\nc.RightFile = "), std::string::npos) << out;
+    EXPECT_NE(out.find("c.RightFile = none\n"), std::string::npos) << out;
+}
+
+}  // namespace
