@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/desktop/ProgramDriver.h"
+#include "tests/movie/MovieFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -195,6 +196,19 @@ TEST_F(HostProgram, APageWithBadObjectsSaysSoForEachAndTheRestStillWorks) {
     };
     for (const char* line : expected) EXPECT_TRUE(run.Has(line)) << line << "\n" << run.output;
     EXPECT_TRUE(run.Has("huge placed")) << run.output;
+}
+
+TEST_F(HostProgram, UIDeactivationStopsAPlayingMovieAtTheStart) {
+    const std::string movie = moviefixtures::Path(moviefixtures::kAvi);
+    ASSERT_FALSE(movie.empty());
+    const std::string page = WritePage("movie.html", Object("m", 166, 120, ""));
+    HostRun run = Host(page, {"m.Loop=false", "m.LeftFile=" + movie, "m.Play()", "wait 500",
+                              "m.IsPlaying", "deactivate m", "m.IsPlaying", "m.GetPosition()",
+                              "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has("m.IsPlaying = true\nm.IsPlaying = false\nm.GetPosition = 0\n"))
+        << run.output;
+    EXPECT_FALSE(run.Has("GL context is current")) << run.output;
 }
 
 }  // namespace
