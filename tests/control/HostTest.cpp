@@ -83,6 +83,10 @@ std::string Param(const std::string& name, const std::string& value) {
     return "  <param name=\"" + name + "\" value=\"" + value + "\">\n";
 }
 
+std::uint8_t Byte(const std::ssub_match& text) {
+    return static_cast<std::uint8_t>(std::stoi(text.str()));
+}
+
 bool Near(Rgb a, Rgb b) {
     auto close = [](int x, int y) { return std::abs(x - y) <= 8; };
     return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
@@ -198,13 +202,26 @@ TEST_F(HostProgram, APageWithBadObjectsSaysSoForEachAndTheRestStillWorks) {
     EXPECT_TRUE(run.Has("huge placed")) << run.output;
 }
 
+TEST_F(HostProgram, TheControlDrawsInsideAPlainGtkProgramAndLeavesNoContextCurrent) {
+    const std::string red = PictureFile("red.png", 64, 48, {200, 30, 30});
+    Program host(display, user, GTKHOST_PATH, {red});
+    ASSERT_EQ(host.WaitForExit(), 0) << host.Output();
+    const std::string out = host.Output();
+    EXPECT_NE(out.find("put: 0x00000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("in place: 0x00000000"), std::string::npos) << out;
+    EXPECT_NE(out.find("current context: none"), std::string::npos) << out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("centre (\\d+) (\\d+) (\\d+)"))) << out;
+    EXPECT_TRUE(Near({Byte(m[1]), Byte(m[2]), Byte(m[3])}, {200, 30, 30})) << out;
+}
+
 TEST_F(HostProgram, UIDeactivationStopsAPlayingMovieAtTheStart) {
     const std::string movie = moviefixtures::Path(moviefixtures::kAvi);
     ASSERT_FALSE(movie.empty());
     const std::string page = WritePage("movie.html", Object("m", 166, 120, ""));
-    HostRun run = Host(page, {"m.Loop=false", "m.LeftFile=" + movie, "m.Play()", "wait 500",
-                              "m.IsPlaying", "deactivate m", "m.IsPlaying", "m.GetPosition()",
-                              "quit"});
+    HostRun run =
+        Host(page, {"m.Loop=false", "m.LeftFile=" + movie, "m.Play()", "wait 500", "m.IsPlaying",
+                    "deactivate m", "m.IsPlaying", "m.GetPosition()", "quit"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(run.Has("m.IsPlaying = true\nm.IsPlaying = false\nm.GetPosition = 0\n"))
         << run.output;

@@ -1,0 +1,93 @@
+/* A host that is a plain GTK3 program, not a wx one: it puts one control in place in an event
+ * box of its window, lets it draw, and prints the colour at the control's centre and whether
+ * any GL context is current on its thread.
+ *   GtkHost PICTURE */
+#include <GL/glx.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "control/runtime/Duvu.h"
+
+static IDispatch* control;
+static IDuvuInPlaceObject* inPlace;
+static int frames;
+
+static HRESULT Put(const char* name, const char* text) {
+    DISPID id = DISPID_UNKNOWN;
+    HRESULT hr = control->lpVtbl->GetIDsOfNames(control, NULL, &name, 1, 0, &id);
+    if (FAILED(hr)) return hr;
+    VARIANT value;
+    DuvuVariantInit(&value);
+    value.vt = VT_BSTR;
+    value.u.strVal = DuvuStrDup(text);
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params = {&value, &put, 1, 1};
+    unsigned argError = 0;
+    hr = control->lpVtbl->Invoke(control, id, NULL, 0, DISPATCH_PROPERTYPUT, &params, NULL, NULL,
+                                 &argError);
+    DuvuVariantClear(&value);
+    return hr;
+}
+
+static gboolean Look(gpointer unused) {
+    (void)unused;
+    /* A few ticks of the control's own timer first. */
+    if (++frames < 10) return G_SOURCE_CONTINUE;
+    uint64_t xid = 0;
+    inPlace->lpVtbl->GetWindow(inPlace, &xid);
+    GdkWindow* window =
+        xid ? gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), xid) : NULL;
+    GdkPixbuf* picture = window ? gdk_pixbuf_get_from_window(window, 80, 60, 1, 1) : NULL;
+    if (picture) {
+        const guchar* p = gdk_pixbuf_get_pixels(picture);
+        printf("centre %d %d %d\n", p[0], p[1], p[2]);
+        g_object_unref(picture);
+    } else {
+        printf("no picture\n");
+    }
+    if (window) g_object_unref(window);
+    printf("current context: %s\n", glXGetCurrentContext() ? "yes" : "none");
+    inPlace->lpVtbl->InPlaceDeactivate(inPlace);
+    inPlace->lpVtbl->Release(inPlace);
+    control->lpVtbl->Release(control);
+    gtk_main_quit();
+    return G_SOURCE_REMOVE;
+}
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    if (argc != 2) return 2;
+    GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* box = gtk_event_box_new();
+    gtk_widget_set_size_request(box, 160, 120);
+    gtk_container_add(GTK_CONTAINER(top), box);
+    gtk_widget_show_all(top);
+    GdkWindow* boxWindow = gtk_widget_get_window(box);
+    gdk_window_ensure_native(boxWindow);
+
+    DuvuGuid clsid;
+    HRESULT hr = DuvuCLSIDFromProgID("DUOVUE.DuovueCtrl.1", &clsid);
+    if (SUCCEEDED(hr)) hr = DuvuCreateInstance(&clsid, &IID_IDispatch, (void**)&control);
+    if (FAILED(hr)) {
+        printf("create: error 0x%08X\n", (unsigned)hr);
+        return 1;
+    }
+    IPersistPropertyBag* persist = NULL;
+    control->lpVtbl->QueryInterface(control, &IID_IPersistPropertyBag, (void**)&persist);
+    if (persist) {
+        persist->lpVtbl->InitNew(persist);
+        persist->lpVtbl->Release(persist);
+    }
+    printf("put: 0x%08X\n", (unsigned)Put("LeftFile", argv[1]));
+    control->lpVtbl->QueryInterface(control, &IID_IDuvuInPlaceObject, (void**)&inPlace);
+    DuvuRect rect = {0, 0, 160, 120};
+    hr = inPlace ? inPlace->lpVtbl->InPlaceActivate(inPlace, GDK_WINDOW_XID(boxWindow), &rect, NULL)
+                 : E_NOINTERFACE;
+    printf("in place: 0x%08X\n", (unsigned)hr);
+    if (FAILED(hr)) return 1;
+    g_timeout_add(50, Look, NULL);
+    gtk_main();
+    return 0;
+}
