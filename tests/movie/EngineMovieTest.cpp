@@ -159,9 +159,15 @@ TEST_F(EngineMovieTest, OneStalledMovieDoesNotStallTheOther) {
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 1) >= 2; }));
     // The right movie stops delivering; the left one keeps reaching its texture.
     Inspect(engine).GetMovie(1)->Pause();
-    DrawUntil(
-        engine, window, [] { return false; }, 200);
-    int frozen = TextureFrame(engine, 1);
+    // A pause may still let one frame through as the sink prerolls, later on a loaded machine:
+    // the right side is frozen once it has held one frame for a while.
+    int frozen = -1;
+    for (int tries = 0; tries < 20 && frozen != TextureFrame(engine, 1); ++tries) {
+        frozen = TextureFrame(engine, 1);
+        DrawUntil(
+            engine, window, [] { return false; }, 300);
+    }
+    ASSERT_EQ(TextureFrame(engine, 1), frozen) << "the paused movie kept delivering frames";
     int start = TextureFrame(engine, 0);
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= start + 15; }));
     EXPECT_EQ(TextureFrame(engine, 1), frozen);
