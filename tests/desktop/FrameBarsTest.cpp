@@ -359,7 +359,8 @@ TEST_F(Bars, WithASatelliteTheDropDownsComeFromItsMenu) {
         PopupSize popup, tooltip;
         std::vector<Rgb> menuBar;
     };
-    auto look = [&](const std::string& executable) {
+    // `menuBar`: the menu bar to wait for (a window just focused repaints it a moment later).
+    auto look = [&](const std::string& executable, const std::vector<Rgb>& menuBar) {
         Seen seen;
         Program running(display, user, executable, {pair});
         const std::string window = running.WaitForWindow("Duovue");
@@ -371,6 +372,11 @@ TEST_F(Bars, WithASatelliteTheDropDownsComeFromItsMenu) {
         const Toolbar toolbar = FindToolbar(shot, s.viewTop);
         EXPECT_TRUE(toolbar.found());
         seen.menuBar = Area(shot, 0, 0, s.frameWidth, 20);
+        if (!menuBar.empty())
+            WaitFor([&] {
+                seen.menuBar = Area(running.Screenshot(window), 0, 0, s.frameWidth, 20);
+                return seen.menuBar == menuBar;
+            });
         // The swap button's tooltip, a moment after the pointer came.
         running.Xdotool("mousemove --window " + window + " " + std::to_string(toolbar.swap.x()) +
                         " " + std::to_string(toolbar.swap.y()));
@@ -389,7 +395,8 @@ TEST_F(Bars, WithASatelliteTheDropDownsComeFromItsMenu) {
         EXPECT_EQ(running.WaitForExit(), 0);
         return seen;
     };
-    const Seen own = look(program), satellite = look(localized);
+    const Seen own = look(program, {});
+    const Seen satellite = look(localized, own.menuBar);
     EXPECT_GT(own.popup.height, 0);
     EXPECT_EQ(satellite.popup.height, own.popup.height) << "the same nine choices";
     EXPECT_NE(satellite.popup.width, own.popup.width) << "in other words";
