@@ -247,14 +247,15 @@ void StereoEngine::PrintLine(int x, int y, int line, const char* format, ...) {
     overlay::FormatTextLineV(text, format, args);
     va_end(args);
     glRasterPos2i(x + 4, y + line * state.StatisticsFontHeight);
-    // Our own lists are drawn from their copy, which looks the same and is much faster.
+    // Our own lists are drawn from their glyph texture, which looks the same and is much
+    // faster.
     GLint base = 0;
     glGetIntegerv(GL_LIST_BASE, &base);
     const platform::FontGlyphs* glyphs = base == kStatisticsListBase    ? &state.statisticsGlyphs
                                          : base == kPlayControlListBase ? &state.playControlGlyphs
                                                                         : nullptr;
     if (glyphs != nullptr && !glyphs->empty())
-        glyphs->Draw(text, std::strlen(text));
+        glyphs->DrawCached(text, std::strlen(text));
     else
         glCallLists(static_cast<GLsizei>(std::strlen(text)), GL_UNSIGNED_BYTE, text);
 }

@@ -6,6 +6,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct GlyphRecorder {
 };
 
 void FontGlyphs::Clear() {
+    if (atlas_ != 0) {
+        const GLuint name = atlas_;
+        glDeleteTextures(1, &name);
+        atlas_ = 0;
+    }
     glyphs_ = {};
     rows_.clear();
     built_ = false;
@@ -63,6 +69,128 @@ void FontGlyphs::Draw(const char* text, std::size_t length) const {
                  rows);
     }
     glPopClientAttrib();
+}
+
+void FontGlyphs::BuildAtlas() const {
+    int cellWidth = 1, cellHeight = 1;
+    for (const Glyph& g : glyphs_) {
+        cellWidth = std::max(cellWidth, g.width);
+        cellHeight = std::max(cellHeight, g.height);
+    }
+    // Sixteen glyphs a row with a clear texel between cells; power-of-two sides for GL 1.1.
+    auto pow2 = [](int n) {
+        int p = 64;
+        while (p < n) p *= 2;
+        return p;
+    };
+    atlasWidth_ = pow2(16 * (cellWidth + 1));
+    atlasHeight_ = pow2(16 * (cellHeight + 1));
+    std::vector<GLubyte> alpha(std::size_t(atlasWidth_) * atlasHeight_, 0);
+    for (std::size_t code = 0; code < glyphs_.size(); ++code) {
+        const Glyph& g = glyphs_[code];
+        cellX_[code] = int(code % 16) * (cellWidth + 1);
+        cellY_[code] = int(code / 16) * (cellHeight + 1);
+        const int rowBytes = (g.width + 7) / 8;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (rows_[g.offset + std::size_t(y) * rowBytes + x / 8] & (0x80 >> (x % 8)))
+                    alpha[std::size_t(cellY_[code] + y) * atlasWidth_ + cellX_[code] + x] = 255;
+    }
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    atlas_ = name;
+    glPushAttrib(GL_TEXTURE_BIT);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    PushGlyphUnpackState();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, atlasWidth_, atlasHeight_, 0, GL_ALPHA,
+                 GL_UNSIGNED_BYTE, alpha.data());
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void FontGlyphs::DrawCached(const char* text, std::size_t length) const {
+    // A raster position outside the view draws no bitmap at all, and moves nowhere.
+    GLboolean valid = GL_FALSE;
+    glGetBooleanv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    if (!valid || !built_) return;
+    // A bitmap's fragments carry the colour latched at the raster position, alpha and all. The
+    // texture's alpha test below must let every one of them through, which it cannot for a
+    // colour of no alpha: that rare text goes as bitmaps.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_RASTER_COLOR, colour);
+    if (!(colour[3] > 0.0f)) {
+        Draw(text, length);
+        return;
+    }
+    if (atlas_ == 0) BuildAtlas();
+    GLfloat raster[4];
+    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_TRANSFORM_BIT |
+                 GL_CURRENT_BIT);
+    // Window pixels, y upwards, as the raster position is given.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1.0,
+            1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // An alpha texture modulates only the alpha, by 1 in the glyph and 0 around it: the glyph's
+    // fragments are the bitmap's, the others fail the alpha test.
+    glColor4fv(colour);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+
+    const float sw = 1.0f / float(atlasWidth_), tw = 1.0f / float(atlasHeight_);
+    float pen = 0.0f;
+    glBegin(GL_QUADS);
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned code = static_cast<unsigned char>(text[i]);
+        if (code >= glyphs_.size()) continue;
+        const Glyph& g = glyphs_[code];
+        if (g.width > 0 && g.height > 0) {
+            // Where Mesa puts a bitmap's lower-left pixel, its small bias included: a raster
+            // position a rounding short of a whole pixel still lands on that pixel.
+            constexpr float kBias = 0.0001f;
+            const float x0 = std::floor(raster[0] + pen + kBias - g.xOrigin);
+            const float y0 = std::floor(raster[1] + kBias - g.yOrigin);
+            const float x1 = x0 + float(g.width), y1 = y0 + float(g.height);
+            const float s0 = float(cellX_[code]) * sw, s1 = float(cellX_[code] + g.width) * sw;
+            const float t0 = float(cellY_[code]) * tw, t1 = float(cellY_[code] + g.height) * tw;
+            glTexCoord2f(s0, t0);
+            glVertex2f(x0, y0);
+            glTexCoord2f(s1, t0);
+            glVertex2f(x1, y0);
+            glTexCoord2f(s1, t1);
+            glVertex2f(x1, y1);
+            glTexCoord2f(s0, t1);
+            glVertex2f(x0, y1);
+        }
+        pen += g.advance;
+    }
+    glEnd();
+
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+    // The raster position moves on as the bitmaps would have moved it.
+    static const GLubyte nothing[1] = {0};
+    glBitmap(0, 0, 0.0f, 0.0f, pen, 0.0f, nothing);
 }
 
 namespace {

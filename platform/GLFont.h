@@ -28,6 +28,11 @@ class FontGlyphs {
     // Draws text at the current raster position, as glCallLists over the lists would: one
     // glyph per byte, and code 255, which has no list, draws and moves nothing.
     void Draw(const char* text, std::size_t length) const;
+    // The same pixels and raster-position move as Draw, from one texture of all the glyphs
+    // made at the first call: a line is one batch of quads rather than a bitmap a glyph, and a
+    // bitmap costs Mesa a draw of its own. Needs the context the glyphs were built in; Clear
+    // gives the texture back there.
+    void DrawCached(const char* text, std::size_t length) const;
 
   private:
     friend struct GlyphRecorder;
@@ -39,6 +44,11 @@ class FontGlyphs {
     std::array<Glyph, 255> glyphs_{};
     std::vector<unsigned char> rows_;
     bool built_ = false;
+    // The glyph texture: each glyph's bitmap at (cellX, cellY) in texels, alpha 255 where set.
+    void BuildAtlas() const;
+    mutable unsigned atlas_ = 0;
+    mutable int atlasWidth_ = 0, atlasHeight_ = 0;
+    mutable std::array<int, 255> cellX_{}, cellY_{};
 };
 
 // Builds lists listBase .. listBase + 254, one per character code (128-159 as Windows-1252,

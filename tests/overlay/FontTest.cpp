@@ -210,6 +210,38 @@ TEST(FontLists, TheGlyphCopyDrawsExactlyWhatTheListsDraw) {
         const std::vector<unsigned char> fromCopy = readBack();
         EXPECT_GT(std::count(fromCopy.begin(), fromCopy.end(), 255), 1000) << "text was drawn";
         EXPECT_TRUE(fromCopy == throughLists) << "the copy's pixels differ from the lists'";
+        // And from the glyph texture, in a colour, blended over what is there, with the lines
+        // at odd raster positions and one starting outside the window (which draws nothing).
+        auto drawLines = [&](bool cached, float alpha, std::vector<int>& ends) {
+            glClearColor(0.1f, 0.2f, 0.3f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            glColor4f(0.8f, 0.25f, 0.5f, alpha);
+            glListBase(base);
+            for (int line = 0; line < 9; ++line) {
+                glRasterPos2f(line == 8 ? -3.0f : 3.5f + line, H - (line + 1) * 23 + 0.25f);
+                if (cached)
+                    copy.DrawCached(codes.data() + line * 32, line == 8 ? 2 : 32);
+                else
+                    glCallLists(line == 8 ? 2 : 32, GL_UNSIGNED_BYTE, codes.data() + line * 32);
+                ends.push_back(rasterX());
+            }
+            glDisable(GL_BLEND);
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            const std::vector<unsigned char> pixels = readBack();
+            glColor3f(1, 1, 1);
+            return pixels;
+        };
+        // Alpha 0 as well: the play control's time fades out to it.
+        for (float alpha : {0.6f, 1.0f, 0.0f}) {
+            std::vector<int> tintedListEnds, cachedEnds;
+            const std::vector<unsigned char> tintedLists = drawLines(false, alpha, tintedListEnds);
+            const std::vector<unsigned char> cached = drawLines(true, alpha, cachedEnds);
+            EXPECT_EQ(cachedEnds, tintedListEnds) << alpha;
+            EXPECT_TRUE(cached == tintedLists)
+                << "alpha " << alpha << ": the glyph texture's pixels differ from the lists'";
+        }
         platform::DeleteFontLists(base);
         copy.Clear();
         EXPECT_TRUE(copy.empty());
