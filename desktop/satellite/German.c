@@ -217,12 +217,17 @@ static const DuovueSatelliteMenuEntry kMenus[] = {
 
 static const DuovueSatelliteDialog kDialogs[] = {
     {100, "Über Duovue", 235, 55, "MS Sans Serif", 8},
+    {1, "Über Duovue Control", 260, 55, "MS Sans Serif", 8},
 };
 
 static const DuovueSatelliteDialogItem kDialogItems[] = {
     {100, DUOVUE_DIALOG_ICON, 128, 11, 17, 20, 20, 0},
     {100, DUOVUE_DIALOG_TEXT, 0xFFFF, 40, 10, 119, 8, "Duovue Version 0.6.0"},
     {100, DUOVUE_DIALOG_DEFAULT_BUTTON, 1, 178, 7, 50, 14, "OK"},
+    {1, DUOVUE_DIALOG_ICON, 1, 10, 10, 20, 20, 0},
+    {1, DUOVUE_DIALOG_TEXT, 0xFFFF, 40, 10, 150, 8, "Duovue Control, Version 0.6.0"},
+    {1, DUOVUE_DIALOG_TEXT, 0xFFFF, 40, 25, 150, 8, "Stereoskopische Bilder und Filme"},
+    {1, DUOVUE_DIALOG_DEFAULT_BUTTON, 1, 203, 7, 50, 14, "OK"},
 };
 
 static const DuovueSatelliteResources kResources = {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "tests/desktop/ProgramDriver.h"
@@ -155,6 +156,31 @@ TEST_F(HostInput, ADroppedTxtLoadsAsASlideListAndWithShiftOpensAsTheRightSource)
     EXPECT_NE(out.find("c.SaveSetting = true"), std::string::npos) << out;
     EXPECT_NE(out.find("c.LeftFile = " + red + "\nc.RightFile = "), std::string::npos) << out;
     EXPECT_NE(out.find("c.RightFile = none\n"), std::string::npos) << out;
+}
+
+TEST_F(HostInput, WithASatelliteBesideTheModuleTheAboutBoxComesFromIt) {
+    namespace fs = std::filesystem;
+    const fs::path folder = user.dir.path() / "module";
+    fs::create_directories(folder);
+    const fs::path built = fs::path(DUVUCTRL_PATH).parent_path();
+    fs::copy_file(DUVUCTRL_PATH, folder / "DuvuCtrl.so");
+    fs::copy_file(GERMAN_SATELLITE, folder / "localize.so");
+    for (const char* name : {"duovue.png", "duovue-imaged"})
+        if (fs::exists(built / name)) fs::copy_file(built / name, folder / name);
+    Program reg(display, user, DUVUREG_PATH, {(folder / "DuvuCtrl.so").string()});
+    ASSERT_EQ(reg.WaitForExit(), 0);
+
+    std::string window;
+    int x = 0, y = 0;
+    auto host = Start("", {"c.AboutBox()", "c.Zoom", "quit"}, window, x, y);
+    ASSERT_FALSE(window.empty());
+    const std::string about = host->WaitForWindow("^Über Duovue Control$");
+    ASSERT_FALSE(about.empty()) << host->Output();
+    // The box is modal: the steps go on once its OK closes it.
+    EXPECT_TRUE(host->Xdotool("windowactivate --sync " + about + " key Return"));
+    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+    EXPECT_NE(host->Output().find("c.AboutBox done\nc.Zoom = 1\n"), std::string::npos)
+        << host->Output();
 }
 
 }  // namespace
