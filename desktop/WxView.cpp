@@ -4,6 +4,8 @@
 #include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
@@ -88,7 +90,11 @@ void ShowDialogTemplate(wxWindow* parent, const commands::DialogTemplate& t,
         wxSize size(pixels(item.width, item.height).x, pixels(item.width, item.height).y);
         switch (item.kind) {
             case DialogItemKind::Icon: {
-                wxBitmap icon(FromUtf8(iconPath), wxBITMAP_TYPE_PNG);
+                // A missing icon leaves its place empty and says nothing in a box of its own.
+                wxLogNull quiet;
+                wxBitmap icon;
+                if (wxFileExists(FromUtf8(iconPath)))
+                    icon.LoadFile(FromUtf8(iconPath), wxBITMAP_TYPE_PNG);
                 if (icon.IsOk()) {
                     wxImage scaled =
                         icon.ConvertToImage().Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);

@@ -7,6 +7,7 @@
 #include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
@@ -501,6 +502,8 @@ HRESULT ObjectSite::OnRequestUIActivate() {
 class HostApp final : public wxApp {
   public:
     bool OnInit() override {
+        // A host for scripts never stops on a message box of the toolkit's own.
+        delete wxLog::SetActiveTarget(new wxLogStderr());
         std::string page;
         std::vector<host::Step> steps;
         for (int i = 1; i < argc; ++i) {

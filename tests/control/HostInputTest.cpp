@@ -2,7 +2,6 @@
 // activates it, keys that the host hands over while it is active, and dropped files. The host
 // waits for a file of the test's before each look at the control.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,7 +50,7 @@ class HostInput : public ::testing::Test {
         window = host->WaitForWindow("^duvuhost");
         std::smatch m;
         for (int i = 0; i < 400 && !std::regex_search(placed_ = host->Output(), m,
-                                                      std::regex("c placed (\\d+) (\\d+) (\\d+) (\\d+)"));
+                                   std::regex("c placed (\\d+) (\\d+) (\\d+) (\\d+)"));
              ++i)
             usleep(50000);
         if (m.empty()) return host;
@@ -95,14 +94,19 @@ TEST_F(HostInput, CtrlWheelAloneZoomsAndKeysReachTheActiveControlThroughTheHost)
     std::string window;
     int x = 0, y = 0;
     auto host = Start(params,
-                      Join({WaitFor("wheel"), {"c.Zoom", "modified c"}, WaitFor("ctrlwheel"),
-                            {"c.Zoom", "modified c"}, WaitFor("play"), {"modified c"},
-                            WaitFor("type"), {"c.StereoType", "modified c", "quit"}}),
+                      Join({WaitFor("wheel"),
+                            {"c.Zoom", "modified c"},
+                            WaitFor("ctrlwheel"),
+                            {"c.Zoom", "modified c"},
+                            WaitFor("play"),
+                            {"modified c"},
+                            WaitFor("type"),
+                            {"c.StereoType", "modified c", "quit"}}),
                       window, x, y);
     ASSERT_FALSE(window.empty());
     ASSERT_GT(x, 0) << host->Output();
-    const std::string at = "mousemove --window " + window + " " + std::to_string(x) + " " +
-                           std::to_string(y);
+    const std::string at =
+        "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
     ASSERT_TRUE(host->Xdotool(at + " click 4"));
     Go("wheel");
     ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
@@ -120,7 +124,8 @@ TEST_F(HostInput, CtrlWheelAloneZoomsAndKeysReachTheActiveControlThroughTheHost)
     const std::string out = host->Output();
     const std::regex expected(
         "c.Zoom = 1\nc modified = false\n[^]*c.Zoom = 1.1\nc modified = false\n[^]*c activated\n"
-        "[^]*c modified = false\n[^]*c event NeedsResize\n[^]*c.StereoType = 1\nc modified = true\n");
+        "[^]*c modified = false\n[^]*c event NeedsResize\n[^]*c.StereoType = 1\nc modified = "
+        "true\n");
     EXPECT_TRUE(std::regex_search(out, expected)) << out;
 }
 
