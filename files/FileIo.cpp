@@ -1,12 +1,16 @@
 #include "files/FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <random>
 
 #include "platform/RegularFile.h"
 
@@ -48,6 +52,43 @@ std::string FolderOf(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
+}
+
+// Mode, bytes and their way to the disk; the descriptor stays open for the caller.
+bool WriteWhole(int fd, mode_t mode, const std::string& bytes) {
+    return ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+}
+
+// Past a file-size limit (a quota, ulimit -f) a write raises SIGXFSZ, which ends the process
+// unless it is handled; ignored, the write fails with EFBIG like any other full disk. A
+// handler the program set itself is left alone.
+void IgnoreFileSizeSignal() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+            (current.sa_flags & SA_SIGINFO) == 0)
+            ::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+// What a save names its file before it takes the target's place: "." + name + this + eight
+// hex digits.
+constexpr const char* kSavingInfix = ".saving-";
+
+// Files a killed save left beside the target.
+void RemoveLeftovers(const std::string& folder, const std::string& name) {
+    const std::string prefix = "." + name + kSavingInfix;
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return;
+    while (dirent* entry = ::readdir(entries)) {
+        const std::string found = entry->d_name;
+        if (found.size() != prefix.size() + 8 || found.compare(0, prefix.size(), prefix) != 0 ||
+            found.find_first_not_of("0123456789abcdef", prefix.size()) != std::string::npos)
+            continue;
+        ::unlinkat(::dirfd(entries), found.c_str(), 0);
+    }
+    ::closedir(entries);
 }
 
 mode_t NewFileMode() {
@@ -101,14 +142,54 @@ bool ReplaceFile(const char* path, const std::string& bytes) {
         mode = info.st_mode & 07777;
     }
 
+    IgnoreFileSizeSignal();
+    const std::string folder = FolderOf(target);
     std::string::size_type slash = target.rfind('/');
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = FolderOf(target) + "/." + name + ".XXXXXX";
-    FileDescriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    RemoveLeftovers(folder, name);
+    std::random_device random;
+    auto freshName = [&] {
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
+        return folder + "/." + name + kSavingInfix + suffix;
+    };
+
+    // Written first without any name, so that a save killed while it writes leaves nothing
+    // behind; it gets a name only once it is whole.
+    FileDescriptor unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    if (unnamed.get() >= 0) {
+        if (!WriteWhole(unnamed.get(), mode, bytes)) return false;
+        // A link cannot replace a file, so the whole file is linked under a fresh name beside
+        // the target and renamed over it at once. A save killed between the two leaves that
+        // name, which the next save removes.
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string linked = freshName();
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) ==
+                0) {
+                if (::rename(linked.c_str(), target.c_str()) == 0) return true;
+                ::unlink(linked.c_str());
+                return false;
+            }
+            if (errno != EEXIST) break;
+        }
+        if (errno != ENOENT) return false;
+        // No /proc to name the file by: the named way below.
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return false;
+    }
+
+    // A file system without unnamed files: a named one, removed again on failure.
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = freshName();
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    FileDescriptor file(fd);
     if (file.get() < 0) return false;
-    bool written =
-        ::fchmod(file.get(), mode) == 0 && WriteAll(file.get(), bytes) && ::fsync(file.get()) == 0;
-    written = file.Close() && written;
+    const bool written = WriteWhole(file.get(), mode, bytes) && file.Close();
     if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;

@@ -1,7 +1,10 @@
 #include "files/XmlDom.h"
 
+#include <cstring>
 #include <new>
 #include <pugixml.hpp>
+#include <string>
+#include <vector>
 
 #include "files/FileIo.h"
 
@@ -30,6 +33,52 @@ class StringWriter : public pugi::xml_writer {
   private:
     std::string& out_;
 };
+
+// A reader normalises every line end in text to a line feed and drops text that is only
+// white space, so text with a carriage return, or only blanks, is written with character
+// references for them; a reader decodes those back to the very characters.
+bool NeedsReferences(const char* text) {
+    bool blank = *text != '\0';
+    for (const char* c = text; *c; ++c) {
+        if (*c == '\r') return true;
+        if (*c != ' ' && *c != '\t' && *c != '\n') blank = false;
+    }
+    return blank;
+}
+
+// The text as it must appear in the file.
+std::string WithReferences(const char* text) {
+    struct Reference {
+        char c;
+        const char* written;
+    };
+    static const Reference kReferences[] = {{'&', "&amp;"},  {'<', "&lt;"},   {'>', "&gt;"},
+                                            {'\r', "&#13;"}, {'\n', "&#10;"}, {'\t', "&#9;"},
+                                            {' ', "&#32;"}};
+    const bool blank = NeedsReferences(text) && std::strchr(text, '\r') == nullptr;
+    std::string out;
+    for (const char* c = text; *c; ++c) {
+        const Reference* found = nullptr;
+        for (const Reference& r : kReferences)
+            if (r.c == *c) found = &r;
+        // Line feeds and blanks among other text survive as they are.
+        const bool plain = !blank && (*c == ' ' || *c == '\t' || *c == '\n');
+        if (found != nullptr && !plain)
+            out += found->written;
+        else
+            out += *c;
+    }
+    return out;
+}
+
+// Every text node below `node` that needs character references.
+void CollectReferencedText(const pugi::xml_node& node, std::vector<pugi::xml_node>& found) {
+    for (pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_pcdata && NeedsReferences(child.value()))
+            found.push_back(child);
+        CollectReferencedText(child, found);
+    }
+}
 
 const char* DomName(const pugi::xml_node& node) {
     switch (node.type()) {
@@ -159,13 +208,38 @@ bool Document::CreateTextNode(const std::string& text, Node& made) {
 bool Document::Save(const char* path) {
     if (Fails()) return false;
     std::string text;
-    try {
-        StringWriter writer(text);
+    auto print = [this](std::string& out) {
+        StringWriter writer(out);
         for (pugi::xml_node node : impl_->document.children()) {
             if (impl_->IsUnattached(node)) continue;
             node.print(writer, "", pugi::format_raw | pugi::format_no_declaration,
                        pugi::encoding_utf8);
-            text += '\n';
+            out += '\n';
+        }
+    };
+    try {
+        print(text);
+        std::vector<pugi::xml_node> referenced;
+        CollectReferencedText(impl_->document, referenced);
+        if (!referenced.empty()) {
+            // The library escapes only markup, so such text is printed as a placeholder
+            // that occurs nowhere else in the document, then replaced.
+            std::string mark = "@@";
+            while (text.find(mark) != std::string::npos) mark += '@';
+            std::vector<std::string> values;
+            for (std::size_t i = 0; i < referenced.size(); ++i) {
+                values.push_back(referenced[i].value());
+                referenced[i].set_value((mark + std::to_string(i) + mark).c_str());
+            }
+            text.clear();
+            print(text);
+            for (std::size_t i = 0; i < referenced.size(); ++i) {
+                referenced[i].set_value(values[i].c_str());
+                const std::string placeholder = mark + std::to_string(i) + mark;
+                const std::string::size_type at = text.find(placeholder);
+                if (at == std::string::npos) return false;
+                text.replace(at, placeholder.size(), WithReferences(values[i].c_str()));
+            }
         }
     } catch (const std::bad_alloc&) {
         return false;

@@ -46,6 +46,32 @@ class SettingFileTest : public ::testing::Test {
 
 constexpr const char* kDeclaration = "<?xml version='1.0'?>\n";
 
+TEST_F(SettingFileTest, NamesWithCarriageReturnsOrOnlyBlanksRoundTripExactly) {
+    struct Case {
+        const char* name;
+        const char* written;  // the left element's text in the file
+    };
+    const Case cases[] = {
+        {"a\rb.png", "a&#13;b.png"},
+        {"line\r\nend & <x>.png", "line&#13;\nend &amp; &lt;x&gt;.png"},
+        {"\r", "&#13;"},
+        {"   ", "&#32;&#32;&#32;"},
+        {" \t\n", "&#32;&#9;&#10;"},
+        {" padded name .png ", " padded name .png "},
+        {"two\nlines.png", "two\nlines.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        engine.OpenSource(0, c.name, true);
+        const std::string file = Write();
+        EXPECT_NE(file.find(std::string("<left>") + c.written + "</left>"), std::string::npos)
+            << file;
+        StereoEngine back;
+        ASSERT_EQ(ReadSettingFile(back, dir.path().c_str(), "setting.duv"), 1);
+        EXPECT_EQ(std::string(back.GetFileName(0)), c.name);
+    }
+}
+
 TEST_F(SettingFileTest, WritesEveryValueInOrderAndReadsItBack) {
     engine.OpenSource(0, "left eye.png", true);
     engine.OpenSource(1, "/pictures/r&d <1>.jpg", true);

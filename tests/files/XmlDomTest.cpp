@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "files/FileIo.h"
@@ -138,6 +142,54 @@ TEST_F(ReplaceFileTest, ReplacesTheContentAndKeepsThePermissions) {
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
     ExpectOnly({"options.xml"});
+}
+
+TEST_F(ReplaceFileTest, PastAFileSizeLimitTheSaveFailsAndTheOldFileStaysWhole) {
+    const std::string path = dir.File("setting.duv");
+    WriteBytes(path, "old");
+    pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit small{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        // Without SIGXFSZ ignored this write ends the process instead of failing.
+        ::_exit(files::ReplaceFile(path.c_str(), std::string(5000, 'x')) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save claimed success";
+    EXPECT_EQ(ReadBytes(path), "old");
+    ExpectOnly({"setting.duv"});
+}
+
+TEST_F(ReplaceFileTest, SavesKilledAtAnyMomentLeaveTheOldOrTheNewFileWhole) {
+    const std::string path = dir.File("options.xml");
+    const std::string contents[] = {std::string(1 << 20, 'a'), std::string(1 << 20, 'b')};
+    ASSERT_TRUE(files::ReplaceFile(path.c_str(), contents[0]));
+    std::mt19937 random(15);
+    for (int round = 0; round < 40; ++round) {
+        pid_t child = ::fork();
+        if (child == 0)
+            for (int i = 1;; ++i) files::ReplaceFile(path.c_str(), contents[i % 2]);
+        // Kill it somewhere in its saves.
+        ::usleep(useconds_t(random() % 20000));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string now = ReadBytes(path);
+        ASSERT_TRUE(now == contents[0] || now == contents[1]) << "round " << round;
+    }
+    // A save killed between naming its whole file and renaming it leaves that name for the
+    // next save to remove; nothing else is ever left.
+    ASSERT_TRUE(files::ReplaceFile(path.c_str(), "last"));
+    ExpectOnly({"options.xml"});
+}
+
+TEST_F(ReplaceFileTest, LeftoversOfAKilledSaveGoWithTheNextOneAndNothingElseDoes) {
+    WriteBytes(dir.File(".options.xml.saving-0badf00d"), "half");
+    WriteBytes(dir.File(".options.xml.saving-keep"), "not ours");
+    WriteBytes(dir.File(".other.xml.saving-0badf00d"), "another file's");
+    ASSERT_TRUE(files::ReplaceFile(dir.File("options.xml").c_str(), "new"));
+    ExpectOnly({"options.xml", ".options.xml.saving-keep", ".other.xml.saving-0badf00d"});
 }
 
 TEST_F(ReplaceFileTest, RefusesWriteProtectedFilesFoldersAndMissingFolders) {
