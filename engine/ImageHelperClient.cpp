@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 
+#include "engine/PassedDescriptors.h"
 #include "platform/Trace.h"
 
 extern char** environ;
@@ -211,22 +212,7 @@ void ImageHelperClient::StopLocked() {
 bool ImageHelperClient::SendLocked(const DecodeRequest& request, int fd) {
     unsigned char bytes[kRequestBytes];
     WriteRequest(request, bytes);
-    iovec io{bytes, sizeof bytes};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* c = CMSG_FIRSTHDR(&message);
-    c->cmsg_level = SOL_SOCKET;
-    c->cmsg_type = SCM_RIGHTS;
-    c->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
-    ssize_t n;
-    do n = sendmsg(socket_, &message, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n == ssize_t(sizeof bytes);
+    return SendWithDescriptors(socket_, bytes, sizeof bytes, &fd, 1);
 }
 
 DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, DecodeAnswer& answer,
@@ -245,32 +231,17 @@ DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, Dec
     }
 
     unsigned char bytes[kAnswerBytes + 1];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
-    iovec io{bytes, sizeof bytes};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t n;
-    do n = recvmsg(socket_, &message, MSG_CMSG_CLOEXEC | MSG_DONTWAIT);
-    while (n < 0 && errno == EINTR);
+    Received received = ReceiveWithDescriptors(socket_, bytes, sizeof bytes, false);
     // Every descriptor that came along is closed here, whatever the message says.
-    int passed[4];
-    int count = 0;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-        const int inMessage = int((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
-        for (int i = 0; i < inMessage && count < 4; ++i)
-            std::memcpy(&passed[count++], CMSG_DATA(c) + i * sizeof(int), sizeof(int));
-    }
     struct CloseAll {
-        int* fds;
-        int& count;
+        Received& received;
         ~CloseAll() {
-            for (int i = 0; i < count; ++i) close(fds[i]);
+            for (int i = 0; i < received.count; ++i) close(received.fds[i]);
         }
-    } closeAll{passed, count};
+    } closeAll{received};
+    const long n = received.size;
+    const int count = received.count;
+    const int* passed = received.fds;
 
     // The helper ended (killed, crashed) before it answered: the picture did that.
     if (n == 0 || (n < 0 && errno == ECONNRESET)) {
@@ -278,8 +249,7 @@ DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, Dec
         return DecodeFailure::Damaged;
     }
     if (n < 0) return DecodeFailure::HelperFailed;
-    if ((message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
-        !ParseAnswer(bytes, std::size_t(n), request.largest, answer) ||
+    if (received.cut || !ParseAnswer(bytes, std::size_t(n), request.largest, answer) ||
         answer.sequence != request.sequence)
         return DecodeFailure::HelperFailed;
     if (answer.failure != DecodeFailure::None) {

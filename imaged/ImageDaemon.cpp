@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/ImageMessages.h"
+#include "engine/PassedDescriptors.h"
 #include "imaged/LibraryDecode.h"
 #include "imaged/Sandbox.h"
 
@@ -27,32 +28,11 @@ constexpr unsigned kCpuSecondsPerDecode = 60;
 // message that is not a request), 0: a request without a descriptor.
 int ReceiveRequest(DecodeRequest& request, int& fd) {
     unsigned char bytes[kRequestBytes + 1];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 4)];
-    iovec io{bytes, sizeof bytes};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t n;
-    do n = recvmsg(kSocket, &message, MSG_CMSG_CLOEXEC);
-    while (n < 0 && errno == EINTR);
-    fd = -1;
-    int received = 0;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-        const int count = int((c->cmsg_len - CMSG_LEN(0)) / sizeof(int));
-        for (int i = 0; i < count; ++i) {
-            int passed;
-            std::memcpy(&passed, CMSG_DATA(c) + i * sizeof(int), sizeof passed);
-            if (received++ == 0)
-                fd = passed;
-            else
-                close(passed);
-        }
-    }
-    if (n <= 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC)) != 0 ||
-        !ParseRequest(bytes, std::size_t(n), request)) {
+    Received received = ReceiveWithDescriptors(kSocket, bytes, sizeof bytes, true);
+    fd = received.count > 0 ? received.fds[0] : -1;
+    for (int i = 1; i < received.count; ++i) close(received.fds[i]);
+    if (received.size <= 0 || received.cut ||
+        !ParseRequest(bytes, std::size_t(received.size), request)) {
         if (fd >= 0) close(fd);
         return -1;
     }
@@ -62,24 +42,7 @@ int ReceiveRequest(DecodeRequest& request, int& fd) {
 bool SendAnswer(const DecodeAnswer& answer, int pixels) {
     unsigned char bytes[kAnswerBytes];
     WriteAnswer(answer, bytes);
-    iovec io{bytes, sizeof bytes};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    if (pixels >= 0) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int));
-        std::memcpy(CMSG_DATA(c), &pixels, sizeof pixels);
-    }
-    ssize_t n;
-    do n = sendmsg(kSocket, &message, MSG_NOSIGNAL);
-    while (n < 0 && errno == EINTR);
-    return n == ssize_t(sizeof bytes);
+    return SendWithDescriptors(kSocket, bytes, sizeof bytes, &pixels, pixels >= 0 ? 1 : 0);
 }
 
 // The packed pixels go into one memory file that is kept from decode to decode: making and

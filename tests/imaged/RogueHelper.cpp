@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/ImageMessages.h"
+#include "engine/PassedDescriptors.h"
 
 namespace {
 
@@ -21,38 +22,13 @@ constexpr int kSocket = 3;
 
 bool Receive(DecodeRequest& request) {
     unsigned char bytes[kRequestBytes];
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    iovec io{bytes, sizeof bytes};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    ssize_t n = recvmsg(kSocket, &message, MSG_CMSG_CLOEXEC);
-    if (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr && c->cmsg_type == SCM_RIGHTS) {
-        int fd;
-        std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
-        close(fd);
-    }
-    return n > 0 && ParseRequest(bytes, std::size_t(n), request);
+    Received received = ReceiveWithDescriptors(kSocket, bytes, sizeof bytes, true);
+    for (int i = 0; i < received.count; ++i) close(received.fds[i]);
+    return received.size > 0 && ParseRequest(bytes, std::size_t(received.size), request);
 }
 
 void Send(const unsigned char* bytes, std::size_t size, const int* fds, int count) {
-    iovec io{const_cast<unsigned char*>(bytes), size};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 2)] = {};
-    msghdr message{};
-    message.msg_iov = &io;
-    message.msg_iovlen = 1;
-    if (count > 0) {
-        message.msg_control = control;
-        message.msg_controllen = CMSG_SPACE(sizeof(int) * count);
-        cmsghdr* c = CMSG_FIRSTHDR(&message);
-        c->cmsg_level = SOL_SOCKET;
-        c->cmsg_type = SCM_RIGHTS;
-        c->cmsg_len = CMSG_LEN(sizeof(int) * count);
-        std::memcpy(CMSG_DATA(c), fds, sizeof(int) * count);
-    }
-    sendmsg(kSocket, &message, MSG_NOSIGNAL);
+    SendWithDescriptors(kSocket, bytes, size, fds, count);
 }
 
 // A memory file of `bytes` opaque red texels' worth of bytes.
