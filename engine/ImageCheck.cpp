@@ -49,35 +49,80 @@ bool RawLooksComplete(const unsigned char* data, std::size_t size) {
     return width * height * bpp * bpc <= size - kHeader;
 }
 
-// The decoder's header reader never stops at the end of the data inside a comment, so the
-// header (magic, width, height and, but for bitmaps, the largest sample) must be complete.
-bool PnmLooksComplete(const unsigned char* data, std::size_t size) {
+bool IsPnmSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Skips white space and comments from `at`; false at the end of the data.
+bool SkipPnmSpace(const unsigned char* data, std::size_t size, std::size_t& at) {
+    for (;;) {
+        if (at >= size) return false;
+        if (data[at] == '#') {
+            while (at < size && data[at] != '\n' && data[at] != '\r') ++at;
+        } else if (IsPnmSpace(data[at])) {
+            ++at;
+        } else {
+            return true;
+        }
+    }
+}
+
+}  // namespace
+
+// The decoder's header reader never stops at the end of the data inside a comment: the
+// header must be complete.
+bool ReadPnmHeader(const unsigned char* data, std::size_t size, PnmHeader& header) {
     if (size < 3 || data[0] != 'P' || data[1] < '1' || data[1] > '6') return false;
-    const bool bitmap = data[1] == '1' || data[1] == '4';
-    std::uint64_t values[3] = {0, 0, 0};
+    header.kind = char(data[1]);
+    const bool bitmap = header.kind == '1' || header.kind == '4';
     const int wanted = bitmap ? 2 : 3;
     std::size_t at = 2;
     for (int n = 0; n < wanted; ++n) {
-        for (;;) {
-            if (at >= size) return false;
-            if (data[at] == '#') {
-                while (at < size && data[at] != '\n' && data[at] != '\r') ++at;
-            } else if (data[at] == ' ' || data[at] == '\t' || data[at] == '\n' ||
-                       data[at] == '\r' || data[at] == '\v' || data[at] == '\f') {
-                ++at;
-            } else {
-                break;
-            }
-        }
+        if (!SkipPnmSpace(data, size, at)) return false;
         if (data[at] < '0' || data[at] > '9') return false;
         while (at < size && data[at] >= '0' && data[at] <= '9') {
-            values[n] = values[n] * 10 + (data[at] - '0');
-            if (values[n] > 65535) return false;
+            header.values[n] = header.values[n] * 10 + (data[at] - '0');
+            if (header.values[n] > 65535) return false;
             ++at;
         }
         if (at >= size) return false;  // the samples must follow
     }
-    return values[0] > 0 && values[1] > 0 && (bitmap || values[2] > 0);
+    if (header.values[0] == 0 || header.values[1] == 0 || (!bitmap && header.values[2] == 0))
+        return false;
+    // One white space character ends the header of a binary file.
+    header.samples = at + 1;
+    return true;
+}
+
+namespace {
+
+// Every sample the header promises must be there: the decoder reads past the end of a short
+// file, and frees its image twice on some.
+bool PnmLooksComplete(const unsigned char* data, std::size_t size, std::uint64_t mostPixels) {
+    PnmHeader header;
+    if (!ReadPnmHeader(data, size, header)) return false;
+    const std::uint64_t width = header.values[0], height = header.values[1];
+    if (width * height > mostPixels) return false;
+    const std::uint64_t channels = header.kind == '3' || header.kind == '6' ? 3 : 1;
+    const std::uint64_t wanted = width * height * channels;
+    if (header.kind >= '4') {
+        const std::uint64_t bytes = header.kind == '4' ? (width + 7) / 8 * height
+                                                       : wanted * (header.values[2] > 255 ? 2 : 1);
+        return header.samples <= size && size - header.samples >= bytes;
+    }
+    // Text samples: a bitmap's are single digits, run together or not; the others are
+    // numbers apart.
+    std::uint64_t found = 0;
+    std::size_t at = header.samples - 1;
+    while (found < wanted && SkipPnmSpace(data, size, at)) {
+        if (data[at] < '0' || data[at] > '9') return false;
+        ++found;
+        if (header.kind == '1')
+            ++at;
+        else
+            while (at < size && data[at] >= '0' && data[at] <= '9') ++at;
+    }
+    return found >= wanted;
 }
 
 std::uint32_t BigEndian16(const unsigned char* p) {
@@ -209,7 +254,7 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
         case IL_RAW:
             return RawLooksComplete(data, size);
         case IL_PNM:
-            return PnmLooksComplete(data, size);
+            return PnmLooksComplete(data, size, kMostPixels);
         default:
             return true;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // False when the bytes cannot be a complete file of the given DevIL image type.
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size);
@@ -15,3 +16,13 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
 // signature of their own always pass. `size` may be less than the whole file.
 bool ImageHeaderMayBe(unsigned ilType, const unsigned char* data, std::size_t size);
 constexpr std::size_t kImageHeaderBytes = 32;  // ImageHeaderMayBe never looks further
+
+// A PNM file's header: magic, width, height and, but for bitmaps, the largest sample.
+struct PnmHeader {
+    char kind = 0;                        // '1' to '6'
+    std::uint64_t values[3] = {0, 0, 0};  // width, height, largest sample
+    std::size_t samples = 0;              // where binary samples start
+};
+
+// False unless the bytes begin with a whole PNM header.
+bool ReadPnmHeader(const unsigned char* data, std::size_t size, PnmHeader& header);

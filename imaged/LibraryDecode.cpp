@@ -8,6 +8,7 @@
 
 #include "engine/ImageCheck.h"
 #include "imaged/PixelPacking.h"
+#include "imaged/SecondDecoder.h"
 
 namespace {
 
@@ -47,14 +48,18 @@ void InitialiseDecoder() {
     ilInit();
 }
 
-DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
-                                std::size_t size, unsigned largest, DecodedSize& out,
-                                const PixelTarget& target) try {
-    out = {};
-    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
-        return DecodeFailure::Damaged;
-    if (!ImageBytesLookComplete(ilType, data, size)) return DecodeFailure::Damaged;
-    BoundImage image;
+namespace {
+
+// Decoded rows as one of the decoders left them.
+struct DecodedRows {
+    const unsigned char* pixels = nullptr;
+    PixelLayout layout{0, 1, 2, 3};
+    unsigned width = 0, height = 0;
+    bool flip = false;  // stored top row first
+};
+
+DecodeFailure FromLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
+                          std::size_t size, DecodedRows& rows) {
     if (ilLoadL(ilType, data, static_cast<ILuint>(size)) != IL_TRUE) {
         // A decoder that read the header before it gave up says how large the picture was
         // meant to be: beyond the limit, that is the better reason.
@@ -66,54 +71,106 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
     ILint width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
     if (width <= 0 || height <= 0) return DecodeFailure::Damaged;
     if (std::uint64_t(width) * std::uint64_t(height) > kMostPixels) return DecodeFailure::TooLarge;
-    DecodedSize sizes;
-    sizes.width = sizes.usedWidth = static_cast<unsigned>(width);
-    sizes.height = sizes.usedHeight = static_cast<unsigned>(height);
+    rows.width = static_cast<unsigned>(width);
+    rows.height = static_cast<unsigned>(height);
 
     // Row 0 must be the picture's bottom row: flip what the file stores top row first.
     ILint origin = ilGetInteger(IL_IMAGE_ORIGIN);
-    bool flip = origin == IL_ORIGIN_UPPER_LEFT || (origin != IL_ORIGIN_LOWER_LEFT && flipHint);
+    rows.flip = origin == IL_ORIGIN_UPPER_LEFT || (origin != IL_ORIGIN_LOWER_LEFT && flipHint);
 
     // Only 8-bit RGB-like data is packed directly; palettes, grey levels and deeper samples
     // go through the library's own conversion first.
     ILint format = ilGetInteger(IL_IMAGE_FORMAT), type = ilGetInteger(IL_IMAGE_TYPE);
-    PixelLayout layout;
     if (type == IL_UNSIGNED_BYTE && format == IL_RGB)
-        layout = {0, 1, 2, 3};
+        rows.layout = {0, 1, 2, 3};
     else if (type == IL_UNSIGNED_BYTE && format == IL_BGR)
-        layout = {2, 1, 0, 3};
+        rows.layout = {2, 1, 0, 3};
     else if (type == IL_UNSIGNED_BYTE && format == IL_RGBA)
-        layout = {0, 1, 2, 4};
+        rows.layout = {0, 1, 2, 4};
     else if (type == IL_UNSIGNED_BYTE && format == IL_BGRA)
-        layout = {2, 1, 0, 4};
+        rows.layout = {2, 1, 0, 4};
     else if (ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE)
-        layout = {0, 1, 2, 3};
+        rows.layout = {0, 1, 2, 3};
     else
         return LibraryFailure();
 
+    // The data pointer is read only now: a conversion replaces the library's buffer.
+    rows.pixels = ilGetData();
+    if (rows.pixels == nullptr) return DecodeFailure::Damaged;
+    // Some decoders report a shape their data does not have: read only what is there.
+    if (ilGetInteger(IL_IMAGE_WIDTH) != width || ilGetInteger(IL_IMAGE_HEIGHT) != height)
+        return DecodeFailure::Damaged;
+    const std::size_t needed = std::size_t(rows.width) * rows.height * rows.layout.bytes;
+    if (ilGetInteger(IL_IMAGE_BPP) != rows.layout.bytes || ilGetInteger(IL_IMAGE_DEPTH) > 1 ||
+        std::size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) < needed)
+        return DecodeFailure::Damaged;
+    return DecodeFailure::None;
+}
+
+// A binary grey or colour PNM file with samples of more than 8 bits.
+bool IsDeepBinaryPnm(const unsigned char* data, std::size_t size) {
+    PnmHeader header;
+    return ReadPnmHeader(data, size, header) && (header.kind == '5' || header.kind == '6') &&
+           header.values[2] > 255;
+}
+
+// A Photoshop file of 16 bits a channel, which the library decodes to wrong colours.
+bool IsDeepPsd(const unsigned char* data, std::size_t size) {
+    return size >= 26 && data[22] == 0 && data[23] == 16;
+}
+
+bool IsPnmBitmap(const unsigned char* data, std::size_t size) {
+    return size >= 2 && data[0] == 'P' && (data[1] == '1' || data[1] == '4');
+}
+
+}  // namespace
+
+DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
+                                std::size_t size, unsigned largest, DecodedSize& out,
+                                const PixelTarget& target) try {
+    out = {};
+    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
+        return DecodeFailure::Damaged;
+    if (!ImageBytesLookComplete(ilType, data, size)) return DecodeFailure::Damaged;
+    BoundImage image;
+    DecodedRows rows;
+    SecondPicture second;
+    // The library reads samples of more than 8 bits in a PNM file in the wrong byte order
+    // (and its conversion of them has freed the rows it then returned), and 16-bit
+    // Photoshop files to wrong colours: those go to the second decoder only.
+    const bool deep = (ilType == IL_PNM && IsDeepBinaryPnm(data, size)) ||
+                      (ilType == IL_PSD && IsDeepPsd(data, size));
+    DecodeFailure failure =
+        deep ? DecodeFailure::Unsupported : FromLibrary(ilType, flipHint, data, size, rows);
+    if (failure != DecodeFailure::None && failure != DecodeFailure::TooLarge &&
+        SecondDecoderReads(ilType) && ImageHeaderMayBe(ilType, data, size)) {
+        failure = DecodeWithSecondDecoder(data, size, kMostPixels, second);
+        if (failure == DecodeFailure::None)
+            rows = {second.rgb.get(), {0, 1, 2, 3}, second.width, second.height, true};
+    }
+    if (failure != DecodeFailure::None) return failure;
+
+    DecodedSize sizes;
+    sizes.width = sizes.usedWidth = rows.width;
+    sizes.height = sizes.usedHeight = rows.height;
     if (sizes.width > largest || sizes.height > largest) {
         double scale = std::min(double(largest) / sizes.width, double(largest) / sizes.height);
         sizes.usedWidth = std::clamp(unsigned(sizes.width * scale), 1u, largest);
         sizes.usedHeight = std::clamp(unsigned(sizes.height * scale), 1u, largest);
     }
-    // The data pointer is read only now: a conversion replaces the library's buffer.
-    const unsigned char* pixels = ilGetData();
-    if (pixels == nullptr) return DecodeFailure::Damaged;
-    // Some decoders report a shape their data does not have: read only what is there.
-    if (ilGetInteger(IL_IMAGE_WIDTH) != ILint(sizes.width) ||
-        ilGetInteger(IL_IMAGE_HEIGHT) != ILint(sizes.height))
-        return DecodeFailure::Damaged;
-    const std::size_t needed = std::size_t(sizes.width) * sizes.height * layout.bytes;
-    if (ilGetInteger(IL_IMAGE_BPP) != layout.bytes || ilGetInteger(IL_IMAGE_DEPTH) > 1 ||
-        std::size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) < needed)
-        return DecodeFailure::Damaged;
-    unsigned char* packed = target(sizes, std::size_t(sizes.usedWidth) * sizes.usedHeight * 4);
+    const std::size_t bytes = std::size_t(sizes.usedWidth) * sizes.usedHeight * 4;
+    unsigned char* packed = target(sizes, bytes);
     if (packed == nullptr) return DecodeFailure::TooLarge;
     if (sizes.usedWidth == sizes.width && sizes.usedHeight == sizes.height)
-        PackRows(pixels, layout, sizes.width, sizes.height, flip, packed);
+        PackRows(rows.pixels, rows.layout, sizes.width, sizes.height, rows.flip, packed);
     else
-        PackScaledRows(pixels, layout, sizes.width, sizes.height, flip, sizes.usedWidth,
-                       sizes.usedHeight, packed);
+        PackScaledRows(rows.pixels, rows.layout, sizes.width, sizes.height, rows.flip,
+                       sizes.usedWidth, sizes.usedHeight, packed);
+    // In a bitmap 1 is black; the library makes it white.
+    if (ilType == IL_PNM && IsPnmBitmap(data, size))
+        for (std::size_t at = 0; at < bytes; at += 4)
+            for (int c = 0; c < 3; ++c)
+                packed[at + c] = static_cast<unsigned char>(255 - packed[at + c]);
     out = sizes;
     return DecodeFailure::None;
 } catch (const std::bad_alloc&) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/ImageCheck.h"
 #include "engine/ImageHelperClient.h"
@@ -128,6 +129,56 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
         EXPECT_EQ(texture.at(0, 6), (Rgb{127, 63, 255}));
         EXPECT_EQ(texture.at(63, 63), (Rgb{127, 63, 255}));
         engine.ReleaseGL();
+    }
+}
+
+// Valid files that the image library refuses or reads wrong: each shows its own pixels.
+TEST_F(SourcesTest, ValidFilesTheImageLibraryGetsWrongShowTheirOwnPixels) {
+    struct Case {
+        const char* name;
+        std::string bytes;    // written as they are, or
+        const char* convert;  // ImageMagick's output format for the quadrant picture
+        Rgb bottomLeft, bottomRight, topLeft, topRight;
+    };
+    const Case cases[] = {
+        // The 124-byte header that current tools write by default.
+        {"v5.bmp", "", "BMP", kBlue, kWhite, kRed, kGreen},
+        {"deep.psd", "", "-type TrueColor -depth 16 PSD", kBlue, kWhite, kRed, kGreen},
+        // Two bytes a sample, most significant first.
+        {"deep.pgm", std::string("P5\n2 2\n65535\n\xff\xff\x00\x00\x80\x00\x40\x00", 21), nullptr,
+         Rgb{128, 128, 128}, Rgb{64, 64, 64}, kWhite, kBlack},
+        {"deep.pnm", std::string("P6 1 1 1023\n\x03\xff\x00\x00\x01\xff", 18), nullptr,
+         Rgb{255, 0, 127}, Rgb{255, 0, 127}, Rgb{255, 0, 127}, Rgb{255, 0, 127}},
+        // In a bitmap 1 is black.
+        {"bits.pbm", std::string("P4\n2 2\n\x80\x40", 9), nullptr, kWhite, kBlack, kBlack, kWhite},
+        {"text.pbm", "P1\n2 2\n1 0\n0 1\n", nullptr, kWhite, kBlack, kBlack, kWhite},
+    };
+    StereoEngine engine;
+    engine.InitGL();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.File(c.name);
+        if (c.convert != nullptr) {
+            ASSERT_TRUE(testsupport::SavePicture(QuadrantPicture(), file + ".png"));
+            std::string format = c.convert, options;
+            if (format.find(' ') != std::string::npos) {
+                options = format.substr(0, format.rfind(' '));
+                format = format.substr(format.rfind(' ') + 1);
+            }
+            const std::string convert =
+                "convert '" + file + ".png' " + options + " '" + format + ":" + file + "'";
+            if (std::system(convert.c_str()) != 0) GTEST_SKIP() << "no ImageMagick here";
+        } else {
+            testsupport::WriteBytes(file, c.bytes);
+        }
+        ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
+        const unsigned w = engine.GetSourceWidth(0), h = engine.GetSourceHeight(0);
+        Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
+        EXPECT_EQ(texture.at(0, 0), c.bottomLeft) << ToString(texture.at(0, 0));
+        EXPECT_EQ(texture.at(int(w) - 1, 0), c.bottomRight) << ToString(texture.at(int(w) - 1, 0));
+        EXPECT_EQ(texture.at(0, int(h) - 1), c.topLeft) << ToString(texture.at(0, int(h) - 1));
+        EXPECT_EQ(texture.at(int(w) - 1, int(h) - 1), c.topRight)
+            << ToString(texture.at(int(w) - 1, int(h) - 1));
     }
 }
 
@@ -303,6 +354,18 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     ASSERT_EQ(mkfifo(dir.File("pipe.avi").c_str(), 0600), 0);
     // 46 bytes that declare a 51143 x 51143 picture: refused before gigabytes are asked for.
     testsupport::WriteBytes(dir.File("huge.gif"), "GIF89a" + std::string(40, '\xc7'));
+    // PNM files cut short: the decoder freed its image twice on them, read past their end or
+    // spun on the text ones; one declares 65535 x 65535 and asked for gigabytes.
+    const std::pair<const char*, std::string> shortPnm[] = {
+        {"cut.pgm", std::string("P5 4 4 255\n\x01\x02\x03", 14)},
+        {"cut.pbm", std::string("P4 64 64\n\xff", 10)},
+        {"huge.ppm", std::string("P6 65535 65535 255\n\x00\x00\x00", 22)},
+        {"text1.pbm", "P1 9999 9999\n1"},
+        {"text2.pgm", "P2 99 99 255\n1"},
+        {"text3.ppm", "P3 9 9 255\n1 2 3"},
+        {"text4.pgm", "P2 2 2 65535 1 "},
+    };
+    for (const auto& [name, bytes] : shortPnm) testsupport::WriteBytes(dir.File(name), bytes);
 
     const std::string cases[] = {
         dir.File("missing.png"),   dir.File("folder.png"),
@@ -314,6 +377,10 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         dir.File("stray.jpg"),     dir.File("huge.gif"),
         dir.File("short.tga"),     dir.File("pipe.png"),
         dir.File("pipe.avi"),      "/dev/zero",
+        dir.File("cut.pgm"),       dir.File("cut.pbm"),
+        dir.File("huge.ppm"),      dir.File("text1.pbm"),
+        dir.File("text2.pgm"),     dir.File("text3.ppm"),
+        dir.File("text4.pgm"),
     };
     StereoEngine engine;
     engine.InitGL();
