@@ -144,6 +144,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     Playback& playback = parts_->playback;
     SourceSlot& slot = playback.slots[index];
     auto movie = std::make_unique<MovieSource>();
+    movie->SetLargestFrame(int(LargestTexture()));
     if (FAILED(movie->Build(name, slot.loadAudio))) {
         // A picture name that no decoder takes is better told as a bad picture than as an
         // unknown movie type.
@@ -165,15 +166,17 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     slot.movie = std::move(movie);
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
+    // A movie larger than the largest texture comes in frames scaled down to fit it.
+    const unsigned frameWidth = static_cast<unsigned>(std::max(0, slot.movie->GetFrameWidth()));
+    const unsigned frameHeight = static_cast<unsigned>(std::max(0, slot.movie->GetFrameHeight()));
     // Frames are 24-bit rows padded to 4 bytes.
-    slot.frames.SetFrameBytes(std::size_t(slot.sourceWidth) * kFrameBytesPerPixel *
-                              slot.sourceHeight);
+    slot.frames.SetFrameBytes(std::size_t(frameWidth) * kFrameBytesPerPixel * frameHeight);
     slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
     slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
-    slot.usedWidth = slot.sourceWidth;
-    slot.usedHeight = slot.sourceHeight;
-    slot.textureWidth = NextPowerOfTwo(slot.sourceWidth);
-    slot.textureHeight = NextPowerOfTwo(slot.sourceHeight);
+    slot.usedWidth = frameWidth;
+    slot.usedHeight = frameHeight;
+    slot.textureWidth = NextPowerOfTwo(frameWidth);
+    slot.textureHeight = NextPowerOfTwo(frameHeight);
     slot.duration = slot.movie->GetDuration();
     CreateSourceTexture(index);
     playback.ApplyTo(*slot.movie);

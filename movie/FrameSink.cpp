@@ -65,6 +65,14 @@ gboolean FrameSinkSetCaps(GstBaseSink* base, GstCaps* caps) {
 GstFlowReturn FrameSinkShowFrame(GstVideoSink* base, GstBuffer* buffer) {
     FrameSink* self = FRAME_SINK(base);
     if (!self->infoValid) return GST_FLOW_NOT_NEGOTIATED;
+    GST_OBJECT_LOCK(self);
+    const int pinnedWidth = self->pinnedWidth, pinnedHeight = self->pinnedHeight;
+    GST_OBJECT_UNLOCK(self);
+    // Frames made before the size was pinned to a smaller one (a movie scaled to fit the
+    // largest texture) are still on their way: they are dropped, not shown at the old size.
+    if (pinnedWidth != 0 && (GST_VIDEO_INFO_WIDTH(&self->info) != pinnedWidth ||
+                             GST_VIDEO_INFO_HEIGHT(&self->info) != pinnedHeight))
+        return GST_FLOW_OK;
     GstVideoFrame frame;
     if (!gst_video_frame_map(&frame, &self->info, buffer, GST_MAP_READ)) {
         platform::Trace("Could not map a video frame");

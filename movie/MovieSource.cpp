@@ -84,6 +84,7 @@ void MovieSource::Teardown() {
     bus_ = nullptr;
     pipeline_ = nullptr;
     rendererFilter_ = nullptr;
+    videoWidth_ = videoHeight_ = frameWidth_ = frameHeight_ = 0;
     volume_ = nullptr;
     branches_.reset();
     callback_ = nullptr;
@@ -309,8 +310,21 @@ BuildOutcome MovieSource::Preroll(bool loadAudio) {
 // pipeline, whose stream could not end otherwise; our own reference still answers for the
 // frame size.
 void MovieSource::FinishBuild(bool video) {
+    videoWidth_ = frameWidth_ = renderer_->GetVideoWidth();
+    videoHeight_ = frameHeight_ = renderer_->GetVideoHeight();
+    // A frame larger than the largest texture could never be uploaded: it is scaled down
+    // to fit, as pictures are.
+    if (video && largestFrame_ > 0 &&
+        (videoWidth_ > largestFrame_ || videoHeight_ > largestFrame_)) {
+        const double scale =
+            std::min(double(largestFrame_) / videoWidth_, double(largestFrame_) / videoHeight_);
+        frameWidth_ = std::clamp(int(videoWidth_ * scale), 1, largestFrame_);
+        frameHeight_ = std::clamp(int(videoHeight_ * scale), 1, largestFrame_);
+        platform::Trace("Frames of %dx%d are scaled to %dx%d to fit the largest texture",
+                        videoWidth_, videoHeight_, frameWidth_, frameHeight_);
+    }
     if (video)
-        branches_->PinVideoSize(renderer_->GetVideoWidth(), renderer_->GetVideoHeight());
+        branches_->PinVideoSize(frameWidth_, frameHeight_);
     else
         branches_->DropFrameSink();
 
@@ -338,13 +352,23 @@ void MovieSource::SetFreeRunning(bool on) {
 }
 
 HRESULT MovieSource::GetVideoWidth(int* width) const {
-    if (width && rendererFilter_) *width = renderer_->GetVideoWidth();
+    if (width && rendererFilter_)
+        *width = videoWidth_ > 0 ? videoWidth_ : renderer_->GetVideoWidth();
     return S_OK;
 }
 
 HRESULT MovieSource::GetVideoHeight(int* height) const {
-    if (height && rendererFilter_) *height = renderer_->GetVideoHeight();
+    if (height && rendererFilter_)
+        *height = videoHeight_ > 0 ? videoHeight_ : renderer_->GetVideoHeight();
     return S_OK;
+}
+
+int MovieSource::GetFrameWidth() const {
+    return rendererFilter_ ? (frameWidth_ > 0 ? frameWidth_ : renderer_->GetVideoWidth()) : 0;
+}
+
+int MovieSource::GetFrameHeight() const {
+    return rendererFilter_ ? (frameHeight_ > 0 ? frameHeight_ : renderer_->GetVideoHeight()) : 0;
 }
 
 int MovieSource::GetVideoWidth() const {

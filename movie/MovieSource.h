@@ -55,6 +55,12 @@ class MovieSource {
     // 0 when nothing was built or no video reached the sink.
     int GetVideoWidth() const;
     int GetVideoHeight() const;
+    // Before Build: frames wider or taller than this are scaled down to fit, keeping their
+    // proportions (0, the default: any size). The video size above stays the movie's own.
+    void SetLargestFrame(int side) { largestFrame_ = side; }
+    // The size of the frames handed to the frame callback; the video size unless scaled.
+    int GetFrameWidth() const;
+    int GetFrameHeight() const;
     double GetDuration();
 
     HRESULT Run();
@@ -120,4 +126,7 @@ class MovieSource {
     bool freeRunning_ = false;
     SourceFailure failure_ = SourceFailure::None;
     MovieLayout layout_;
+    int largestFrame_ = 0;
+    // What Build found and chose: the renderer's own size follows the frames it is given.
+    int videoWidth_ = 0, videoHeight_ = 0, frameWidth_ = 0, frameHeight_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 #include "engine/StereoEngine.h"
@@ -151,6 +152,38 @@ TEST_F(EngineMovieTest, AFrameSizeChangeMidStreamPlaysOnAtTheOpenedSize) {
     EXPECT_EQ(engine.GetSourceWidth(0), unsigned(kWidth));
     EXPECT_EQ(engine.GetSourceHeight(0), unsigned(kHeight));
     EXPECT_EQ(Inspect(engine).GetMovie(0)->GetVideoWidth(), kWidth);
+}
+
+TEST_F(EngineMovieTest, AMovieWiderThanTheLargestTextureShowsScaledDownToFitIt) {
+    // 4200 x 64: red on the left half, blue on the right.
+    testsupport::TempDir dir;
+    const std::string movie = dir.File("wide.avi");
+    const std::string make =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'color=c=red:s=2100x64:r=25:d=1' "
+        "-f lavfi -i 'color=c=blue:s=2100x64:r=25:d=1' -filter_complex hstack "
+        "-c:v mjpeg -q:v 2 '" +
+        movie + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    engine.SetBaseColor(0.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(engine.OpenSource(0, movie.c_str(), true));
+    // The picture keeps its own size; its frames are 4096 x 62.
+    EXPECT_EQ(engine.GetSourceWidth(0), 4200u);
+    EXPECT_EQ(engine.GetSourceHeight(0), 64u);
+    EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 4096u);
+    EXPECT_EQ(Inspect(engine).GetTextureHeight(0), 64u);
+    auto near = [](testsupport::Rgb c, testsupport::Rgb want) {
+        return std::abs(c.r - want.r) < 40 && std::abs(c.g - want.g) < 40 &&
+               std::abs(c.b - want.b) < 40;
+    };
+    testsupport::Picture texture;
+    ASSERT_TRUE(DrawUntil(engine, window, [&] {
+        texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
+        return near(texture.at(10, 30), {255, 0, 0});
+    })) << "no frame reached the texture";
+    EXPECT_TRUE(near(texture.at(4095 - 10, 30), {0, 0, 255}));
+    EXPECT_TRUE(near(texture.at(10, 0), {255, 0, 0}));
+    EXPECT_TRUE(near(texture.at(10, 61), {255, 0, 0}));
+    EXPECT_EQ(texture.at(10, 63), (testsupport::Rgb{0, 255, 0})) << "above the frame: the fill";
 }
 
 TEST_F(EngineMovieTest, OneStalledMovieDoesNotStallTheOther) {
