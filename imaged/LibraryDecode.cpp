@@ -1,6 +1,7 @@
 #include "imaged/LibraryDecode.h"
 
 #include <IL/il.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -103,6 +104,9 @@ DecodeFailure FromLibrary(unsigned ilType, bool flipHint, const unsigned char* d
     const std::size_t needed = std::size_t(rows.width) * rows.height * rows.layout.bytes;
     if (ilGetInteger(IL_IMAGE_BPP) != rows.layout.bytes || ilGetInteger(IL_IMAGE_DEPTH) > 1 ||
         std::size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) < needed)
+        return DecodeFailure::Damaged;
+    // Nor is the size it reports always that of the buffer it allocated: ask the allocator.
+    if (malloc_usable_size(const_cast<unsigned char*>(rows.pixels)) < needed)
         return DecodeFailure::Damaged;
     return DecodeFailure::None;
 }
