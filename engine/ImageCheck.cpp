@@ -76,6 +76,8 @@ bool ReadPnmHeader(const unsigned char* data, std::size_t size, PnmHeader& heade
     header.kind = char(data[1]);
     const bool bitmap = header.kind == '1' || header.kind == '4';
     const int wanted = bitmap ? 2 : 3;
+    // Tokens stand apart: the decoder reads "P53" or "255x" otherwise than a check would.
+    if (!IsPnmSpace(data[2]) && data[2] != '#') return false;
     std::size_t at = 2;
     for (int n = 0; n < wanted; ++n) {
         if (!SkipPnmSpace(data, size, at)) return false;
@@ -86,6 +88,9 @@ bool ReadPnmHeader(const unsigned char* data, std::size_t size, PnmHeader& heade
             ++at;
         }
         if (at >= size) return false;  // the samples must follow
+        // One white space character ends the header; a comment may end the other values.
+        const bool last = n == wanted - 1;
+        if (!IsPnmSpace(data[at]) && (last || data[at] != '#')) return false;
     }
     if (header.values[0] == 0 || header.values[1] == 0 || (!bitmap && header.values[2] == 0))
         return false;

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "engine/ImageHelperClient.h"
+#include "engine/ImageTypes.h"
 #include "tests/imaged/TestPrograms.h"
 #include "tests/support/TestSupport.h"
 
@@ -247,6 +249,28 @@ TEST_F(ImageHelperTest, PicturesThatCannotBeShownFailWithAReasonAndTheHelperStay
         EXPECT_EQ(Decode(client, c.ilType, c.bytes, answer, pixels), c.failure);
         EXPECT_EQ(client.HelperProcess(), helper);
     }
+}
+
+// Inputs on which the fuzzer found the image library crashing or corrupting its heap (the
+// first byte picks the type, as in the fuzz target). The helper takes the blow: each decode
+// ends, with whatever answer, and the next one works.
+TEST_F(ImageHelperTest, InputsThatBreakTheImageLibraryAreContainedInTheHelper) {
+    const char* const types[] = {"a.bmp", "a.gif", "a.jpg", "a.pnm", "a.png", "a.psd",
+                                 "a.psp", "a.sgi", "a.tga", "a.tif", "a.raw"};
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    int inputs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(DUOVUE_LIBRARY_FAULTS)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        const std::string bytes = Bytes(entry.path().string());
+        ASSERT_GT(bytes.size(), 1u);
+        const ImageTypeEntry* type = FindImageType(types[unsigned(bytes[0]) % std::size(types)]);
+        Decode(client, type->ilType, bytes.substr(1), answer, pixels);
+        EXPECT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
+        ++inputs;
+    }
+    EXPECT_GE(inputs, 5);
 }
 
 }  // namespace
