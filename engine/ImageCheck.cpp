@@ -247,10 +247,10 @@ constexpr std::uint64_t kMostPixels = std::uint64_t(1) << 27;
 
 }  // namespace
 
-bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size) {
-    if (data == nullptr || size == 0) return false;
-    DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
-    if (declared.truncated || declared.width * declared.height > kMostPixels) return false;
+namespace {
+
+// The structure checks of the formats whose decoders are known to misread a short file.
+bool WholeFile(unsigned ilType, const unsigned char* data, std::size_t size) {
     switch (ilType) {
         case IL_PNG:
             return PngLooksComplete(data, size);
@@ -263,6 +263,23 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
         default:
             return true;
     }
+}
+
+}  // namespace
+
+bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size) {
+    return CheckImageBytes(ilType, data, size) == DecodeFailure::None;
+}
+
+DecodeFailure CheckImageBytes(unsigned ilType, const unsigned char* data, std::size_t size) {
+    if (data == nullptr || size == 0) return DecodeFailure::Damaged;
+    DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
+    if (declared.truncated) return DecodeFailure::Damaged;
+    PnmHeader pnm;
+    if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
+        declared = {pnm.values[0], pnm.values[1]};
+    if (declared.width * declared.height > kMostPixels) return DecodeFailure::TooLarge;
+    return WholeFile(ilType, data, size) ? DecodeFailure::None : DecodeFailure::Damaged;
 }
 
 namespace {

@@ -8,8 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ImageMessages.h"
+
 // False when the bytes cannot be a complete file of the given DevIL image type.
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size);
+// The same, with the reason: TooLarge for a header that declares more pixels than a picture
+// may have, Damaged for a file that cannot be whole.
+DecodeFailure CheckImageBytes(unsigned ilType, const unsigned char* data, std::size_t size);
 
 // False when the file's first bytes cannot begin a file of the given type (a movie named
 // clip.bmp.avi, say), so that it is not read whole as a picture first. Types without a

@@ -44,11 +44,10 @@ bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std:
     out.pixels_.Reset();
     out.composed_.clear();
     // The first line: what cannot be a whole file of its type never reaches the helper.
-    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu ||
-        !ImageBytesLookComplete(ilType, data, size)) {
-        out.failure = DecodeFailure::Damaged;
-        return false;
-    }
+    out.failure = data == nullptr || size == 0 || size >= 0x7FFFFFFFu
+                      ? DecodeFailure::Damaged
+                      : CheckImageBytes(ilType, data, size);
+    if (out.failure != DecodeFailure::None) return false;
     DecodeAnswer answer;
     out.failure = (helper != nullptr ? *helper : SharedImageHelper())
                       .Decode(ilType, flipHint, largest, data, size, answer, out.pixels_);

@@ -19,6 +19,8 @@ const ReasonEntry kReasons[] = {
     {SourceFailure::NoDecoder, "no decoder for this stream"},
     {SourceFailure::CannotPlay, "its streams cannot be played"},
     {SourceFailure::TimedOut, "it took too long to open"},
+    {SourceFailure::PictureTooLarge, "the picture is too large"},
+    {SourceFailure::PictureTookTooLong, "the picture took too long to decode"},
 };
 
 }  // namespace

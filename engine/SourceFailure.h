@@ -14,6 +14,8 @@ enum class SourceFailure {
     NoDecoder,
     CannotPlay,
     TimedOut,
+    PictureTooLarge,     // more pixels or memory than a picture may take
+    PictureTookTooLong,  // its decode overran its time
 };
 
 // A short sentence without a final full stop; never null.

@@ -149,7 +149,9 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
         // A picture name that no decoder takes is better told as a bad picture than as an
         // unknown movie type.
         const SourceFailure failure = movie->GetBuildFailure();
-        const bool pictureNamed = slot.failure == SourceFailure::DamagedPicture;
+        const bool pictureNamed = slot.failure == SourceFailure::DamagedPicture ||
+                                  slot.failure == SourceFailure::PictureTooLarge ||
+                                  slot.failure == SourceFailure::PictureTookTooLong;
         if (!pictureNamed ||
             (failure != SourceFailure::UnknownType && failure != SourceFailure::DamagedPicture))
             slot.failure = failure;
@@ -253,9 +255,15 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     auto headerMayBe = [ilType](const unsigned char* header, std::size_t size) {
         return ImageHeaderMayBe(ilType, header, size);
     };
+    parts_->decodeScratch.failure = DecodeFailure::None;
     if (!ReadImageFile(fileName, bytes, headerMayBe, kImageHeaderBytes) ||
         !DecodeInto(*type, bytes, upload)) {
-        playback.slots[index].failure = SourceFailure::DamagedPicture;
+        // The decoder's reason where it has one the user can act on.
+        const DecodeFailure why = parts_->decodeScratch.failure;
+        playback.slots[index].failure =
+            why == DecodeFailure::TooLarge      ? SourceFailure::PictureTooLarge
+            : why == DecodeFailure::TookTooLong ? SourceFailure::PictureTookTooLong
+                                                : SourceFailure::DamagedPicture;
         return false;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -135,7 +135,9 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
     out = {};
     if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
         return DecodeFailure::Damaged;
-    if (!ImageBytesLookComplete(ilType, data, size)) return DecodeFailure::Damaged;
+    if (const DecodeFailure check = CheckImageBytes(ilType, data, size);
+        check != DecodeFailure::None)
+        return check;
     BoundImage image;
     DecodedRows rows;
     SecondPicture second;

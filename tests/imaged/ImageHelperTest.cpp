@@ -233,7 +233,7 @@ TEST_F(ImageHelperTest, PicturesThatCannotBeShownFailWithAReasonAndTheHelperStay
         {"a PNG cut short", IL_PNG, good.substr(0, good.size() / 2), DecodeFailure::Damaged},
         {"noise as a JPEG", IL_JPG, std::string(5000, '\x5a'), DecodeFailure::Damaged},
         {"a GIF declaring 51143 x 51143", IL_GIF, "GIF89a" + std::string(40, '\xc7'),
-         DecodeFailure::Damaged},
+         DecodeFailure::TooLarge},
         // No header check reads a TIFF's size: the helper learns it from the library.
         {"a TIFF of 12000 x 12000", IL_TIF, Tiff(12000, 12000), DecodeFailure::TooLarge},
         {"a TIFF of 4 x 4 without its samples", IL_TIF, Tiff(4, 4).substr(0, 220),
