@@ -103,11 +103,10 @@ namespace {
 
 // Every sample the header promises must be there: the decoder reads past the end of a short
 // file, and frees its image twice on some.
-bool PnmLooksComplete(const unsigned char* data, std::size_t size, std::uint64_t mostPixels) {
+bool PnmLooksComplete(const unsigned char* data, std::size_t size) {
     PnmHeader header;
     if (!ReadPnmHeader(data, size, header)) return false;
     const std::uint64_t width = header.values[0], height = header.values[1];
-    if (width * height > mostPixels) return false;
     const std::uint64_t channels = header.kind == '3' || header.kind == '6' ? 3 : 1;
     const std::uint64_t wanted = width * height * channels;
     if (header.kind >= '4') {
@@ -259,7 +258,7 @@ bool WholeFile(unsigned ilType, const unsigned char* data, std::size_t size) {
         case IL_RAW:
             return RawLooksComplete(data, size);
         case IL_PNM:
-            return PnmLooksComplete(data, size, kMostPixels);
+            return PnmLooksComplete(data, size);
         default:
             return true;
     }
@@ -274,12 +273,13 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
 DecodeFailure CheckImageBytes(unsigned ilType, const unsigned char* data, std::size_t size) {
     if (data == nullptr || size == 0) return DecodeFailure::Damaged;
     DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
-    if (declared.truncated) return DecodeFailure::Damaged;
+    // A file that cannot be whole is damaged, whatever its first bytes seem to declare.
+    if (declared.truncated || !WholeFile(ilType, data, size)) return DecodeFailure::Damaged;
     PnmHeader pnm;
     if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
         declared = {pnm.values[0], pnm.values[1]};
-    if (declared.width * declared.height > kMostPixels) return DecodeFailure::TooLarge;
-    return WholeFile(ilType, data, size) ? DecodeFailure::None : DecodeFailure::Damaged;
+    return declared.width * declared.height > kMostPixels ? DecodeFailure::TooLarge
+                                                          : DecodeFailure::None;
 }
 
 namespace {

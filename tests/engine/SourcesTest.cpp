@@ -460,9 +460,8 @@ TEST_F(SourcesTest, AFailedOpenSaysWhy) {
         {"folder.avi", "", SourceFailure::NotRegularFile},
         {"damaged.jpg", "\xff\xd8\xff\xe0 not really", SourceFailure::DamagedPicture},
         {"words.png", "hello, world", SourceFailure::DamagedPicture},
-        // 65535 x 65535 declared: beyond what a picture may take.
-        {"huge.pnm", std::string("P6 65535 65535 255\n\x01\x02\x03", 22),
-         SourceFailure::PictureTooLarge},
+        // 51143 x 51143 declared: beyond what a picture may take.
+        {"huge.gif", "GIF89a" + std::string(40, '\xc7'), SourceFailure::PictureTooLarge},
         {"words.avi", "hello, world", SourceFailure::UnknownType},
     };
     StereoEngine engine;
