@@ -240,9 +240,7 @@ DeclaredSize HeaderDeclaredSize(unsigned ilType, const unsigned char* d, std::si
     return {};
 }
 
-// Far beyond any camera's picture (a 7296 x 2736 side-by-side pair is 20 million), and small
-// enough that a hostile header cannot make the decoder ask for gigabytes.
-constexpr std::uint64_t kMostPixels = std::uint64_t(1) << 27;
+constexpr std::uint64_t kMostPixels = kMostPicturePixels;
 
 }  // namespace
 

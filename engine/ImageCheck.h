@@ -10,6 +10,16 @@
 
 #include "engine/ImageMessages.h"
 
+// Far beyond any camera's picture (a 7296 x 2736 side-by-side pair is 20 million), and small
+// enough that a hostile header cannot make a decoder ask for gigabytes. Fuzzing builds take a
+// smaller bound, so that the fuzzer spends its time on the decoders rather than on filling
+// huge pictures that are refused the same way.
+#ifdef DUOVUE_FUZZING_LIMITS
+constexpr std::uint64_t kMostPicturePixels = std::uint64_t(1) << 22;
+#else
+constexpr std::uint64_t kMostPicturePixels = std::uint64_t(1) << 27;
+#endif
+
 // False when the bytes cannot be a complete file of the given DevIL image type.
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size);
 // The same, with the reason: TooLarge for a header that declares more pixels than a picture

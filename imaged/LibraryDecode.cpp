@@ -13,9 +13,9 @@
 
 namespace {
 
-// Far beyond any camera's picture, as the engine's own check: what the header did not say
-// (a TIFF, say) is caught once the library knows the size.
-constexpr std::uint64_t kMostPixels = std::uint64_t(1) << 27;
+// As the engine's own check: what the header did not say (a TIFF, say) is caught once the
+// library knows the size.
+constexpr std::uint64_t kMostPixels = kMostPicturePixels;
 
 // The library keeps a stack of errors; the first one says why a load failed.
 DecodeFailure LibraryFailure() {
