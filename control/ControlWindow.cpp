@@ -14,6 +14,8 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <cstdlib>
+
 #include "control/DuovueCtrl.h"
 #include "control/InPlaceWindow.h"
 #include "control/X11Support.h"
@@ -24,6 +26,7 @@
 #include "desktop/commands/Resources.h"
 #include "desktop/commands/Satellite.h"
 #include "engine/StereoEngine.h"
+#include "platform/FrameLog.h"
 
 namespace {
 
@@ -118,6 +121,12 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
                                                    .value_or(commands::Menu{})));
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         stereo_ = stereo;
+        // Frame timings for the benchmarks: one file per control, numbered as they come.
+        if (const char* base = std::getenv("DUVUCTRL_FRAME_LOG")) {
+            static int controls = 0;
+            frameLog_ = std::make_unique<platform::FrameLog>(std::string(base) + "." +
+                                                             std::to_string(++controls));
+        }
         SetDropTarget(new ControlDropTarget(&context_));
 
         Bind(wxEVT_PAINT, &ControlCanvas::OnPaint, this);
@@ -178,6 +187,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
 
     void DrawNow() {
         if (!MakeCurrent()) return;
+        if (frameLog_) frameLog_->FrameBegins();
         engine_.DrawFrame();
         if (!SwapBuffers() && !swapFailureShown_) {
             swapFailureShown_ = true;
@@ -185,6 +195,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             ShowError(commands::kMsgSwapBuffers);
             return;
         }
+        if (frameLog_) frameLog_->FrameEnds();
         Release();
     }
 
@@ -316,6 +327,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     wxTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
     commands::PointerInput pointer_;
+    std::unique_ptr<platform::FrameLog> frameLog_;
 };
 
 class ControlWindow final : public InPlaceWindow {
