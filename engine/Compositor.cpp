@@ -234,10 +234,15 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
             const QuadBounds& quad = geometry.quad[eye];
             const float s = geometry.s[slot], t = geometry.t[slot];
             if (additive) {
-                // The first eye blacks out its area, then every eye adds its tinted picture.
-                if (!anyEyeDrawn) DrawQuad(quad, *rect, s, t);
-                glEnable(GL_BLEND);
-                glBlendFunc(GL_ONE, GL_ONE);
+                // The first eye's tinted picture goes over its area as it is, the other eye's
+                // is added to it: what blacking the area out and adding both gives, colour for
+                // colour, in one full-window pass fewer.
+                if (!anyEyeDrawn) {
+                    glDisable(GL_BLEND);
+                } else {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_ONE, GL_ONE);
+                }
                 glEnable(GL_TEXTURE_2D);
                 const Color& tint = view.EyeColors[eye];
                 glColor4f(tint.r, tint.g, tint.b, alpha);
@@ -250,6 +255,11 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
                 }
             }
             anyEyeDrawn = true;
+        }
+        // The overlay of an additive method is added as the eyes were.
+        if (additive && anyEyeDrawn) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
         }
     }
     // The overlay is drawn with every channel and with texturing, whatever the eyes left.
