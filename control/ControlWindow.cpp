@@ -306,14 +306,19 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
 
     void OnUpdateUI(wxUpdateUIEvent& event) {
-        const unsigned id = commands::CommandFromToolkitId(event.GetId());
-        // The control has no handler for saving changes at exit.
-        if (!commands::FindCommand(id) ||
-            commands::FindCommand(id)->action == commands::Action::Elsewhere) {
+        const commands::Command* command =
+            commands::FindCommand(commands::CommandFromToolkitId(event.GetId()));
+        if (!command) {  // a popup of the menu, not a command
+            event.Skip();
+            return;
+        }
+        // What the frame or the application handles (saving changes at exit) has no handler
+        // in the control.
+        if (command->action == commands::Action::Elsewhere) {
             event.Enable(false);
             return;
         }
-        if (auto checked = commands::CommandChecked(id, engine_)) event.Check(*checked);
+        if (auto checked = commands::CommandChecked(command->id, engine_)) event.Check(*checked);
     }
 
     CDuovueCtrl& control_;

@@ -129,6 +129,32 @@ TEST_F(HostInput, CtrlWheelAloneZoomsAndKeysReachTheActiveControlThroughTheHost)
     EXPECT_TRUE(std::regex_search(out, expected)) << out;
 }
 
+TEST_F(HostInput, AStereoMethodFromTheContextMenuFiresNeedsResizeAndMarksModified) {
+    const std::string params =
+        "<param name=LeftFileName value='" + PictureFile("red.png", {200, 30, 30}) + "'>";
+    std::string window;
+    int x = 0, y = 0;
+    auto host = Start(params,
+                      Join({{"c.StereoType", "modified c"},
+                            WaitFor("chosen"),
+                            {"c.StereoType", "c.ClientWidth", "modified c", "quit"}}),
+                      window, x, y);
+    ASSERT_FALSE(window.empty());
+    ASSERT_GT(x, 0) << host->Output();
+    ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
+    // The stereo-type popup by its mnemonic, then its second item, "Right Only".
+    ASSERT_TRUE(host->Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
+                              std::to_string(y) + " click 3"));
+    ASSERT_TRUE(host->Xdotool("sleep 0.5 key t sleep 0.3 key Down Return"));
+    Go("chosen");
+    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+    const std::string out = host->Output();
+    const std::regex expected(
+        "c.StereoType = 0\nc modified = false\n[^]*c event NeedsResize\n[^]*"
+        "c.StereoType = 1\nc.ClientWidth = 64\nc modified = true\n");
+    EXPECT_TRUE(std::regex_search(out, expected)) << out;
+}
+
 TEST_F(HostInput, ADroppedTxtLoadsAsASlideListAndWithShiftOpensAsTheRightSource) {
     const std::string red = PictureFile("red.png", {200, 30, 30});
     const std::string slide = user.dir.File("slide1.duv");
