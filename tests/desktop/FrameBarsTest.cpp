@@ -312,7 +312,18 @@ TEST_F(Bars, TheStatusBarShowsPromptsAndTheLockKeys) {
     auto indicators = [&](const Picture& shot) {
         return Area(shot, s.frameWidth * 3 / 4, barTop, s.frameWidth - 20, s.frameHeight);
     };
-    const std::vector<Rgb> ready = pane(first);
+    // On a loaded machine the pane may still be blank in the first settled picture: the idle
+    // text is the pane once it holds dark text.
+    auto holdsText = [](const std::vector<Rgb>& area) {
+        int dark = 0;
+        for (const Rgb& c : area) dark += c.r + c.g + c.b < 240;
+        return dark >= 20;
+    };
+    std::vector<Rgb> ready = pane(first);
+    ASSERT_TRUE(WaitFor([&] {
+        ready = pane(SettledShot(running, window));
+        return holdsText(ready);
+    })) << "the idle text";
 
     running.Xdotool("mousemove --window " + window + " " + std::to_string(toolbar.swap.x()) + " " +
                     std::to_string(toolbar.swap.y()));
