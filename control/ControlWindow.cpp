@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "control/DuovueCtrl.h"
@@ -403,6 +404,12 @@ class ControlWindow final : public InPlaceWindow {
 std::unique_ptr<InPlaceWindow> MakeWindow(CDuovueCtrl& control, std::uint64_t parent,
                                           const DuvuRect& rect, IDuvuInPlaceSite* site) {
     if (!EnsureToolkit()) return nullptr;
+    // A window id that names nothing would end the host with the display's error.
+    if (!controlx11::WindowExists(parent)) {
+        std::fprintf(stderr, "DuvuCtrl: window 0x%llx does not exist\n",
+                     static_cast<unsigned long long>(parent));
+        return nullptr;
+    }
     return std::make_unique<ControlWindow>(control, parent, rect, site);
 }
 

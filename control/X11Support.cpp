@@ -63,6 +63,16 @@ void MoveInLocalContainer(GtkWidget* child, int x, int y, int width, int height)
     gtk_widget_size_allocate(child, &allocation);
 }
 
+bool WindowExists(std::uint64_t xid) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || xid == 0) return false;
+    XWindowAttributes attributes;
+    gdk_x11_display_error_trap_push(display);
+    const Status found = XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(display), xid, &attributes);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    return found && !failed;
+}
+
 GdkWindow* ForeignWindow(std::uint64_t xid) {
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display) || xid == 0) return nullptr;

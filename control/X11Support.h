@@ -21,6 +21,8 @@ std::uint64_t XidOf(_GdkWindow* window);
 bool PutInLocalContainer(std::uint64_t parent, _GtkWidget* child, int x, int y, int width,
                          int height);
 void MoveInLocalContainer(_GtkWidget* child, int x, int y, int width, int height);
+// Whether an X window of this id exists on the display.
+bool WindowExists(std::uint64_t xid);
 // A GDK window for another window's id (one reference, the caller's), or null.
 _GdkWindow* ForeignWindow(std::uint64_t xid);
 

@@ -87,6 +87,25 @@ int main(int argc, char** argv) {
                  : E_NOINTERFACE;
     printf("in place: 0x%08X\n", (unsigned)hr);
     if (FAILED(hr)) return 1;
+
+    /* A second control, given a window id that names nothing, refuses and the host lives on. */
+    IDispatch* second = NULL;
+    IDuvuInPlaceObject* secondInPlace = NULL;
+    if (SUCCEEDED(DuvuCreateInstance(&clsid, &IID_IDispatch, (void**)&second))) {
+        second->lpVtbl->QueryInterface(second, &IID_IDuvuInPlaceObject, (void**)&secondInPlace);
+        printf("bogus window: 0x%08X\n",
+               (unsigned)secondInPlace->lpVtbl->InPlaceActivate(secondInPlace, 0x3FFFFFFF, &rect,
+                                                                 NULL));
+        secondInPlace->lpVtbl->Release(secondInPlace);
+        second->lpVtbl->Release(second);
+    }
+
+    /* The host's picture of the control is its base colour. */
+    Put("BaseColor", "255");
+    uint32_t pixels[4 * 3];
+    hr = inPlace->lpVtbl->DrawPicture(inPlace, pixels, 3, 3, 4);
+    printf("picture: 0x%08X %06X\n", (unsigned)hr, (unsigned)pixels[4 + 1]);
+    Put("BaseColor", "0");
     g_timeout_add(50, Look, NULL);
     gtk_main();
     return 0;

@@ -210,6 +210,8 @@ TEST_F(HostProgram, TheControlDrawsInsideAPlainGtkProgramAndLeavesNoContextCurre
     EXPECT_NE(out.find("put: 0x00000000"), std::string::npos) << out;
     EXPECT_NE(out.find("in place: 0x00000000"), std::string::npos) << out;
     EXPECT_NE(out.find("current context: none"), std::string::npos) << out;
+    EXPECT_NE(out.find("bogus window: 0x80004005"), std::string::npos) << out;
+    EXPECT_NE(out.find("picture: 0x00000000 FF0000"), std::string::npos) << out;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(out, m, std::regex("centre (\\d+) (\\d+) (\\d+)"))) << out;
     EXPECT_TRUE(Near({Byte(m[1]), Byte(m[2]), Byte(m[3])}, {200, 30, 30})) << out;
