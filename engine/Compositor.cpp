@@ -1,11 +1,14 @@
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
 #include "engine/EngineParts.h"
 #include "engine/EyeTextureRects.h"
 #include "engine/FrameFingerprint.h"
 #include "engine/MethodPlanGL.h"
+#include "engine/OverlayLayout.h"
 #include "engine/OverlayTiming.h"
 #include "engine/PresentationMethods.h"
 #include "engine/ScopedGLState.h"
@@ -162,14 +165,30 @@ FrameFingerprint StereoEngine::TakeFingerprint() {
         f.controlAlpha = overlay::DrawnControlAlpha(overlay.PlayControl, overlay.PlayControlAlpha);
         for (int i = 0; i < 3; ++i) f.hoverOffsets[i] = overlay.HoverOffsets[i];
     }
-    // Asked of the movies directly, as the panel does: a release here would withdraw a frame
-    // that arrived after the upload step.
-    for (unsigned i = 0; i < 2; ++i) {
-        double position = 0.0;
-        if (playback.slots[i].movie && SUCCEEDED(playback.slots[i].movie->GetPosition(&position)))
-            f.positions[i] = position;
+    // A control faded out to nothing shows neither the position nor the play state.
+    if (control && f.controlAlpha > 0.0f) {
+        const double position = playback.GetPosition(), duration = GetSourceDuration(0);
+        int width = 0;
+        for (unsigned eye = 0; eye < 2; ++eye)
+            width = std::max(width, overlay::PlaceEye(view.StereoType, eye, view.ViewportWidth,
+                                                      view.ViewportHeight)
+                                        .controlWidth);
+        f.knob = overlay::KnobPosition(position, duration, width);
+        f.playSeconds = static_cast<int>(position);
+        f.durationSeconds = static_cast<int>(duration);
+        f.playing = playback.IsPlaying(0);
     }
-    f.playing = playback.IsPlaying(0);
+    if (overlay.Statistics) {
+        // Asked of the movies directly, as the panel does: a release here would withdraw a
+        // frame that arrived after the upload step.
+        for (unsigned i = 0; i < 2; ++i) {
+            double position = 0.0;
+            if (playback.slots[i].movie &&
+                SUCCEEDED(playback.slots[i].movie->GetPosition(&position)))
+                f.positions[i] = position;
+        }
+        f.playing = playback.IsPlaying(0);
+    }
     return f;
 }
 

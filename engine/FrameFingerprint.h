@@ -27,7 +27,10 @@ struct FrameFingerprint {
     std::int32_t playControl = 0;
     float controlAlpha = 0.0f;
     float hoverOffsets[3] = {};
-    double positions[2] = {};
+    // What the control shows of the position: the knob's pixel and the whole seconds, so a
+    // playing movie recomposes for them no more often than they move.
+    int knob = 0, playSeconds = 0, durationSeconds = 0;
+    double positions[2] = {};  // the panel's, to the microsecond
     bool playing = false, loop = false, forceSync = false;
     double speed = 0.0;
     int volume = 0;

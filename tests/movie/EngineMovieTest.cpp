@@ -83,6 +83,37 @@ TEST_F(EngineMovieTest, OpeningAMovieWithPlayOnLoadRunsBothSlotsFromTheStart) {
     }));
 }
 
+// With frames composed only on change, a playing movie composes for its new frames (not for
+// every tick the play control cannot be seen in), and a paused one composes nothing at all.
+TEST_F(EngineMovieTest, OnlyNewFramesAreComposedAndAPausedMovieCostsNothing) {
+    engine.SetComposeOnlyChanges(true);
+    engine.Resize(window.width(), window.height());
+    engine.SetLoop(false);
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= 2; }));
+    const int first = TextureFrame(engine, 0);
+    int ticks = 0, composed = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    while (std::chrono::steady_clock::now() < until) {
+        ++ticks;
+        if (engine.DrawFrame()) ++composed;
+    }
+    const int frames = TextureFrame(engine, 0) - first;
+    ASSERT_GE(frames, 10) << "the movie went on";
+    EXPECT_GE(composed, 3) << "new frames are shown";
+    EXPECT_LE(composed, frames + 3) << "no composing between frames: " << ticks << " ticks";
+
+    engine.Pause();
+    for (int i = 0; i < 10; ++i) engine.DrawFrame();  // a frame still on its way
+    int afterPause = 0;
+    for (int i = 0; i < 20; ++i)
+        if (engine.DrawFrame()) ++afterPause;
+    EXPECT_EQ(afterPause, 0);
+    // The pointer on the control brings it up, and that is composed.
+    engine.MouseMove(40, window.height() - 10, false);
+    EXPECT_TRUE(engine.DrawFrame());
+}
+
 TEST_F(EngineMovieTest, OpeningNoneOverAPlayingMovieStopsAndDestroysIt) {
     ASSERT_TRUE(engine.OpenSource(1, left.c_str(), true));
     ASSERT_TRUE(Inspect(engine).HasMovie(1));
