@@ -90,21 +90,6 @@ unsigned ModifiersOf(std::uint32_t duvu) {
 
 class ControlCanvas;
 
-class ControlDropTarget : public wxFileDropTarget {
-  public:
-    explicit ControlDropTarget(commands::CommandContext* context) : context_(context) {}
-    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
-        std::vector<std::string> files;
-        for (const wxString& name : names) files.push_back(name.utf8_string());
-        bool held = wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_SHIFT);
-        commands::DropFiles(*context_, files, held);
-        return true;
-    }
-
-  private:
-    commands::CommandContext* context_;
-};
-
 class ControlCanvas final : public wxGLCanvas, public ControlContext, public commands::FrontEnd {
   public:
     ControlCanvas(wxWindow* container, CDuovueCtrl& control, IDuvuInPlaceSite* site, bool stereo)
@@ -128,7 +113,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             frameLog_ = std::make_unique<platform::FrameLog>(std::string(base) + "." +
                                                              std::to_string(++controls));
         }
-        SetDropTarget(new ControlDropTarget(&context_));
+        SetDropTarget(new desktop::CommandDropTarget(&context_));
 
         Bind(wxEVT_PAINT, &ControlCanvas::OnPaint, this);
         Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});

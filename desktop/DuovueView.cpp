@@ -25,23 +25,6 @@ constexpr const char* kPlainInputMethod = "gtk-im-context-simple";
 
 bool gStereo = false;
 
-// Drops on the view: only the first file counts, and Ctrl or Shift held at the moment of the
-// drop opens it as the right source.
-class ViewDropTarget : public wxFileDropTarget {
-  public:
-    explicit ViewDropTarget(commands::CommandContext* context) : context_(context) {}
-    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
-        std::vector<std::string> files;
-        for (const wxString& name : names) files.push_back(name.utf8_string());
-        bool held = wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_SHIFT);
-        commands::DropFiles(*context_, files, held);
-        return true;
-    }
-
-  private:
-    commands::CommandContext* context_;
-};
-
 }  // namespace
 
 DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides, DuovueDoc* doc)
@@ -66,7 +49,7 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
     engine_->InitGL();
     engine_->SetComposeOnlyChanges(true);
     timer_.Start(kDrawIntervalMs);
-    SetDropTarget(new ViewDropTarget(&context_));
+    SetDropTarget(new desktop::CommandDropTarget(&context_));
 
     Bind(wxEVT_PAINT, &DuovueView::OnPaint, this);
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});

@@ -8,8 +8,10 @@
 #include <wx/log.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
 #include "desktop/WxResources.h"
+#include "desktop/commands/FileCommands.h"
 #include "desktop/commands/PointerInput.h"
 #include "desktop/commands/Satellite.h"
 
@@ -116,6 +118,14 @@ void ShowDialogTemplate(wxWindow* parent, const commands::DialogTemplate& t,
     dialog.SetClientSize(extent.x, extent.y);
     dialog.CentreOnParent();
     dialog.ShowModal();
+}
+
+bool CommandDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) {
+    std::vector<std::string> files;
+    for (const wxString& name : names) files.push_back(name.utf8_string());
+    const bool held = wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_SHIFT);
+    commands::DropFiles(*context_, files, held);
+    return true;
 }
 
 }  // namespace desktop

@@ -1,11 +1,14 @@
 // The window pieces the desktop view and the control share: the GL pixel format they ask for,
-// the mouse flags of a wx event, and the file and colour dialogs of the command set.
+// the mouse flags of a wx event, dropped files, and the file and colour dialogs of the command
+// set.
 #pragma once
 
+#include <wx/dnd.h>
 #include <wx/glcanvas.h>
 
 #include <string>
 
+#include "desktop/commands/CommandTable.h"
 #include "desktop/commands/FrontEnd.h"
 #include "desktop/commands/Resources.h"
 
@@ -21,6 +24,17 @@ unsigned MouseFlagsOf(const wxMouseEvent& event);
 // The dialogs of the file and colour commands; false when cancelled.
 bool ChooseFileWithDialog(wxWindow* parent, commands::FileDialog kind, std::string& path);
 bool ChooseColourWithDialog(wxWindow* parent, commands::Rgb8& colour);
+
+// Drops on a view or a control go to the command set's drop rule, with Ctrl or Shift as held at
+// the moment of the drop.
+class CommandDropTarget : public wxFileDropTarget {
+  public:
+    explicit CommandDropTarget(commands::CommandContext* context) : context_(context) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override;
+
+  private:
+    commands::CommandContext* context_;
+};
 
 // A dialog of the resources, shown modally until its button closes it; the icon item shows the
 // PNG at `iconPath`.
