@@ -9,7 +9,6 @@
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 #include <wx/init.h>
-#include <wx/msgdlg.h>
 #include <wx/nativewin.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -131,7 +130,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     // Once the canvas sits where it is shown: its GL context, the engine's GL objects (which
     // open the recorded sources) and the timer.
     void Start() {
-        SetUpContext(stereo_);
+        glContext_ = desktop::CreateViewContext(*this, m_wxwindow, stereo_, engine_);
         control_.SetContext(this);
         {
             CDuovueCtrl::ContextScope scope(control_);
@@ -178,7 +177,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         if (!SwapBuffers() && !swapFailureShown_) {
             swapFailureShown_ = true;
             Release();
-            ShowError(commands::kMsgSwapBuffers);
+            desktop::ShowResourceError(commands::kMsgSwapBuffers);
             return;
         }
         if (frameLog_) frameLog_->FrameEnds();
@@ -195,7 +194,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
     void Release() override {
         if (depth_ == 0 || --depth_ > 0) return;
-        if (!controlx11::ReleaseCurrentGL()) ShowError(commands::kMsgMakeCurrent);
+        if (!controlx11::ReleaseCurrentGL()) desktop::ShowResourceError(commands::kMsgMakeCurrent);
     }
 
     // commands::FrontEnd
@@ -219,30 +218,6 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
 
   private:
-    void ShowError(unsigned message) {
-        wxMessageBox(desktop::ResourceString(message), desktop::ResourceString(commands::kAppTitle),
-                     wxOK | wxICON_ERROR);
-    }
-
-    void SetUpContext(bool stereo) {
-        if (m_wxwindow) gtk_widget_realize(m_wxwindow);
-        if (!m_wxwindow || !gtk_widget_get_window(m_wxwindow)) {
-            ShowError(commands::kMsgNoClientDc);
-            return;
-        }
-        bool probed = false;
-        if (!IsDisplaySupported(desktop::ViewGLAttributes(&probed))) {
-            ShowError(commands::kMsgChoosePixelFormat);
-            return;
-        }
-        if (stereo) engine_.SetQuadBufferAvailable(true);
-        glContext_ = std::make_unique<wxGLContext>(this);
-        if (!glContext_->IsOK()) {
-            glContext_.reset();
-            ShowError(commands::kMsgCreateContext);
-        }
-    }
-
     void OnPaint(wxPaintEvent&) {
         wxPaintDC dc(this);
         DrawNow();

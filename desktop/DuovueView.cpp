@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
-#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "desktop/Document.h"
@@ -68,33 +67,11 @@ DuovueView::~DuovueView() {
     ReleaseContext();
 }
 
-void DuovueView::ShowError(unsigned message) {
-    wxMessageBox(desktop::ResourceString(message), desktop::ResourceString(commands::kAppTitle),
-                 wxOK | wxICON_ERROR);
-}
-
 void DuovueView::SetUpContext(bool stereo) {
-    // The window must exist on the X server before a context can be made current on it; the
-    // frame is still hidden here, so it is created without being shown.
-    if (m_wxwindow) gtk_widget_realize(m_wxwindow);
-    if (!m_wxwindow || !gtk_widget_get_window(m_wxwindow)) {
-        ShowError(commands::kMsgNoClientDc);
-        return;
-    }
-    bool probed = false;
-    if (!IsDisplaySupported(desktop::ViewGLAttributes(&probed))) {
-        ShowError(commands::kMsgChoosePixelFormat);
-        return;
-    }
-    if (stereo) engine_->SetQuadBufferAvailable(true);
-    glContext_ = std::make_unique<wxGLContext>(this);
-    if (!glContext_->IsOK()) {
-        glContext_.reset();
-        ShowError(commands::kMsgCreateContext);
-        return;
-    }
+    glContext_ = desktop::CreateViewContext(*this, m_wxwindow, stereo, *engine_);
+    if (!glContext_) return;
     if (!glContext_->SetCurrent(*this)) {
-        ShowError(commands::kMsgMakeCurrent);
+        desktop::ShowResourceError(commands::kMsgMakeCurrent);
         return;
     }
     current_ = true;
@@ -119,7 +96,7 @@ void DuovueView::OnPaint(wxPaintEvent&) {
     // A context that never came up fails every swap; once is enough to say so.
     if ((!current_ || !SwapBuffers()) && !swapFailureShown_) {
         swapFailureShown_ = true;
-        ShowError(commands::kMsgSwapBuffers);
+        desktop::ShowResourceError(commands::kMsgSwapBuffers);
     }
     if (frameLog_) frameLog_->FrameEnds();
 }

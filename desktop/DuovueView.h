@@ -44,7 +44,6 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
   private:
     void SetUpContext(bool stereo);
     void ReleaseContext();
-    void ShowError(unsigned message);
 
     void OnPaint(wxPaintEvent&);
     void OnSize(wxSizeEvent&);

@@ -1,11 +1,13 @@
 #include "desktop/WxView.h"
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/colordlg.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/utils.h>
@@ -14,6 +16,7 @@
 #include "desktop/commands/FileCommands.h"
 #include "desktop/commands/PointerInput.h"
 #include "desktop/commands/Satellite.h"
+#include "engine/StereoEngine.h"
 
 namespace desktop {
 
@@ -126,6 +129,33 @@ bool CommandDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names
     const bool held = wxGetKeyState(WXK_CONTROL) || wxGetKeyState(WXK_SHIFT);
     commands::DropFiles(*context_, files, held);
     return true;
+}
+
+void ShowResourceError(unsigned message) {
+    wxMessageBox(ResourceString(message), ResourceString(commands::kAppTitle), wxOK | wxICON_ERROR);
+}
+
+std::unique_ptr<wxGLContext> CreateViewContext(wxGLCanvas& canvas, GtkWidget* drawingWidget,
+                                               bool stereo, StereoEngine& engine) {
+    // The window must exist on the X server before a context can be made current on it; a
+    // frame still hidden creates it without showing it.
+    if (drawingWidget) gtk_widget_realize(drawingWidget);
+    if (!drawingWidget || !gtk_widget_get_window(drawingWidget)) {
+        ShowResourceError(commands::kMsgNoClientDc);
+        return nullptr;
+    }
+    bool probed = false;
+    if (!canvas.IsDisplaySupported(ViewGLAttributes(&probed))) {
+        ShowResourceError(commands::kMsgChoosePixelFormat);
+        return nullptr;
+    }
+    if (stereo) engine.SetQuadBufferAvailable(true);
+    auto context = std::make_unique<wxGLContext>(&canvas);
+    if (!context->IsOK()) {
+        ShowResourceError(commands::kMsgCreateContext);
+        return nullptr;
+    }
+    return context;
 }
 
 }  // namespace desktop

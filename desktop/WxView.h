@@ -6,17 +6,31 @@
 #include <wx/dnd.h>
 #include <wx/glcanvas.h>
 
+#include <memory>
 #include <string>
 
 #include "desktop/commands/CommandTable.h"
 #include "desktop/commands/FrontEnd.h"
 #include "desktop/commands/Resources.h"
 
+class StereoEngine;
+typedef struct _GtkWidget GtkWidget;
+
 namespace desktop {
 
 // Double-buffered RGBA with alpha, 16 depth bits and a stencil, with stereo buffers where the
 // display offers them (`stereo` tells whether it does).
 const wxGLAttributes& ViewGLAttributes(bool* stereo);
+
+// A message of the resources in a modal box with the error icon.
+void ShowResourceError(unsigned message);
+
+// The GL context of a view or control window, made through the steps of the drawing-context
+// set-up; each failing step shows its message and gives no context. `drawingWidget` is the
+// canvas's own GTK widget, realised here so that the context can be made current on it.
+// A window with stereo buffers is reported to the engine.
+std::unique_ptr<wxGLContext> CreateViewContext(wxGLCanvas& canvas, GtkWidget* drawingWidget,
+                                               bool stereo, StereoEngine& engine);
 
 // The event's buttons and keys as the shared command set's mouse flags.
 unsigned MouseFlagsOf(const wxMouseEvent& event);
