@@ -3,8 +3,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 namespace platform {
+
+FrameLogSummary ReadFrameLog(const std::string& path) {
+    FrameLogSummary f;
+    std::ifstream in(path);
+    std::string key;
+    while (in >> key) {
+        if (key == "frames") in >> f.frames;
+        if (key == "median_ms") in >> f.medianMs;
+        if (key == "first_frame_unix_ms") in >> f.firstFrameUnixMs;
+    }
+    return f;
+}
 
 std::unique_ptr<FrameLog> FrameLog::FromEnvironment(const char* variable) {
     const char* path = std::getenv(variable);

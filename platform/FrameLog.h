@@ -15,6 +15,14 @@
 
 namespace platform {
 
+// What a frame log holds, as the benchmarks read it back; zeros for a missing file.
+struct FrameLogSummary {
+    long frames = 0;
+    double medianMs = 0;
+    long long firstFrameUnixMs = 0;
+};
+FrameLogSummary ReadFrameLog(const std::string& path);
+
 class FrameLog {
   public:
     // Null when the variable is not set.

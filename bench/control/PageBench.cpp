@@ -10,11 +10,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/FrameLog.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -22,23 +22,8 @@ namespace {
 
 using namespace std::chrono;
 
-struct Figures {
-    long frames = 0;
-    double medianMs = 0;
-    long long firstFrameUnixMs = 0;
-};
-
-Figures ReadLog(const std::string& path) {
-    Figures f;
-    std::ifstream in(path);
-    std::string key;
-    while (in >> key) {
-        if (key == "frames") in >> f.frames;
-        if (key == "median_ms") in >> f.medianMs;
-        if (key == "first_frame_unix_ms") in >> f.firstFrameUnixMs;
-    }
-    return f;
-}
+using Figures = platform::FrameLogSummary;
+constexpr auto ReadLog = &platform::ReadFrameLog;
 
 long long NowUnixMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/engine/PictureBench.h"
+#include "platform/FrameLog.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -27,23 +28,8 @@ namespace {
 
 using namespace std::chrono;
 
-struct Figures {
-    long frames = 0;
-    double medianMs = 0;
-    long long firstFrameUnixMs = 0;
-};
-
-Figures ReadLog(const std::string& path) {
-    Figures f;
-    std::ifstream in(path);
-    std::string key;
-    while (in >> key) {
-        if (key == "frames") in >> f.frames;
-        if (key == "median_ms") in >> f.medianMs;
-        if (key == "first_frame_unix_ms") in >> f.firstFrameUnixMs;
-    }
-    return f;
-}
+using Figures = platform::FrameLogSummary;
+constexpr auto ReadLog = &platform::ReadFrameLog;
 
 // User and system time of a process, in milliseconds.
 double CpuMs(pid_t pid) {
