@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -37,11 +38,9 @@ const bool gWindowInstalled = (InstallControlWindow(), true);
 
 // The satellite resources beside the module, taken once, before the first control: menus,
 // strings and dialogs come from it, the keys stay the module's own. A missing one is no
-// fault; one that is there and refused is worth a line.
-void LoadSatellite() {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
+// fault; one that is there and refused is worth a line. Hosts may ask for class objects from
+// several threads at once, so the load happens exactly once under a once-flag.
+void LoadSatelliteOnce() {
     const std::string path = ModulePath();
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return;
@@ -52,6 +51,11 @@ void LoadSatellite() {
         commands::CurrentResources::Switch(std::move(module));
     else
         std::fprintf(stderr, "DuvuCtrl: %s is not used: %s\n", satellite.c_str(), why.c_str());
+}
+
+void LoadSatellite() {
+    static std::once_flag once;
+    std::call_once(once, LoadSatelliteOnce);
 }
 
 }  // namespace
