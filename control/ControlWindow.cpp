@@ -117,7 +117,10 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         Bind(wxEVT_PAINT, &ControlCanvas::OnPaint, this);
         Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
         Bind(wxEVT_SIZE, &ControlCanvas::OnSize, this);
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Refresh(false); });
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            tickPending_ = true;
+            Refresh(false);
+        });
         for (auto type : {wxEVT_MOTION, wxEVT_MIDDLE_DOWN, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
             Bind(type, &ControlCanvas::OnMouse, this);
         Bind(wxEVT_MOUSEWHEEL, &ControlCanvas::OnWheel, this);
@@ -135,6 +138,9 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         {
             CDuovueCtrl::ContextScope scope(control_);
             engine_.InitGL();
+            // A page may hold many controls showing still pictures: an unchanged one must
+            // cost nothing once shown, so only ticks with news are composed and swapped.
+            engine_.SetComposeOnlyChanges(true);
             wxSize size = GetClientSize();
             if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
         }
@@ -153,6 +159,9 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
 
     bool RunCommand(unsigned id) { return commands::RunCommand(id, context_); }
+
+    // The next draw composes the picture even if nothing in it changed.
+    void Invalidate() { engine_.Invalidate(); }
 
     // Keys come through the host's pre-translation only: the canvas never takes the focus
     // from the host's window.
@@ -173,7 +182,10 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     void DrawNow() {
         if (!MakeCurrent()) return;
         if (frameLog_) frameLog_->FrameBegins();
-        engine_.DrawFrame();
+        if (!engine_.DrawFrame()) {
+            Release();
+            return;
+        }
         if (!SwapBuffers() && !swapFailureShown_) {
             swapFailureShown_ = true;
             Release();
@@ -220,6 +232,10 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
   private:
     void OnPaint(wxPaintEvent&) {
         wxPaintDC dc(this);
+        // A paint the timer did not ask for is an expose, which needs the picture whether or
+        // not it changed.
+        if (!tickPending_) Invalidate();
+        tickPending_ = false;
         DrawNow();
     }
 
@@ -290,6 +306,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     int depth_ = 0;
     bool stereo_ = false;
     bool swapFailureShown_ = false;
+    bool tickPending_ = false;  // the next paint is the timer's
     wxTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
     commands::PointerInput pointer_;
@@ -343,7 +360,10 @@ class ControlWindow final : public InPlaceWindow {
     std::uint64_t Window() const override {
         return controlx11::XidOf(canvas_->GTKGetDrawingWindow());
     }
-    void Redraw() override { canvas_->DrawNow(); }
+    void Redraw() override {
+        canvas_->Invalidate();
+        canvas_->DrawNow();
+    }
     void ShowAboutBox() override {
         desktop::ShowDialogTemplate(canvas_,
                                     commands::CurrentResources::Module()

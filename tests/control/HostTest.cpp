@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/FrameLog.h"
 #include "tests/desktop/ProgramDriver.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/support/TestSupport.h"
@@ -126,6 +127,34 @@ TEST_F(HostProgram, TwoControlsOnOnePageDrawTheirOwnPictureAndMethodWithNoContex
         EXPECT_TRUE(Near(centre, c.expected)) << c.id << ": " << testsupport::ToString(centre)
                                               << " expected " << testsupport::ToString(c.expected);
     }
+}
+
+TEST_F(HostProgram, AStillPictureIsSwappedOnlyWhileItChangesAndStaysShown) {
+    const Rgb red{200, 30, 30};
+    const std::string page =
+        WritePage("still.html", Object("still", 160, 120,
+                                       Param("LeftFileName", PictureFile("red.png", 64, 48, red)) +
+                                           Param("RightFileName", user.dir.File("red.png"))));
+    const std::string log = user.dir.File("frames"), shot = user.dir.File("shot.png");
+    HostRun run;
+    {
+        Program host(display, user, DUVUHOST_PATH,
+                     {page, "--do", "wait 2000", "--do", "shot " + shot, "--do", "quit"},
+                     "DUVUCTRL_FRAME_LOG=" + log);
+        run.status = host.WaitForExit();
+        run.output = host.Output();
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    // Drawn every tick, two seconds would be some two hundred swaps; the picture changes only
+    // while it opens and takes its place.
+    const platform::FrameLogSummary frames = platform::ReadFrameLog(log + ".1");
+    EXPECT_GE(frames.frames, 1);
+    EXPECT_LT(frames.frames, 40);
+    // The screenshot is taken after all that idling: the picture is still in the window.
+    const testsupport::Picture picture = testsupport::ReadPng(shot);
+    const Placed p = run.Where("still");
+    ASSERT_GT(p.width, 0) << run.output;
+    EXPECT_TRUE(Near(picture.at(p.x + p.width / 2, p.y + p.height / 2), red));
 }
 
 // The params of each saved object, in order, as name=value lines.
