@@ -19,6 +19,7 @@
 #include "control/DuovueCtrl.h"
 #include "control/InPlaceWindow.h"
 #include "control/X11Support.h"
+#include "desktop/ExposeWatch.h"
 #include "desktop/WxResources.h"
 #include "desktop/WxView.h"
 #include "desktop/commands/FileCommands.h"
@@ -134,6 +135,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     // open the recorded sources) and the timer.
     void Start() {
         glContext_ = desktop::CreateViewContext(*this, m_wxwindow, stereo_, engine_);
+        if (glContext_) exposes_ = std::make_unique<desktop::ExposeWatch>(GTKGetDrawingWindow());
         control_.SetContext(this);
         {
             CDuovueCtrl::ContextScope scope(control_);
@@ -232,9 +234,10 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
   private:
     void OnPaint(wxPaintEvent&) {
         wxPaintDC dc(this);
-        // A paint the timer did not ask for is an expose, which needs the picture whether or
-        // not it changed.
-        if (!tickPending_) Invalidate();
+        // A paint the timer did not ask for is an expose, and so is one that came with an
+        // expose from the X server: either needs the picture whether or not it changed.
+        const bool exposed = exposes_ && exposes_->Take();
+        if (!tickPending_ || exposed) Invalidate();
         tickPending_ = false;
         DrawNow();
     }
@@ -306,6 +309,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     int depth_ = 0;
     bool stereo_ = false;
     bool swapFailureShown_ = false;
+    std::unique_ptr<desktop::ExposeWatch> exposes_;
     bool tickPending_ = false;  // the next paint is the timer's
     wxTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;

@@ -70,6 +70,7 @@ DuovueView::~DuovueView() {
 void DuovueView::SetUpContext(bool stereo) {
     glContext_ = desktop::CreateViewContext(*this, m_wxwindow, stereo, *engine_);
     if (!glContext_) return;
+    exposes_ = std::make_unique<desktop::ExposeWatch>(GTKGetDrawingWindow());
     if (!glContext_->SetCurrent(*this)) {
         desktop::ShowResourceError(commands::kMsgMakeCurrent);
         return;
@@ -86,10 +87,12 @@ void DuovueView::ReleaseContext() {
 
 void DuovueView::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    // A paint the timer did not ask for is an expose, which needs the picture whether or not
-    // it changed. A tick whose picture did not change is neither composed nor swapped, which
-    // makes a still picture nearly free once shown.
-    if (!tickPending_) engine_->Invalidate();
+    // A paint the timer did not ask for is an expose, and so is one that came with an expose
+    // from the X server: either needs the picture whether or not it changed. A tick whose
+    // picture did not change is neither composed nor swapped, which makes a still picture
+    // nearly free once shown.
+    const bool exposed = exposes_ && exposes_->Take();
+    if (!tickPending_ || exposed) engine_->Invalidate();
     tickPending_ = false;
     if (frameLog_) frameLog_->FrameBegins();
     if (!engine_->DrawFrame()) return;

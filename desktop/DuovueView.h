@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/ExposeWatch.h"
 #include "desktop/commands/CommandTable.h"
 #include "desktop/commands/PointerInput.h"
 
@@ -59,6 +60,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     DuovueDoc* doc_;
     commands::CommandContext context_;
     std::unique_ptr<wxGLContext> glContext_;
+    std::unique_ptr<desktop::ExposeWatch> exposes_;
     bool current_ = false;
     bool tickPending_ = false;  // the next paint is the timer's
     bool swapFailureShown_ = false;

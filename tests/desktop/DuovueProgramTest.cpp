@@ -513,4 +513,38 @@ TEST_F(DuovueSession, TheSatellitesAboutBoxIsShown) {
     }
 }
 
+// A still picture is not composed again while nothing changes; a window that covered it and
+// went away must not stay printed on it.
+TEST_F(DuovueSession, AStillPictureComesBackWhereACoveringWindowWent) {
+    Program program(display, user, exe, {left});
+    std::string window = program.WaitForWindow("Untitled - Duovue");
+    ASSERT_FALSE(window.empty());
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(program.Position(window, x, y));
+    ASSERT_TRUE(program.Geometry(window, width, height));
+    // The screen as a person sees it, where the view's centre is: a window's own picture
+    // would not show what covers it.
+    auto centreOnScreen = [&](Rgb expected) {
+        Rgb seen{};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const Picture shot = program.Screenshot("root");
+            if (shot.width >= x + width)
+                seen = shot.at(x + width / 2, y + height - kPictureHeight / 2);
+            if (Near(seen, expected)) break;
+            usleep(50000);
+        }
+        return seen;
+    };
+    ASSERT_TRUE(Near(centreOnScreen(kRed), kRed));
+    const Rgb white{255, 255, 255};
+    {
+        Program cover(display, user, "/usr/bin/xmessage",
+                      {"-geometry", "1000x1000+0+0", "-bg", "white", "cover"});
+        ASSERT_FALSE(cover.WaitForWindow("xmessage").empty());
+        ASSERT_TRUE(Near(centreOnScreen(white), white)) << "the cover never showed";
+    }
+    const Rgb seen = centreOnScreen(kRed);
+    EXPECT_TRUE(Near(seen, kRed)) << testsupport::ToString(seen);
+}
+
 }  // namespace

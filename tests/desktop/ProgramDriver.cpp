@@ -213,6 +213,16 @@ bool Program::Geometry(const std::string& window, int& width, int& height) {
     return true;
 }
 
+bool Program::Position(const std::string& window, int& x, int& y) {
+    std::string info = Run("xwininfo -id " + window);
+    const char *kx = "Absolute upper-left X: ", *ky = "Absolute upper-left Y: ";
+    std::size_t at = info.find(kx), bt = info.find(ky);
+    if (at == std::string::npos || bt == std::string::npos) return false;
+    x = std::atoi(info.c_str() + at + std::strlen(kx));
+    y = std::atoi(info.c_str() + bt + std::strlen(ky));
+    return true;
+}
+
 testsupport::Picture Program::Screenshot(const std::string& window) {
     const std::string file = user_.dir.File("shot.png");
     std::remove(file.c_str());

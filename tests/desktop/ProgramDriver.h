@@ -64,6 +64,8 @@ class Program {
     std::string Name(const std::string& window);
     // Width and height of a window's inside.
     bool Geometry(const std::string& window, int& width, int& height);
+    // Where a window's inside is on the screen.
+    bool Position(const std::string& window, int& x, int& y);
 
     // What the program wrote to its standard output and error so far.
     std::string Output() const { return testsupport::ReadBytes(output_); }
