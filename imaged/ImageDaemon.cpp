@@ -115,7 +115,8 @@ class InputFile {
     const unsigned char* data_ = nullptr;
 };
 
-DecodeAnswer Decode(const DecodeRequest& request, int fd, PixelFile& pixels) {
+DecodeAnswer Decode(const DecodeRequest& request, int fd, PixelFile& pixels,
+                    DecoderBuffers& buffers) {
     DecodeAnswer answer;
     answer.sequence = request.sequence;
     InputFile input(fd, std::size_t(request.size));
@@ -128,7 +129,7 @@ DecodeAnswer Decode(const DecodeRequest& request, int fd, PixelFile& pixels) {
     answer.failure = DecodeWithLibrary(
         request.ilType, (request.flags & kFlipHint) != 0, input.data(), std::size_t(request.size),
         request.largest, sizes,
-        [&pixels](const DecodedSize&, std::size_t bytes) { return pixels.Make(bytes); });
+        [&pixels](const DecodedSize&, std::size_t bytes) { return pixels.Make(bytes); }, buffers);
     if (answer.failure == DecodeFailure::None) {
         answer.width = sizes.width;
         answer.height = sizes.height;
@@ -152,6 +153,7 @@ int main() {
         return 2;
     }
     PixelFile pixels;
+    DecoderBuffers buffers;
     for (;;) {
         DecodeRequest request;
         int fd;
@@ -161,7 +163,9 @@ int main() {
         answer.sequence = request.sequence;
         answer.failure = DecodeFailure::Damaged;
         if ((request.flags & kFreshPixels) != 0) pixels.Renew();
-        if (got > 0) answer = Decode(request, fd, pixels);
+        if (got > 0) answer = Decode(request, fd, pixels, buffers);
         if (!SendAnswer(answer, answer.failure == DecodeFailure::None ? pixels.fd() : -1)) return 0;
+        // While the player uploads the pixels.
+        buffers.Release();
     }
 }

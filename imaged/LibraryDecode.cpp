@@ -33,17 +33,19 @@ DecodeFailure LibraryFailure() {
     }
 }
 
-struct BoundImage {
-    ILuint name = ilGenImage();
-    BoundImage() { ilBindImage(name); }
-    ~BoundImage() {
+}  // namespace
+
+void DecoderBuffers::Release() {
+    if (image_ != 0) {
+        ILuint name = image_;
         ilDeleteImages(1, &name);
         while (ilGetError() != IL_NO_ERROR) {
         }
     }
-};
-
-}  // namespace
+    image_ = 0;
+    second_.rgb.reset();
+    second_.width = second_.height = 0;
+}
 
 void InitialiseDecoder() {
     ilInit();
@@ -131,16 +133,18 @@ bool IsPnmBitmap(const unsigned char* data, std::size_t size) {
 
 DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
                                 std::size_t size, unsigned largest, DecodedSize& out,
-                                const PixelTarget& target) try {
+                                const PixelTarget& target, DecoderBuffers& buffers) try {
     out = {};
+    buffers.Release();
     if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
         return DecodeFailure::Damaged;
     if (const DecodeFailure check = CheckImageBytes(ilType, data, size);
         check != DecodeFailure::None)
         return check;
-    BoundImage image;
+    buffers.image_ = ilGenImage();
+    ilBindImage(buffers.image_);
     DecodedRows rows;
-    SecondPicture second;
+    SecondPicture& second = buffers.second_;
     // The library reads samples of more than 8 bits in a PNM file in the wrong byte order
     // (and its conversion of them has freed the rows it then returned), and 16-bit
     // Photoshop files to wrong colours: those go to the second decoder only.

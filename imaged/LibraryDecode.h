@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/ImageMessages.h"
+#include "imaged/SecondDecoder.h"
 
 // Once, before the first decode.
 void InitialiseDecoder();
@@ -19,9 +20,28 @@ struct DecodedSize {
 // are known; null when that much cannot be had.
 using PixelTarget = std::function<unsigned char*(const DecodedSize&, std::size_t bytes)>;
 
+// The decoders' own rows of the last picture. Freeing those of a large photo takes a good part
+// of the time its packing does: the helper answers first and frees them after.
+class DecoderBuffers {
+  public:
+    DecoderBuffers() = default;
+    ~DecoderBuffers() { Release(); }
+    DecoderBuffers(const DecoderBuffers&) = delete;
+    DecoderBuffers& operator=(const DecoderBuffers&) = delete;
+    void Release();
+
+  private:
+    friend DecodeFailure DecodeWithLibrary(unsigned, bool, const unsigned char*, std::size_t,
+                                           unsigned, DecodedSize&, const PixelTarget&,
+                                           DecoderBuffers&);
+    unsigned image_ = 0;  // the image library's name for it, 0 for none
+    SecondPicture second_;
+};
+
 // Decodes `data` as the image library's type ilType (flipHint: the format normally stores
 // its top row first, used where the library cannot say) into opaque RGBA rows, bottom row
-// first, scaled down to fit `largest` keeping its proportions.
+// first, scaled down to fit `largest` keeping its proportions. The decoders' rows stay in
+// `buffers` until it is released (or the next decode).
 DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
                                 std::size_t size, unsigned largest, DecodedSize& size_out,
-                                const PixelTarget& target);
+                                const PixelTarget& target, DecoderBuffers& buffers);

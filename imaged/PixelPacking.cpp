@@ -1,17 +1,27 @@
 #include "imaged/PixelPacking.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
+#include <functional>
 #include <thread>
 #include <vector>
+
+#include "imaged/PackingThreads.h"
 
 namespace {
 
 static_assert(std::endian::native == std::endian::little, "texels are composed as words");
+
+// Waking a thread costs about what packing half a million pixels does.
+constexpr std::size_t kPixelsPerThread = std::size_t(1) << 19;
+constexpr unsigned kMostThreads = 8;
 
 // One row into opaque RGBA words. The layout is fixed at compile time so that each pixel is
 // one word load, a few shifts and one store; the last pixel is read byte by byte so that a
@@ -37,7 +47,41 @@ void PackRow(const unsigned char* in, unsigned width, unsigned char* out) {
 
 using PackRowFunction = void (*)(const unsigned char*, unsigned, unsigned char*);
 
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step, reordered by one byte shuffle: about four times the word-by-word speed,
+// and packing is what a full-size picture costs after its decode. A three-byte source is read
+// 16 bytes at a time for 12 used, so the vector steps stop while two pixels are left.
+template <int R, int G, int B, int Bytes>
+__attribute__((target("ssse3"))) void ShufflePackRow(const unsigned char* in, unsigned width,
+                                                     unsigned char* out) {
+    const __m128i order = _mm_setr_epi8(R, G, B, -1, Bytes + R, Bytes + G, Bytes + B, -1,
+                                        2 * Bytes + R, 2 * Bytes + G, 2 * Bytes + B, -1,
+                                        3 * Bytes + R, 3 * Bytes + G, 3 * Bytes + B, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xFF000000u));
+    constexpr unsigned kTail = Bytes == 3 ? 6 : 4;
+    unsigned x = 0;
+    for (; x + kTail <= width; x += 4, in += 4 * Bytes, out += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_or_si128(_mm_shuffle_epi8(v, order), opaque));
+    }
+    PackRow<R, G, B, Bytes>(in, width - x, out);
+}
+
+bool HasShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 PackRowFunction RowPacker(PixelLayout layout) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (HasShuffle()) {
+        if (layout.bytes == 4)
+            return layout.r == 0 ? ShufflePackRow<0, 1, 2, 4> : ShufflePackRow<2, 1, 0, 4>;
+        return layout.r == 0 ? ShufflePackRow<0, 1, 2, 3> : ShufflePackRow<2, 1, 0, 3>;
+    }
+#endif
     if (layout.bytes == 4) return layout.r == 0 ? PackRow<0, 1, 2, 4> : PackRow<2, 1, 0, 4>;
     return layout.r == 0 ? PackRow<0, 1, 2, 3> : PackRow<2, 1, 0, 3>;
 }
@@ -45,23 +89,20 @@ PackRowFunction RowPacker(PixelLayout layout) {
 // Runs work(band) for every band of `rows` rows, on a few threads when there are many pixels.
 template <typename Work>
 void InBands(std::size_t pixels, unsigned rows, const Work& work) {
-    const unsigned threads =
-        pixels < (1u << 20) ? 1 : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned threads = unsigned(
+        std::clamp<std::size_t>(pixels / kPixelsPerThread, 1,
+                                std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)));
     const unsigned bandRows = std::max(1u, rows / (4 * threads));
     const unsigned bands = (rows + bandRows - 1) / bandRows;
     std::atomic<unsigned> nextBand{0};
-    auto run = [&] {
+    const std::function<void()> run = [&] {
         for (unsigned band; (band = nextBand.fetch_add(1)) < bands;)
             work(band * bandRows, std::min(rows, (band + 1) * bandRows));
     };
-    std::vector<std::thread> workers;
-    try {
-        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(run);
-    } catch (const std::system_error&) {
-        // Fewer threads only take longer.
-    }
-    run();
-    for (std::thread& worker : workers) worker.join();
+    if (threads == 1)
+        run();
+    else
+        PackingThreads::Shared().Run(threads - 1, run);
 }
 
 }  // namespace
@@ -80,34 +121,101 @@ void PackRows(const unsigned char* source, PixelLayout layout, unsigned width, u
 
 namespace {
 
-// Adds one source row into the per-texel sums; the layout is fixed at compile time so that
-// the inner loop is plain loads and adds.
+// Adds `count` source rows into per-byte sums, the first one assigned: plain loads and adds
+// that the compiler turns into vector code, once per source byte.
+void SumRows(const unsigned char* const* in, unsigned count, std::size_t bytes,
+             std::uint32_t* __restrict sums) {
+    const unsigned char* __restrict first = in[0];
+    for (std::size_t i = 0; i < bytes; ++i) sums[i] = first[i];
+    for (unsigned r = 1; r < count; ++r) {
+        const unsigned char* __restrict row = in[r];
+        for (std::size_t i = 0; i < bytes; ++i) sums[i] += row[i];
+    }
+}
+
+// Rounded means by a multiply with the rounded-up reciprocal in place of a division: exact
+// while a texel covers fewer pixels than there are reciprocals (a few hundred at most when a
+// picture is fitted into a texture).
+constexpr std::uint64_t kReciprocals = 4096;
+
+struct Reciprocals {
+    std::uint64_t of[kReciprocals] = {};
+    Reciprocals() {
+        for (std::uint64_t count = 1; count < kReciprocals; ++count)
+            of[count] = ((std::uint64_t(1) << 32) + count - 1) / count;
+    }
+};
+
+inline std::uint8_t Mean(std::uint64_t sum, std::uint64_t count, std::uint64_t reciprocal) {
+    return std::uint8_t(((sum + count / 2) * reciprocal) >> 32);
+}
+
+// Texels from the column sums of one band of `rows` source rows, where no texel covers more
+// than two source columns (a picture less than twice the texture's side): the second column
+// is added times 0 or 1, so that there is no loop whose length the branch predictor cannot
+// guess. `sums` holds one spare pixel past its end for that. 2 * rows < kReciprocals.
 template <int R, int G, int B, int Bytes>
-void SumRow(const unsigned char* in, const unsigned* columns, unsigned targetWidth,
-            std::uint32_t* sum) {
-    for (unsigned x = 0; x < targetWidth; ++x, sum += 3) {
-        std::uint32_t r = 0, g = 0, b = 0;
-        const unsigned char* pixel = in + std::size_t(columns[x]) * Bytes;
-        for (unsigned n = columns[x + 1] - columns[x]; n > 0; --n, pixel += Bytes) {
+void NarrowTexelRow(const std::uint32_t* sums, const unsigned* columns, unsigned targetWidth,
+                    unsigned rows, const Reciprocals& reciprocals, unsigned char* out) {
+    const std::uint64_t counts[2] = {rows, 2u * rows};
+    const std::uint64_t inverse[2] = {reciprocals.of[rows], reciprocals.of[2 * rows]};
+    for (unsigned x = 0; x < targetWidth; ++x, out += 4) {
+        const unsigned second = columns[x + 1] - columns[x] - 1;
+        const std::uint32_t* pixel = sums + std::size_t(columns[x]) * Bytes;
+        const std::uint64_t count = counts[second], reciprocal = inverse[second];
+        out[0] = Mean(pixel[R] + second * pixel[Bytes + R], count, reciprocal);
+        out[1] = Mean(pixel[G] + second * pixel[Bytes + G], count, reciprocal);
+        out[2] = Mean(pixel[B] + second * pixel[Bytes + B], count, reciprocal);
+        out[3] = 255;
+    }
+}
+
+// Any number of columns and rows a texel.
+template <int R, int G, int B, int Bytes>
+void WideTexelRow(const std::uint32_t* sums, const unsigned* columns, unsigned targetWidth,
+                  unsigned rows, const Reciprocals& reciprocals, unsigned char* out) {
+    for (unsigned x = 0; x < targetWidth; ++x, out += 4) {
+        const unsigned n = columns[x + 1] - columns[x];
+        const std::uint32_t* pixel = sums + std::size_t(columns[x]) * Bytes;
+        std::uint64_t r = 0, g = 0, b = 0;
+        for (unsigned i = 0; i < n; ++i, pixel += Bytes) {
             r += pixel[R];
             g += pixel[G];
             b += pixel[B];
         }
-        sum[0] += r;
-        sum[1] += g;
-        sum[2] += b;
+        const std::uint64_t count = std::uint64_t(n) * rows;
+        if (count < kReciprocals) {
+            out[0] = Mean(r, count, reciprocals.of[count]);
+            out[1] = Mean(g, count, reciprocals.of[count]);
+            out[2] = Mean(b, count, reciprocals.of[count]);
+        } else {
+            out[0] = std::uint8_t((r + count / 2) / count);
+            out[1] = std::uint8_t((g + count / 2) / count);
+            out[2] = std::uint8_t((b + count / 2) / count);
+        }
+        out[3] = 255;
     }
 }
 
-using SumRowFunction = void (*)(const unsigned char*, const unsigned*, unsigned, std::uint32_t*);
+using TexelRowFunction = void (*)(const std::uint32_t*, const unsigned*, unsigned, unsigned,
+                                  const Reciprocals&, unsigned char*);
 
-SumRowFunction RowSummer(PixelLayout layout) {
-    if (layout.bytes == 4) return layout.r == 0 ? SumRow<0, 1, 2, 4> : SumRow<2, 1, 0, 4>;
-    return layout.r == 0 ? SumRow<0, 1, 2, 3> : SumRow<2, 1, 0, 3>;
+TexelRowFunction TexelRower(PixelLayout layout, bool narrow) {
+    if (narrow) {
+        if (layout.bytes == 4)
+            return layout.r == 0 ? NarrowTexelRow<0, 1, 2, 4> : NarrowTexelRow<2, 1, 0, 4>;
+        return layout.r == 0 ? NarrowTexelRow<0, 1, 2, 3> : NarrowTexelRow<2, 1, 0, 3>;
+    }
+    if (layout.bytes == 4)
+        return layout.r == 0 ? WideTexelRow<0, 1, 2, 4> : WideTexelRow<2, 1, 0, 4>;
+    return layout.r == 0 ? WideTexelRow<0, 1, 2, 3> : WideTexelRow<2, 1, 0, 3>;
 }
 
 }  // namespace
 
+// Each band of source rows that makes one texture row is first summed column by column, then
+// the sums of the columns that make each texel: every source byte is touched once, by code
+// without branches.
 void PackScaledRows(const unsigned char* source, PixelLayout layout, unsigned width,
                     unsigned height, bool flip, unsigned targetWidth, unsigned targetHeight,
                     unsigned char* target) {
@@ -120,34 +228,24 @@ void PackScaledRows(const unsigned char* source, PixelLayout layout, unsigned wi
     const std::vector<unsigned> columns = spans(width, targetWidth),
                                 rows = spans(height, targetHeight);
     const std::size_t stride = std::size_t(width) * layout.bytes;
-    const SumRowFunction sumRow = RowSummer(layout);
-    constexpr std::uint64_t kInverses = 4096;
-    std::vector<std::uint64_t> inverses(kInverses);
-    for (std::uint64_t count = 1; count < kInverses; ++count)
-        inverses[count] = ((std::uint64_t(1) << 32) + count - 1) / count;
+    const Reciprocals reciprocals;
+    const TexelRowFunction narrowRow = TexelRower(layout, true),
+                           wideRow = TexelRower(layout, false);
+    const bool narrowColumns = width < 2 * std::uint64_t(targetWidth);
     InBands(std::size_t(width) * height, targetHeight, [&](unsigned first, unsigned last) {
-        std::vector<std::uint32_t> sums(std::size_t(targetWidth) * 3);
+        std::vector<std::uint32_t> sums(stride + std::size_t(layout.bytes), 0u);
+        std::vector<const unsigned char*> band;
         for (unsigned y = first; y < last; ++y) {
-            std::fill(sums.begin(), sums.end(), 0u);
             // Row y of the texture counts from the bottom; the source's row order is its own.
             const unsigned from = rows[targetHeight - 1 - y], to = rows[targetHeight - y];
+            band.clear();
             for (unsigned sy = from; sy < to; ++sy)
-                sumRow(source + std::size_t(flip ? sy : height - 1 - sy) * stride, columns.data(),
-                       targetWidth, sums.data());
-            unsigned char* out = target + std::size_t(y) * targetWidth * 4;
-            const std::uint32_t* sum = sums.data();
-            // A multiply by the rounded-up reciprocal in place of three divisions per texel
-            // is exact while a texel covers fewer than 4096 pixels (a few hundred at most
-            // when a picture is fitted into a texture); beyond that, divide.
-            for (unsigned x = 0; x < targetWidth; ++x, sum += 3, out += 4) {
-                const std::uint64_t count =
-                    std::uint64_t(columns[x + 1] - columns[x]) * (to - from);
-                for (int c = 0; c < 3; ++c)
-                    out[c] = std::uint8_t(count < kInverses
-                                              ? ((sum[c] + count / 2) * inverses[count]) >> 32
-                                              : (sum[c] + count / 2) / count);
-                out[3] = 255;
-            }
+                band.push_back(source + std::size_t(flip ? sy : height - 1 - sy) * stride);
+            SumRows(band.data(), to - from, stride, sums.data());
+            const TexelRowFunction texelRow =
+                narrowColumns && 2 * (to - from) < kReciprocals ? narrowRow : wideRow;
+            texelRow(sums.data(), columns.data(), targetWidth, to - from, reciprocals,
+                     target + std::size_t(y) * targetWidth * 4);
         }
     });
 }

@@ -21,11 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ImageTypeEntry* type = FindImageType(kNames[data[0] % std::size(kNames)]);
     std::vector<unsigned char> pixels;
     DecodedSize sizes;
+    DecoderBuffers buffers;
     // A small ceiling keeps the scaling path busy without huge allocations.
-    DecodeWithLibrary(type->ilType, type->flip, data + 1, size - 1, 256, sizes,
-                      [&pixels](const DecodedSize&, std::size_t bytes) {
-                          pixels.resize(bytes);
-                          return pixels.data();
-                      });
+    DecodeWithLibrary(
+        type->ilType, type->flip, data + 1, size - 1, 256, sizes,
+        [&pixels](const DecodedSize&, std::size_t bytes) {
+            pixels.resize(bytes);
+            return pixels.data();
+        },
+        buffers);
     return 0;
 }

@@ -1,0 +1,57 @@
+#include "imaged/PackingThreads.h"
+
+#include <algorithm>
+#include <system_error>
+
+PackingThreads::~PackingThreads() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+}
+
+PackingThreads& PackingThreads::Shared() {
+    static PackingThreads threads;
+    return threads;
+}
+
+void PackingThreads::Run(unsigned helpers, const std::function<void()>& work) {
+    std::lock_guard<std::mutex> turn(turn_);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        try {
+            while (threads_.size() < helpers)
+                threads_.emplace_back(&PackingThreads::Serve, this, unsigned(threads_.size()),
+                                      generation_);
+        } catch (const std::system_error&) {
+            // Fewer threads only take longer.
+        }
+        work_ = &work;
+        wanted_ = pending_ = std::min(helpers, unsigned(threads_.size()));
+        ++generation_;
+    }
+    wake_.notify_all();
+    work();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+    work_ = nullptr;
+}
+
+// `seen` is the generation before the thread was made, so that the Run that made it is
+// served too.
+void PackingThreads::Serve(unsigned index, std::uint64_t seen) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+        if (stopping_) return;
+        seen = generation_;
+        if (index >= wanted_) continue;
+        const std::function<void()>& work = *work_;
+        lock.unlock();
+        work();
+        lock.lock();
+        if (--pending_ == 0) done_.notify_all();
+    }
+}

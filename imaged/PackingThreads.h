@@ -1,0 +1,39 @@
+// A few threads kept for packing large pictures. Starting threads anew for every picture
+// costs about as much as the packing of a full-HD one that they share.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class PackingThreads {
+  public:
+    PackingThreads() = default;
+    ~PackingThreads();
+    PackingThreads(const PackingThreads&) = delete;
+    PackingThreads& operator=(const PackingThreads&) = delete;
+
+    // The process's threads, made as they are first needed.
+    static PackingThreads& Shared();
+
+    // Runs work() on the calling thread and on up to `helpers` kept threads at once, and
+    // returns when every call has returned. Fewer helpers when no more threads can be made.
+    // Calls from several threads take turns.
+    void Run(unsigned helpers, const std::function<void()>& work);
+
+  private:
+    void Serve(unsigned index, std::uint64_t seen);
+
+    std::mutex turn_;  // one Run at a time
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> threads_;
+    const std::function<void()>* work_ = nullptr;
+    std::uint64_t generation_ = 0;  // bumped by each Run
+    unsigned wanted_ = 0;           // threads 0 .. wanted_ - 1 take part in this one
+    unsigned pending_ = 0;          // of those, how many have not returned yet
+    bool stopping_ = false;
+};
