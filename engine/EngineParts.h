@@ -11,6 +11,7 @@
 #include "engine/OverlayState.h"
 #include "engine/Playback.h"
 #include "engine/StereoEngine.h"
+#include "engine/TextureSupport.h"
 #include "engine/ViewSettings.h"
 
 struct StereoEngine::Parts {
@@ -19,6 +20,7 @@ struct StereoEngine::Parts {
     OverlayState overlay;
     CompositorState compositor;
     bool GLInitialised = false;
+    TextureSupport textures;  // asked of the context at InitGL
     // Bumped by whatever changes the picture outside the fingerprint's fields.
     std::uint64_t generation = 0;
     bool composeOnlyChanges = false;

@@ -177,8 +177,6 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.usedWidth = frameWidth;
     slot.usedHeight = frameHeight;
-    slot.textureWidth = NextPowerOfTwo(frameWidth);
-    slot.textureHeight = NextPowerOfTwo(frameHeight);
     slot.duration = slot.movie->GetDuration();
     CreateSourceTexture(index);
     playback.ApplyTo(*slot.movie);
@@ -216,8 +214,6 @@ struct StereoEngine::SlotUpload : PackedRowsObserver {
         slot.usedWidth = image.usedWidth * halves;
         slot.usedHeight = image.usedHeight;
         slot.duration = 0.0;
-        slot.textureWidth = NextPowerOfTwo(slot.usedWidth);
-        slot.textureHeight = NextPowerOfTwo(slot.usedHeight);
         engine.CreateSourceTexture(index, slot.usedWidth, slot.usedHeight);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     }
@@ -340,6 +336,9 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
                                        unsigned coveredHeight) {
     SourceSlot& slot = parts_->playback.slots[index];
     slot.texture.Delete();
+    const bool anySize = parts_->textures.anySize;
+    slot.textureWidth = TextureSide(slot.usedWidth, anySize);
+    slot.textureHeight = TextureSide(slot.usedHeight, anySize);
     const bool reuse = slot.spareTexture.Exists() && slot.spareWidth == slot.textureWidth &&
                        slot.spareHeight == slot.textureHeight;
     if (reuse) {

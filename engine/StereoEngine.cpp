@@ -65,6 +65,8 @@ void StereoEngine::InitGL() {
     glCullFace(GL_BACK);
     glDisable(GL_LIGHTING);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    parts_->textures = TextureSupportOf(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                                        reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
 
     LoadArtwork();
 
@@ -116,6 +118,7 @@ void StereoEngine::ReleaseGL() {
         }
         overlay.ArtworkTexture.Delete();
     }
+    parts_->textures = {};
     parts_->GLInitialised = false;
     parts_->shownValid = false;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/GLStrings.h"
 #include "engine/StereoEngine.h"
 #include "engine/TextureSize.h"
+#include "engine/TextureSupport.h"
 #include "tests/support/EngineInspection.h"
 
 namespace {
@@ -167,6 +169,44 @@ TEST(EngineSettings, NextPowerOfTwoIsCappedAt4096) {
         {720, 1024},  {1024, 1024}, {1025, 2048},  {2048, 2048}, {2049, 4096},
         {4096, 4096}, {5000, 4096}, {100000, 4096}};
     for (auto [n, expected] : cases) EXPECT_EQ(NextPowerOfTwo(n), expected) << n;
+}
+
+TEST(EngineSettings, TextureSideIsOneBeyondThePictureWhereThePowerOfTwoHasRoomToSpare) {
+    struct SideCase {
+        unsigned used, anySize, powerOfTwo;
+    };
+    const SideCase cases[] = {{0, 64, 64},        {1, 2, 64},         {63, 64, 64},
+                              {64, 64, 64},       {65, 66, 128},      {2160, 2161, 4096},
+                              {3840, 3841, 4096}, {4095, 4096, 4096}, {4096, 4096, 4096}};
+    for (const SideCase& c : cases) {
+        EXPECT_EQ(TextureSide(c.used, true), c.anySize) << c.used;
+        EXPECT_EQ(TextureSide(c.used, false), c.powerOfTwo) << c.used;
+    }
+}
+
+TEST(EngineSettings, AnyTextureSizeComesWithGL2OrTheExtension) {
+    struct SupportCase {
+        const char* version;
+        const char* extensions;
+        bool anySize;
+    };
+    const SupportCase cases[] = {
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", true},
+        {"2.0", nullptr, true},
+        {"1.5 Mesa", "GL_ARB_multitexture GL_ARB_texture_non_power_of_two", true},
+        {"1.3", "GL_ARB_texture_non_power_of_two_x GL_EXT_bgra", false},  // a longer name
+        {"1.1", "GL_EXT_bgra xGL_ARB_texture_non_power_of_two", false},
+        {"1.10", "", false},
+        {nullptr, nullptr, false},
+        {"garbage", "", false},
+    };
+    for (const SupportCase& c : cases)
+        EXPECT_EQ(TextureSupportOf(c.version, c.extensions).anySize, c.anySize)
+            << (c.version ? c.version : "(null)") << " / " << (c.extensions ? c.extensions : "");
+    EXPECT_TRUE(GLExtensionListed("GL_A GL_B", "GL_B"));
+    EXPECT_FALSE(GLExtensionListed("GL_A GL_B", ""));
+    EXPECT_TRUE(GLVersionAtLeast("1.4.0 NVIDIA", 1, 3));
+    EXPECT_FALSE(GLVersionAtLeast("1.2", 1, 3));
 }
 
 TEST(EngineSources, OpenSourceBeforeInitGLKeepsTheNameAndFails) {

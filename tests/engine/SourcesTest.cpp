@@ -113,12 +113,15 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
         EXPECT_EQ(engine.GetSourceWidth(0), 9u);
         EXPECT_EQ(engine.GetSourceHeight(0), 6u);
         EXPECT_EQ(engine.GetSourceDuration(0), 0.0);
-        EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 64u);
-        EXPECT_EQ(Inspect(engine).GetTextureHeight(0), 64u);
+        // One texel beyond the picture each way, or the smallest power of two.
+        const bool anySize = Inspect(engine).GetAnySizeTextures();
+        const unsigned side[2] = {anySize ? 10u : 64u, anySize ? 7u : 64u};
+        EXPECT_EQ(Inspect(engine).GetTextureWidth(0), side[0]);
+        EXPECT_EQ(Inspect(engine).GetTextureHeight(0), side[1]);
         int w = 0, h = 0;
         Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0), &w, &h);
-        ASSERT_EQ(w, 64);
-        ASSERT_EQ(h, 64);
+        ASSERT_EQ(w, int(side[0]));
+        ASSERT_EQ(h, int(side[1]));
         // Texture row 0 is the picture's bottom row.
         EXPECT_TRUE(Near(texture.at(0, 0), kBlue, c.tolerance)) << ToString(texture.at(0, 0));
         EXPECT_TRUE(Near(texture.at(8, 0), kWhite, c.tolerance)) << ToString(texture.at(8, 0));
@@ -127,7 +130,7 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
         // Outside the picture: the base colour, blue-green-red stored, truncated toward zero.
         EXPECT_EQ(texture.at(9, 0), (Rgb{127, 63, 255}));
         EXPECT_EQ(texture.at(0, 6), (Rgb{127, 63, 255}));
-        EXPECT_EQ(texture.at(63, 63), (Rgb{127, 63, 255}));
+        EXPECT_EQ(texture.at(w - 1, h - 1), (Rgb{127, 63, 255}));
         engine.ReleaseGL();
     }
 }
@@ -242,18 +245,46 @@ TEST_F(SourcesTest, FilesOfEveryLayoutOfTheirTypeOpen) {
         << "a type without a signature cannot be told from its first bytes";
 }
 
-TEST_F(SourcesTest, TextureSizeIsTheNextPowerOfTwoOfEachSide) {
+// A context that takes any texture size gives a picture one texel more than its own size
+// (which holds the fill colour), except for a side that fills a power of two already; a
+// context of GL 1.1 gives the next power of two. Run once in each kind of context.
+TEST_F(SourcesTest, TextureSizeFollowsWhatTheContextTakes) {
+    struct SizeCase {
+        unsigned width, height;
+        unsigned anyWidth, anyHeight;      // any size allowed
+        unsigned powerWidth, powerHeight;  // powers of two only
+    };
+    const SizeCase cases[] = {
+        {720, 480, 721, 481, 1024, 512},
+        {64, 100, 64, 101, 64, 128},
+        {10, 3, 11, 4, 64, 64},
+        {1024, 1024, 1024, 1024, 1024, 1024},
+    };
     StereoEngine engine;
     engine.InitGL();
-    const std::string file = dir.File("wide.png");
-    ASSERT_TRUE(testsupport::SavePicture(Picture(720, 480, kGreen), file));
-    ASSERT_TRUE(engine.OpenSource(1, file.c_str(), true));
-    EXPECT_EQ(Inspect(engine).GetTextureWidth(1), 1024u);
-    EXPECT_EQ(Inspect(engine).GetTextureHeight(1), 512u);
-    Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(1));
-    EXPECT_EQ(texture.at(719, 479), kGreen);
-    EXPECT_EQ(texture.at(720, 479), kBlack) << "right part keeps the base colour";
-    EXPECT_EQ(texture.at(719, 480), kBlack) << "top part keeps the base colour";
+    const bool anySize = Inspect(engine).GetAnySizeTextures();
+    for (const SizeCase& c : cases) {
+        const std::string file = dir.File("picture.png");
+        ASSERT_TRUE(testsupport::SavePicture(Picture(int(c.width), int(c.height), kGreen), file));
+        ASSERT_TRUE(engine.OpenSource(1, file.c_str(), true));
+        const unsigned width = anySize ? c.anyWidth : c.powerWidth;
+        const unsigned height = anySize ? c.anyHeight : c.powerHeight;
+        EXPECT_EQ(Inspect(engine).GetTextureWidth(1), width) << c.width;
+        EXPECT_EQ(Inspect(engine).GetTextureHeight(1), height) << c.height;
+        int w = 0, h = 0;
+        Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(1), &w, &h);
+        ASSERT_EQ(unsigned(w), width) << "the GL's own size of the texture";
+        ASSERT_EQ(unsigned(h), height);
+        EXPECT_EQ(texture.at(int(c.width) - 1, int(c.height) - 1), kGreen);
+        if (c.width < width) {
+            EXPECT_EQ(texture.at(int(c.width), 0), kBlack) << "right: fill";
+        }
+        if (c.height < height) {
+            EXPECT_EQ(texture.at(0, int(c.height)), kBlack) << "top: fill";
+        }
+        EXPECT_EQ(texture.at(w - 1, h - 1), c.width < width || c.height < height ? kBlack : kGreen);
+    }
+    engine.ReleaseGL();
 }
 
 // Stereo cameras write side-by-side pictures far wider than any texture: they are scaled to
@@ -273,7 +304,8 @@ TEST_F(SourcesTest, OversizedSideBySidePictureIsScaledToFitAndKeepsItsSize) {
     EXPECT_EQ(engine.GetSourceWidth(0), 7296u);
     EXPECT_EQ(engine.GetSourceHeight(0), 2736u);
     EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 4096u);
-    EXPECT_EQ(Inspect(engine).GetTextureHeight(0), 2048u);
+    EXPECT_EQ(Inspect(engine).GetTextureHeight(0),
+              Inspect(engine).GetAnySizeTextures() ? 1537u : 2048u);
     Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
     // 4096 x 1536 of picture, proportions kept.
     EXPECT_EQ(texture.at(10, 10), kRed);
@@ -304,14 +336,29 @@ TEST_F(SourcesTest, ASmallerPictureAfterALargerOneShowsOnlyTheFillAroundIt) {
         {&large, 1.0f, kRed, kRed},    {&large, 1.0f, kRed, kRed},  // same picture again
         {&small, 1.0f, kBlue, kWhite},
     };
+    // Powers of two hold both pictures in 128-texel textures; own sizes reuse only the same.
+    const bool anySize = Inspect(engine).GetAnySizeTextures();
+    unsigned lastName = 0, lastSide = 0;
     for (const Step& step : steps) {
         engine.SetBaseColor(step.fill, step.fill, step.fill);
         ASSERT_TRUE(engine.OpenSource(0, step.file->c_str(), true));
-        ASSERT_EQ(Inspect(engine).GetTextureWidth(0), 128u);
+        const int pictureSide = step.file == &large ? 120 : 70;
+        const unsigned side = anySize ? unsigned(pictureSide) + 1 : 128u;
+        ASSERT_EQ(Inspect(engine).GetTextureWidth(0), side);
+        if (side == lastSide) {
+            EXPECT_EQ(Inspect(engine).GetTexture(0), lastName) << "reused";
+        }
+        lastName = Inspect(engine).GetTexture(0);
+        lastSide = side;
         Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
+        const Rgb fill = step.fill > 0 ? kWhite : kBlack;
         EXPECT_EQ(texture.at(10, 10), step.inside) << *step.file;
-        EXPECT_EQ(texture.at(100, 100), step.at100) << *step.file << " fill " << step.fill;
-        EXPECT_EQ(texture.at(127, 127), step.fill > 0 ? kWhite : kBlack);
+        EXPECT_EQ(texture.at(pictureSide, 10), fill) << *step.file << " fill " << step.fill;
+        EXPECT_EQ(texture.at(10, pictureSide), fill) << *step.file << " fill " << step.fill;
+        if (!anySize) {
+            EXPECT_EQ(texture.at(100, 100), step.at100) << *step.file << " fill " << step.fill;
+        }
+        EXPECT_EQ(texture.at(int(side) - 1, int(side) - 1), fill);
     }
     // A movie-sized slot after a picture is filled completely before any frame arrives.
     EXPECT_TRUE(engine.OpenSource(0, "none", true));

@@ -67,7 +67,8 @@ TEST_F(EngineMovieTest, OpeningAMovieWithPlayOnLoadRunsBothSlotsFromTheStart) {
     ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
     EXPECT_EQ(engine.GetSourceWidth(0), unsigned(kWidth));
     EXPECT_EQ(engine.GetSourceHeight(0), unsigned(kHeight));
-    EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 256u);
+    EXPECT_EQ(Inspect(engine).GetTextureWidth(0),
+              Inspect(engine).GetAnySizeTextures() ? unsigned(kWidth) + 1 : 256u);
     EXPECT_NEAR(engine.GetSourceDuration(0), 4.0, 0.1);
     EXPECT_TRUE(engine.IsPlaying(0));
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= 10; }));
@@ -201,7 +202,8 @@ TEST_F(EngineMovieTest, AMovieWiderThanTheLargestTextureShowsScaledDownToFitIt) 
     EXPECT_EQ(engine.GetSourceWidth(0), 4200u);
     EXPECT_EQ(engine.GetSourceHeight(0), 64u);
     EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 4096u);
-    EXPECT_EQ(Inspect(engine).GetTextureHeight(0), 64u);
+    EXPECT_EQ(Inspect(engine).GetTextureHeight(0),
+              Inspect(engine).GetAnySizeTextures() ? 63u : 64u);
     auto near = [](testsupport::Rgb c, testsupport::Rgb want) {
         return std::abs(c.r - want.r) < 40 && std::abs(c.g - want.g) < 40 &&
                std::abs(c.b - want.b) < 40;
@@ -214,7 +216,7 @@ TEST_F(EngineMovieTest, AMovieWiderThanTheLargestTextureShowsScaledDownToFitIt) 
     EXPECT_TRUE(near(texture.at(4095 - 10, 30), {0, 0, 255}));
     EXPECT_TRUE(near(texture.at(10, 0), {255, 0, 0}));
     EXPECT_TRUE(near(texture.at(10, 61), {255, 0, 0}));
-    EXPECT_EQ(texture.at(10, 63), (testsupport::Rgb{0, 255, 0})) << "above the frame: the fill";
+    EXPECT_EQ(texture.at(10, 62), (testsupport::Rgb{0, 255, 0})) << "above the frame: the fill";
 }
 
 TEST_F(EngineMovieTest, OneStalledMovieDoesNotStallTheOther) {

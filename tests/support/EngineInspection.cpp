@@ -14,6 +14,14 @@ unsigned EngineInspection::GetTextureHeight(unsigned slot) const {
     return slot < 2 ? engine_.parts_->playback.slots[slot].textureHeight : 0;
 }
 
+bool EngineInspection::GetAnySizeTextures() const {
+    return engine_.parts_->textures.anySize;
+}
+
+void EngineInspection::SetAnySizeTextures(bool anySize) {
+    engine_.parts_->textures.anySize = anySize;
+}
+
 bool EngineInspection::GetLoadAudio(unsigned slot) const {
     return slot < 2 && engine_.parts_->playback.slots[slot].loadAudio;
 }

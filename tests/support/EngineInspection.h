@@ -15,6 +15,10 @@ class EngineInspection {
     unsigned GetTexture(unsigned slot) const;
     unsigned GetTextureWidth(unsigned slot) const;
     unsigned GetTextureHeight(unsigned slot) const;
+    // Whether sources get textures of their own size; setting it picks the other storage in
+    // the same context, for sources opened afterwards.
+    bool GetAnySizeTextures() const;
+    void SetAnySizeTextures(bool anySize);
     bool GetLoadAudio(unsigned slot) const;
     bool HasMovie(unsigned slot) const;
     MovieSource* GetMovie(unsigned slot) const;

@@ -1,0 +1,12 @@
+// What a GL context offers for the engine's source textures, read once when the engine meets
+// its context.
+#pragma once
+
+struct TextureSupport {
+    // Textures of any size (GL 2.0, or GL_ARB_texture_non_power_of_two); otherwise only
+    // powers of two.
+    bool anySize = false;
+};
+
+// `version` and `extensions` as GL_VERSION and GL_EXTENSIONS give them; either may be null.
+TextureSupport TextureSupportOf(const char* version, const char* extensions);
