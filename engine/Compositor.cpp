@@ -8,6 +8,8 @@
 #include "engine/EyeTextureRects.h"
 #include "engine/FrameFingerprint.h"
 #include "engine/MethodPlanGL.h"
+#include "engine/OnePassGL.h"
+#include "engine/OnePassPlan.h"
 #include "engine/OverlayLayout.h"
 #include "engine/OverlayTiming.h"
 #include "engine/PresentationMethods.h"
@@ -33,12 +35,7 @@ void DrawStipple(const std::uint8_t* stipple) {
     {
         // The stipple is read through the pixel-unpack state, which texture uploads change.
         ScopedGLState unpack;
-        unpack.PushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-        glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-        glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+        unpack.PushInitialUnpack();
         glPolygonStipple(stipple);
     }
     glEnable(GL_POLYGON_STIPPLE);
@@ -53,6 +50,22 @@ void DrawStipple(const std::uint8_t* stipple) {
     glVertex2f(1.0f, 1.0f);
     glVertex2f(1.0f, 0.0f);
     glEnd();
+}
+
+bool SameQuad(const QuadBounds& a, const QuadBounds& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// Where an eye's picture comes from: separated pictures swap by exchanging the textures, each
+// keeping its own slot's extents; combined pictures come from slot 0 alone.
+struct EyeSource {
+    const TextureRect* rect;  // nullptr for a layout without defined drawing
+    unsigned slot;
+};
+
+EyeSource SourceOfEye(const ViewSettings& view, unsigned eye) {
+    return {FindEyeTextureRect(view.Format, eye, view.Swap),
+            view.Format == Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u};
 }
 
 // Counter-clockwise on screen, which back-face culling requires.
@@ -229,16 +242,19 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
         glColor4f(1.0f, 1.0f, 1.0f, alpha);
     }
 
-    if (plan != nullptr) {
+    parts_->compositor.EyeQuads = 0;
+    if (plan != nullptr && ComposeEyesInOnePass(*plan, geometry, fading)) {
+        parts_->compositor.EyeQuads = 1;
+        if (additive) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+        }
+    } else if (plan != nullptr) {
         bool anyEyeDrawn = false;
         for (unsigned eye = 0; eye < 2; ++eye) {
             const EyePlan& eyePlan = plan->eyes[eye];
-            const TextureRect* rect = FindEyeTextureRect(view.Format, eye, view.Swap);
+            const auto [rect, slot] = SourceOfEye(view, eye);
             if (!eyePlan.drawn || rect == nullptr) continue;
-
-            // Separated pictures swap by exchanging the textures, each keeping its own slot's
-            // extents; combined pictures come from slot 0 alone.
-            const unsigned slot = view.Format == Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u;
             const TextureId& texture = playback.slots[slot].texture;
             if (!texture.Exists()) continue;
             glBindTexture(GL_TEXTURE_2D, texture.get());
@@ -266,11 +282,13 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
                 const Color& tint = view.EyeColors[eye];
                 glColor4f(tint.r, tint.g, tint.b, alpha);
                 DrawQuad(quad, *rect, s, t);
+                ++parts_->compositor.EyeQuads;
             } else {
                 for (unsigned pass = 0; pass < eyePlan.passCount; ++pass) {
                     ApplyStencil(eyePlan.passes[pass].stencil);
                     ApplyChannels(eyePlan.passes[pass].channels);
                     DrawQuad(quad, *rect, s, t);
+                    ++parts_->compositor.EyeQuads;
                 }
             }
             anyEyeDrawn = true;
@@ -284,6 +302,49 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
     // The overlay is drawn with every channel and with texturing, whatever the eyes left.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_TEXTURE_2D);
+}
+
+// Both eyes in one quad where the context can read two textures at once and the result is
+// the method's own, pixel for pixel: the eyes must cover the same quad (an offset or pictures
+// of other proportions leave parts of the window to one eye alone), and no fade may run (each
+// eye's pass blends by its own alpha).
+bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry,
+                                        bool fading) {
+    const CompositorState& state = parts_->compositor;
+    const ViewSettings& view = parts_->view;
+    if (!state.OnePassAllowed || fading || !SameQuad(geometry.quad[0], geometry.quad[1]))
+        return false;
+    const OnePassPlan onePass = PlanOnePass(plan);
+    const bool tinted = onePass.kind == OnePassKind::Tinted && state.OnePass.tinted &&
+                        TintsShareNoChannel(view.EyeColors[0], view.EyeColors[1]);
+    const bool patterned =
+        onePass.kind == OnePassKind::Patterned && state.OnePass.patterned && state.Pattern.Exists();
+    if (!tinted && !patterned) return false;
+
+    OnePassEye eyes[2];
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        const auto [rect, slot] = SourceOfEye(view, eye);
+        const TextureId& texture = parts_->playback.slots[slot].texture;
+        if (rect == nullptr || !texture.Exists()) return false;
+        const float s = geometry.s[slot], t = geometry.t[slot];
+        eyes[eye] = {texture.get(), {rect->s0 * s, rect->t0 * t, rect->s1 * s, rect->t1 * t}};
+    }
+
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    // The pattern is placed before the zoom and the pan move the quad.
+    glLoadIdentity();
+    auto draw = [this, &geometry](const OnePassUnits& units) {
+        glScalef(Zoom, Zoom, Zoom);
+        glTranslatef(-PanX, PanY, 0.0f);
+        units.DrawQuad(geometry.quad[0]);
+    };
+    if (tinted) {
+        draw(OnePassUnits(eyes, view.EyeColors));
+    } else {
+        draw(OnePassUnits(eyes, state.Pattern.get(), view.ViewportWidth, view.ViewportHeight));
+    }
+    return true;
 }
 
 // Each movie handles at most one pending event a frame (a looping movie restarts at its end).
@@ -326,6 +387,14 @@ void StereoEngine::BuildStencilPattern() {
         glClear(GL_STENCIL_BUFFER_BIT);
         if (stipple != nullptr) DrawStipple(stipple);
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
+    // The one-pass pattern, for the eyes; the stencil stays for the overlay, which keeps each
+    // eye's panel to that eye's pixels.
+    CompositorState& state = parts_->compositor;
+    const OnePassPlan onePass = plan != nullptr ? PlanOnePass(*plan) : OnePassPlan{};
+    if (state.OnePass.patterned && onePass.kind == OnePassKind::Patterned) {
+        if (!state.Pattern.Exists()) state.Pattern.Generate();
+        LoadPatternTexture(state.Pattern.get(), onePass.pattern);
     }
     glFlush();
     parts_->compositor.PatternDirty = false;

@@ -1,12 +1,20 @@
 // The compositor's state between frames: the clock of the previous frame, the fade to a newly
-// opened source and whether the stencil pattern must be rebuilt.
+// opened source, whether the stencil pattern must be rebuilt, and what the context offers for
+// composing both eyes in one pass.
 #pragma once
 
 #include <cstdint>
+
+#include "engine/OnePassSupport.h"
+#include "engine/TextureId.h"
 
 struct CompositorState {
     std::uint32_t LastFrameTime = 0;  // 0 before the first frame
     float FrameElapsed = 0.0f;        // seconds since the previous frame (0 on the first)
     float TransitionLevel = 0.0f;
     bool PatternDirty = false;
+    OnePassSupport OnePass;      // asked of the context at InitGL
+    bool OnePassAllowed = true;  // off, every method draws its eyes pass by pass
+    TextureId Pattern;           // the stencil pattern as the one pass reads it
+    unsigned EyeQuads = 0;       // quads the last frame drew for the eyes
 };

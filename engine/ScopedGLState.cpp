@@ -57,6 +57,15 @@ void ScopedGLState::PushClientAttrib(GLbitfield mask) {
     Remember(Undo::PopClientAttrib, 0);
 }
 
+void ScopedGLState::PushInitialUnpack() {
+    PushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+}
+
 void ScopedGLState::PushMatrix(GLenum mode) {
     glMatrixMode(mode);
     glPushMatrix();

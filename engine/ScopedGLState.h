@@ -22,6 +22,9 @@ class ScopedGLState {
     // Saves attribute groups for the step.
     void PushAttrib(GLbitfield mask);
     void PushClientAttrib(GLbitfield mask);
+    // Saves the pixel-unpack state and sets GL's initial one for the step: what a texture
+    // upload left behind must not reshape data that is packed the plain way.
+    void PushInitialUnpack();
     // Saves the mode's matrix, leaving that mode current; after the step the matrix is back
     // and the model-view mode current. PushIdentity also starts the step from the identity.
     void PushMatrix(GLenum mode);

@@ -6,6 +6,7 @@
 
 #include "engine/EngineParts.h"
 #include "engine/FixedString.h"
+#include "engine/OnePassGL.h"
 #include "engine/PresentationMethods.h"
 #include "platform/GLFont.h"
 
@@ -67,6 +68,7 @@ void StereoEngine::InitGL() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     parts_->textures = TextureSupportOf(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                                         reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+    parts_->compositor.OnePass = QueryOnePassSupport();
 
     LoadArtwork();
 
@@ -117,8 +119,10 @@ void StereoEngine::ReleaseGL() {
             overlay.FontListsBuilt = false;
         }
         overlay.ArtworkTexture.Delete();
+        parts_->compositor.Pattern.Delete();
     }
     parts_->textures = {};
+    parts_->compositor.OnePass = {};
     parts_->GLInitialised = false;
     parts_->shownValid = false;
 }

@@ -35,6 +35,7 @@
 
 class EngineInspection;  // the tests' view of the engine's inner state
 struct FrameFingerprint;
+struct FrameGeometry;
 struct ImageTypeEntry;
 struct MethodPlan;
 
@@ -171,6 +172,7 @@ class StereoEngine {
 
     // Compositor.cpp: the steps of DrawFrame
     void ComposeEyes(const MethodPlan* plan, bool fading);
+    bool ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry, bool fading);
     void ComposeFrame();
     FrameFingerprint TakeFingerprint();
     void PollMovies();

@@ -1,21 +1,25 @@
 // DrawFrame at 1920 x 1080 with a 1920 x 1080 side-by-side picture, for every presentation
 // method. Prints a table; each frame is finished (glFinish) so that the rendering is counted.
 //
-// Two figures per method: the frame as a front end calls it, which includes the frame
-// hand-over's wait of up to 16 ms for a movie frame that a still picture never sends, and the
-// composition alone, with a stand-in streaming thread keeping the hand-over signalled so the
-// wait returns at once.
+// Per method: the composition alone, with a stand-in streaming thread keeping the hand-over
+// signalled so the wait returns at once, both as the engine draws it (in one pass where the
+// context allows) and pass by pass as a context without combiners draws it, each with its
+// ratio to the left eye alone; then the frame as a front end calls it, which includes the
+// frame hand-over's wait of up to 16 ms for a movie frame that a still picture never sends.
+// The machine is shared: the figures are medians over rounds that alternate the methods.
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
 #include "engine/StereoEngine.h"
 #include "tests/compositor/MethodNames.h"
+#include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -23,16 +27,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Median milliseconds per finished frame.
-double MedianFrameMs(StereoEngine& engine, int frames) {
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
+// Median milliseconds per finished frame; `cpuMs`, if given, gets the CPU time of the whole
+// process (the driver's rendering threads included) per frame.
+double MedianFrameMs(StereoEngine& engine, int frames, double* cpuMs = nullptr) {
     std::vector<double> times;
     times.reserve(frames);
+    const double cpuStart = ProcessCpuMs();
     for (int i = 0; i < frames; ++i) {
         const auto start = Clock::now();
         engine.DrawFrame();
         glFinish();
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    if (cpuMs != nullptr) *cpuMs = (ProcessCpuMs() - cpuStart) / frames;
     std::nth_element(times.begin(), times.begin() + frames / 2, times.end());
     return times[frames / 2];
 }
@@ -82,21 +95,56 @@ int main() {
 
     std::printf("DrawFrame, %d x %d window, %d x %d side-by-side picture, %s\n", kWidth, kHeight,
                 kWidth, kHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("| %-24s | %12s | %12s | %19s |\n", "method", "compose ms", "compose fps",
-                "fps with frame wait");
-    std::printf("|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(14, '-').c_str(),
-                std::string(14, '-').c_str(), std::string(21, '-').c_str());
+
+    // Short blocks in many rounds: the load of a shared machine changes within seconds, so
+    // each method's blocks lie close in time to the left eye's.
+    constexpr int kRounds = 15, kMethods = QuadBuffer + 1;
+    // [method][one pass or pass by pass][round]
+    std::vector<double> compose[kMethods][2], cpu[kMethods][2];
+    unsigned quads[kMethods][2] = {};
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
+            engine.SetStereoType(type);
+            for (int passes = 0; passes < 2; ++passes) {
+                Inspect(engine).SetOnePassAllowed(passes == 0);
+                HandOverFeeder feeder(engine);
+                MedianFrameMs(engine, 2);  // pattern, driver shader variants
+                double cpuMs = 0.0;
+                compose[type][passes].push_back(MedianFrameMs(engine, 9, &cpuMs));
+                cpu[type][passes].push_back(cpuMs);
+                quads[type][passes] = Inspect(engine).GetEyeQuads();
+            }
+        }
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double leftOnly[2] = {median(compose[LeftOnly][0]), median(compose[LeftOnly][1])};
+    const double leftCpu[2] = {median(cpu[LeftOnly][0]), median(cpu[LeftOnly][1])};
+
+    std::printf(
+        "%d rounds; wall: median ms per finished frame; CPU: ms of the whole process "
+        "per frame; ratios to the left eye alone on the same path\n",
+        kRounds);
+    std::printf("| %-24s | %5s | %7s | %5s | %7s | %5s | %5s | %7s | %5s | %7s | %5s | %6s |\n",
+                "method", "quads", "wall", "ratio", "CPU", "ratio", "quads", "wall", "ratio", "CPU",
+                "ratio", "fps");
+    std::printf("| %-24s | %-37s | %-37s | %6s |\n", "", "one pass where the context allows",
+                "pass by pass", "w.wait");
+    std::printf("|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(39, '-').c_str(),
+                std::string(39, '-').c_str(), std::string(8, '-').c_str());
+    Inspect(engine).SetOnePassAllowed(true);
     for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
         engine.SetStereoType(type);
-        double composeMs;
-        {
-            HandOverFeeder feeder(engine);
-            MedianFrameMs(engine, 5);  // pattern, driver shader variants
-            composeMs = MedianFrameMs(engine, 40);
-        }
         const double calledMs = MedianFrameMs(engine, 20);
-        std::printf("| %-24s | %12.2f | %12.1f | %19.1f |\n", compositortest::MethodName(type),
-                    composeMs, 1000.0 / composeMs, 1000.0 / calledMs);
+        std::printf("| %-24s |", compositortest::MethodName(type));
+        for (int passes = 0; passes < 2; ++passes) {
+            const double wall = median(compose[type][passes]), used = median(cpu[type][passes]);
+            std::printf(" %5u | %7.2f | %5.2f | %7.2f | %5.2f |", quads[type][passes], wall,
+                        wall / leftOnly[passes], used, used / leftCpu[passes]);
+        }
+        std::printf(" %6.1f |\n", 1000.0 / calledMs);
     }
     engine.ReleaseGL();
     return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/StereoEngine.h"
+#include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
 #include "tests/support/TestSupport.h"
 
@@ -41,9 +42,13 @@ inline testsupport::GLTestWindow* WindowOfSize(int width, int height) {
 }
 
 // An engine initialised in the current context and sized to the window. The base colour is
-// set apart from black, so that an area no eye covers cannot pass for a dark picture.
+// set apart from black, so that an area no eye covers cannot pass for a dark picture. With
+// DUOVUE_TEST_PASS_BY_PASS set the eyes are drawn pass by pass, as a context without texture
+// combiners draws them, so that one suite holds both ways to the same expectations.
 inline std::unique_ptr<StereoEngine> MakeEngine(const testsupport::GLTestWindow& window) {
     auto engine = std::make_unique<StereoEngine>();
+    if (std::getenv("DUOVUE_TEST_PASS_BY_PASS") != nullptr)
+        Inspect(*engine).SetOnePassAllowed(false);
     engine->SetBaseColor(0.2f, 0.2f, 0.2f);
     engine->SetPlayControl(Hide);
     engine->InitGL();

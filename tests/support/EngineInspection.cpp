@@ -81,3 +81,11 @@ float EngineInspection::GetHoverOffset(unsigned which) const {
 unsigned EngineInspection::GetArtworkTexture() const {
     return engine_.parts_->overlay.ArtworkTexture.get();
 }
+
+void EngineInspection::SetOnePassAllowed(bool allowed) {
+    engine_.parts_->compositor.OnePassAllowed = allowed;
+}
+
+unsigned EngineInspection::GetEyeQuads() const {
+    return engine_.parts_->compositor.EyeQuads;
+}

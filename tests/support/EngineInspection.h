@@ -34,6 +34,9 @@ class EngineInspection {
     int GetKnobPosition() const;
     float GetHoverOffset(unsigned which) const;
     unsigned GetArtworkTexture() const;
+    // Off, every method draws its eyes pass by pass as a context without combiners does.
+    void SetOnePassAllowed(bool allowed);
+    unsigned GetEyeQuads() const;
 
   private:
     StereoEngine& engine_;

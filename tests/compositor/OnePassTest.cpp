@@ -1,0 +1,251 @@
+// Composing both eyes in one pass gives the very frame the method's own passes give: every
+// method, layout and view, with the overlay over the eyes, and the cases the one pass must
+// leave to the passes.
+#include <gtest/gtest.h>
+
+#include "platform/Clock.h"
+#include "tests/compositor/CompositorFixtures.h"
+#include "tests/compositor/MethodNames.h"
+#include "tests/support/EngineInspection.h"
+
+namespace compositortest {
+namespace {
+
+// Every pixel of its own colour, so that a texel taken from a neighbour or from the other eye
+// shows; the eyes run their gradients in different directions.
+Picture Gradient(int width, int height, bool mirrored) {
+    Picture picture(width, height, {});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int u = mirrored ? width - 1 - x : x;
+            picture.at(x, y) = {std::uint8_t(u * 255 / (width - 1)),
+                                std::uint8_t(y * 255 / (height - 1)),
+                                std::uint8_t(mirrored ? 40 + (x + y) % 7 * 30 : 230 - u % 5 * 40)};
+        }
+    return picture;
+}
+
+struct Drawn {
+    std::vector<Rgb> pixels;
+    unsigned eyeQuads = 0;
+};
+
+class CompositorOnePass : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = WindowOfSize(640, 480);
+        if (window == nullptr) GTEST_SKIP() << "no GL window";
+        engine = MakeEngine(*window);
+        separatedLeft = Save(dir, "left.png", Gradient(96, 72, false));
+        separatedRight = Save(dir, "right.png", Gradient(96, 72, true));
+        Picture side(192, 72, {});
+        const Picture left = Gradient(96, 72, false), right = Gradient(96, 72, true);
+        for (int y = 0; y < 72; ++y)
+            for (int x = 0; x < 96; ++x) {
+                side.at(x, y) = left.at(x, y);
+                side.at(96 + x, y) = right.at(x, y);
+            }
+        sideBySide = Save(dir, "side.png", side);
+    }
+    void TearDown() override {
+        if (engine) {
+            Inspect(*engine).SetOnePassAllowed(true);
+            engine->ReleaseGL();
+        }
+        if (window != nullptr) ResizeWindow(*window, 640, 480);
+    }
+
+    void Open(std::int32_t format) {
+        const bool separated = format == Separated;
+        ASSERT_TRUE(engine->OpenSource(0, (separated ? separatedLeft : sideBySide).c_str(), false));
+        ASSERT_TRUE(engine->OpenSource(1, separated ? separatedRight.c_str() : "none", false));
+        engine->SetFormat(format);
+    }
+
+    Drawn Draw(bool onePass) {
+        Inspect(*engine).SetOnePassAllowed(onePass);
+        engine->Invalidate();
+        engine->DrawFrame();
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        const int w = window->width(), h = window->height();
+        const Frame frame(w, h);
+        Drawn drawn;
+        drawn.eyeQuads = Inspect(*engine).GetEyeQuads();
+        drawn.pixels.reserve(std::size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) drawn.pixels.push_back(frame.at(x, y));
+        return drawn;
+    }
+
+    // Draws pass by pass, then in one pass where it may; the frames must agree pixel for
+    // pixel. Returns the quads the one-pass frame drew for the eyes.
+    unsigned ExpectSameFrame() {
+        const Drawn passes = Draw(false), one = Draw(true);
+        EXPECT_GE(passes.eyeQuads, 1u);
+        int differing = 0;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < one.pixels.size(); ++i) {
+            if (Near(one.pixels[i], passes.pixels[i], 1)) continue;
+            if (differing++ == 0) first = i;
+        }
+        EXPECT_EQ(differing, 0) << "first at pixel " << first % window->width() << ", "
+                                << first / window->width() << ": one pass "
+                                << testsupport::ToString(one.pixels[first]) << ", passes "
+                                << testsupport::ToString(passes.pixels[first]);
+        return one.eyeQuads;
+    }
+
+    // The clock stands still, so that the panel's frame rate is the same in both frames.
+    platform::ScopedTestClock clock{100000};
+    testsupport::GLTestWindow* window = nullptr;
+    std::unique_ptr<StereoEngine> engine;
+    testsupport::TempDir dir;
+    std::string separatedLeft, separatedRight, sideBySide;
+};
+
+bool OnePassMethod(std::int32_t method) {
+    return method == Anagryph || method == HorizontallyInterLeaved ||
+           method == VerticallyInterLeaved || method == Sharp3D;
+}
+
+TEST_F(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
+    const std::int32_t formats[] = {Separated, HorizontallyCombined,
+                                    HorizontallyCombinedAndCompressed, VerticallyCombined};
+    for (std::int32_t format : formats) {
+        Open(format);
+        for (bool swap : {false, true}) {
+            engine->SetSwap(swap);
+            for (std::int32_t method = LeftOnly; method <= QuadBuffer; ++method) {
+                SCOPED_TRACE(std::string(MethodName(method)) + ", format " +
+                             std::to_string(format) + (swap ? ", swapped" : ""));
+                engine->SetStereoType(method);
+                const unsigned quads = ExpectSameFrame();
+                if (OnePassMethod(method)) {
+                    EXPECT_EQ(quads, 1u);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
+    struct Case {
+        const char* name;
+        int width, height;
+        float zoom, panX, panY, offset;
+        bool keepAspect, statistics;
+        Color leftTint, rightTint;
+        bool onePass;  // for every method that can have one
+    };
+    constexpr Color kRed = {1, 0, 0}, kBlue = {0, 0, 1}, kCyan = {0, 1, 1};
+    const Case cases[] = {
+        {"as loaded", 640, 480, 1, 0, 0, 0, true, false, kRed, kBlue, true},
+        {"odd window", 643, 481, 1, 0, 0, 0, true, false, kRed, kBlue, true},
+        {"stretched", 643, 481, 1, 0, 0, 0, false, false, kRed, kBlue, true},
+        {"zoomed and panned", 640, 480, 1.7f, 0.3f, -0.2f, 0, true, false, kRed, kBlue, true},
+        {"zoomed out in an odd window", 801, 601, 0.6f, 0, 0.1f, 0, true, false, kRed, kBlue, true},
+        {"statistics over the eyes", 640, 480, 1, 0, 0, 0, true, true, kRed, kBlue, true},
+        {"red and cyan", 640, 480, 1, 0, 0, 0, true, false, kRed, kCyan, true},
+        // The eyes cover different quads: each part of the window that only one eye covers
+        // must keep what the passes give it.
+        {"offset", 640, 480, 1, 0, 0, 0.05f, true, false, kRed, kBlue, false},
+        {"offset, zoomed", 640, 480, 1.5f, 0.1f, 0, -0.1f, true, true, kRed, kBlue, false},
+    };
+    for (const Case& c : cases) {
+        ResizeWindow(*window, c.width, c.height);
+        engine->Resize(c.width, c.height);
+        engine->SetZoom(c.zoom);
+        engine->SetPanX(c.panX);
+        engine->SetPanY(c.panY);
+        engine->SetOffset(c.offset);
+        engine->SetKeepAspectRatio(c.keepAspect);
+        engine->SetStatistics(c.statistics);
+        engine->SetEyeColor(0, c.leftTint.r, c.leftTint.g, c.leftTint.b);
+        engine->SetEyeColor(1, c.rightTint.r, c.rightTint.g, c.rightTint.b);
+        for (std::int32_t format : {Separated, HorizontallyCombined}) {
+            Open(format);
+            for (std::int32_t method :
+                 {Anagryph, HorizontallyInterLeaved, VerticallyInterLeaved, Sharp3D, LeftOnly}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + MethodName(method) + ", format " +
+                             std::to_string(format));
+                engine->SetStereoType(method);
+                const unsigned quads = ExpectSameFrame();
+                if (OnePassMethod(method)) {
+                    EXPECT_EQ(quads == 1u, c.onePass);
+                }
+            }
+        }
+    }
+}
+
+// The cases where the one pass would not give the passes' pixels are left to the passes.
+TEST_F(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
+    Open(Separated);
+    struct Case {
+        const char* name;
+        std::int32_t method;
+        Color leftTint, rightTint;
+        bool fading, rightEyeMissing;
+        unsigned passQuads;
+    };
+    const Case cases[] = {
+        {"tints sharing green", Anagryph, {1, 1, 0}, {0, 1, 1}, false, false, 2},
+        {"a fade, anaglyph", Anagryph, {1, 0, 0}, {0, 0, 1}, true, false, 2},
+        {"a fade, rows", HorizontallyInterLeaved, {1, 0, 0}, {0, 0, 1}, true, false, 2},
+        {"a fade, Sharp3D", Sharp3D, {1, 0, 0}, {0, 0, 1}, true, false, 4},
+        {"right eye missing", VerticallyInterLeaved, {1, 0, 0}, {0, 0, 1}, false, true, 1},
+        {"right eye missing, anaglyph", Anagryph, {1, 0, 0}, {0, 0, 1}, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(
+            engine->OpenSource(1, c.rightEyeMissing ? "none" : separatedRight.c_str(), false));
+        engine->SetEyeColor(0, c.leftTint.r, c.leftTint.g, c.leftTint.b);
+        engine->SetEyeColor(1, c.rightTint.r, c.rightTint.g, c.rightTint.b);
+        engine->SetStereoType(c.method);
+        engine->SetTransition(c.fading);
+        // A fade draws over what the frame before left, the same for both.
+        Inspect(*engine).SetTransitionLevel(0.0f);
+        Draw(false);
+        Inspect(*engine).SetTransitionLevel(c.fading ? 0.5f : 0.0f);
+        const Drawn passes = Draw(false);
+        Inspect(*engine).SetTransitionLevel(0.0f);
+        Draw(false);
+        Inspect(*engine).SetTransitionLevel(c.fading ? 0.5f : 0.0f);
+        const Drawn one = Draw(true);
+        EXPECT_EQ(passes.eyeQuads, c.passQuads);
+        EXPECT_EQ(one.eyeQuads, c.passQuads);
+        int differing = 0;
+        for (std::size_t i = 0; i < one.pixels.size(); ++i)
+            differing += !Near(one.pixels[i], passes.pixels[i], 1);
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// The overlay and the uploads use unit 0 alone and expect it to modulate.
+TEST_F(CompositorOnePass, LeavesUnitZeroActiveAndTheOthersOff) {
+    Open(Separated);
+    for (std::int32_t method : {Anagryph, HorizontallyInterLeaved, Sharp3D}) {
+        SCOPED_TRACE(MethodName(method));
+        engine->SetStereoType(method);
+        ASSERT_EQ(Draw(true).eyeQuads, 1u);
+        GLint value = 0;
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
+        EXPECT_EQ(value, GL_TEXTURE0);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+        EXPECT_EQ(value, GL_MODULATE);
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+        for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE2}) {
+            glActiveTexture(unit);
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << unit - GL_TEXTURE0;
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S)) << unit - GL_TEXTURE0;
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T)) << unit - GL_TEXTURE0;
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+            EXPECT_EQ(value, GL_MODULATE) << unit - GL_TEXTURE0;
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+}
+
+}  // namespace
+}  // namespace compositortest
