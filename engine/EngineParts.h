@@ -26,7 +26,7 @@ struct StereoEngine::Parts {
     bool composeOnlyChanges = false;
     bool shownValid = false;  // `shown` describes the frame last composed
     FrameFingerprint shown;
-    // Kept between opens so that large pictures do not fault in fresh memory every time.
+    // One band of fill texels, kept between opens so that no open faults in fresh memory.
     std::vector<std::uint32_t> fillScratch;
     DecodedImage decodeScratch, pairScratch;
 };

@@ -371,18 +371,27 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
         return;  // everything outside the picture already holds the fill colour
     const unsigned rightWidth = slot.textureWidth - coveredWidth;
     const unsigned topHeight = slot.textureHeight - coveredHeight;
-    std::vector<std::uint32_t>& buffer = parts_->fillScratch;
-    buffer.assign(std::max(std::size_t(rightWidth) * coveredHeight,
-                           std::size_t(slot.textureWidth) * topHeight),
-                  fill);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (rightWidth > 0 && coveredHeight > 0)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, coveredWidth, 0, rightWidth, coveredHeight, GL_RGBA,
-                        GL_UNSIGNED_BYTE, buffer.data());
-    if (topHeight > 0)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, coveredHeight, slot.textureWidth, topHeight, GL_RGBA,
-                        GL_UNSIGNED_BYTE, buffer.data());
+    FillTexels(coveredWidth, 0, rightWidth, coveredHeight, fill);
+    FillTexels(0, coveredHeight, slot.textureWidth, topHeight, fill);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+// Band by band: a movie's texture is filled whole before its first frame, and one buffer the
+// size of a 4096-square texture would stay resident (64 MB) for the rest of the session.
+void StereoEngine::FillTexels(unsigned x, unsigned y, unsigned width, unsigned height,
+                              std::uint32_t fill) {
+    if (width == 0 || height == 0) return;
+    constexpr std::size_t kBandTexels = 256 * 1024;
+    const unsigned bandRows =
+        static_cast<unsigned>(std::clamp<std::size_t>(kBandTexels / width, 1, height));
+    std::vector<std::uint32_t>& buffer = parts_->fillScratch;
+    const std::size_t texels = std::size_t(width) * bandRows;
+    if (buffer.size() < texels || buffer.front() != fill)
+        buffer.assign(std::max(buffer.size(), texels), fill);
+    for (unsigned row = 0; row < height; row += bandRows)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y + row, width, std::min(bandRows, height - row),
+                        GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
 }
 
 // Streaming thread.

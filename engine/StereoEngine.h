@@ -167,6 +167,8 @@ class StereoEngine {
     // Makes the slot's texture; coveredWidth x coveredHeight texels from the corner are left for
     // the caller's picture, everything else takes the base colour.
     void CreateSourceTexture(unsigned slot, unsigned coveredWidth = 0, unsigned coveredHeight = 0);
+    // Into the bound texture: the rectangle, in the colour packed as the bytes R, G, B, A.
+    void FillTexels(unsigned x, unsigned y, unsigned width, unsigned height, std::uint32_t fill);
     void CloseSlot(unsigned slot);
     bool UploadFrames();  // true when a frame went into a texture
 

@@ -306,13 +306,15 @@ TEST_F(SourcesTest, OversizedSideBySidePictureIsScaledToFitAndKeepsItsSize) {
     EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 4096u);
     EXPECT_EQ(Inspect(engine).GetTextureHeight(0),
               Inspect(engine).GetAnySizeTextures() ? 1537u : 2048u);
-    Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
+    int w = 0, h = 0;
+    Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0), &w, &h);
     // 4096 x 1536 of picture, proportions kept.
     EXPECT_EQ(texture.at(10, 10), kRed);
     EXPECT_EQ(texture.at(2047 - 4, 1535), kRed);
     EXPECT_EQ(texture.at(2048 + 4, 1535), kBlue);
     EXPECT_EQ(texture.at(4095, 0), kBlue);
     EXPECT_EQ(texture.at(10, 1536), kGreen) << "above the picture: the fill colour";
+    EXPECT_EQ(texture.at(w - 1, h - 1), kGreen) << "the fill's last band";
     EXPECT_EQ(engine.GetClientWidth(), 3648u);
     EXPECT_EQ(engine.GetClientHeight(), 2736u);
 }

@@ -208,7 +208,10 @@ TEST_F(EngineMovieTest, AMovieWiderThanTheLargestTextureShowsScaledDownToFitIt) 
         return std::abs(c.r - want.r) < 40 && std::abs(c.g - want.g) < 40 &&
                std::abs(c.b - want.b) < 40;
     };
-    testsupport::Picture texture;
+    // Before any frame: the fill colour everywhere, not what the texture's memory held.
+    testsupport::Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
+    for (auto [x, y] : {std::pair{10, 30}, std::pair{4095, 0}, std::pair{2048, 62}})
+        EXPECT_EQ(texture.at(x, y), (testsupport::Rgb{0, 255, 0})) << x << ", " << y;
     ASSERT_TRUE(DrawUntil(engine, window, [&] {
         texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
         return near(texture.at(10, 30), {255, 0, 0});
