@@ -5,6 +5,7 @@
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
 #include "engine/EngineParts.h"
+#include "engine/EyeProgramGL.h"
 #include "engine/EyeTextureRects.h"
 #include "engine/FrameFingerprint.h"
 #include "engine/MethodPlanGL.h"
@@ -243,6 +244,7 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
     }
 
     parts_->compositor.EyeQuads = 0;
+    parts_->compositor.EyesByProgram = false;
     if (plan != nullptr && ComposeEyesInOnePass(*plan, geometry, fading)) {
         parts_->compositor.EyeQuads = 1;
         if (additive) {
@@ -332,6 +334,7 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
 
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
+    if (patterned && DrawEyesByProgram(onePass, geometry)) return true;
     // The pattern is placed before the zoom and the pan move the quad.
     glLoadIdentity();
     auto draw = [this, &geometry](const OnePassUnits& units) {
@@ -344,6 +347,34 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     } else {
         draw(OnePassUnits(eyes, state.Pattern.get(), view.ViewportWidth, view.ViewportHeight));
     }
+    return true;
+}
+
+// Rows or columns of two eyes in one texture, the halves of a combined picture, read once a
+// pixel: the program moves each odd pixel's coordinates from the one eye's half to the other's.
+bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const FrameGeometry& geometry) {
+    CompositorState& state = parts_->compositor;
+    const ViewSettings& view = parts_->view;
+    if (state.EyeProgram == 0 || !state.ProgramAllowed || onePass.mixesWithinPixel) return false;
+    const EyeSource even = SourceOfEye(view, onePass.evenEye),
+                    odd = SourceOfEye(view, onePass.evenEye ^ 1u);
+    if (even.slot != odd.slot || even.rect->s1 - even.rect->s0 != odd.rect->s1 - odd.rect->s0 ||
+        even.rect->t1 - even.rect->t0 != odd.rect->t1 - odd.rect->t0)
+        return false;
+    const float s = geometry.s[even.slot], t = geometry.t[even.slot];
+    auto scaled = [s, t](const TextureRect& r) {
+        return TextureRect{r.s0 * s, r.t0 * t, r.s1 * s, r.t1 * t};
+    };
+    const TextureRect evenRect = scaled(*even.rect), oddRect = scaled(*odd.rect);
+
+    glBindTexture(GL_TEXTURE_2D, parts_->playback.slots[even.slot].texture.get());
+    glLoadIdentity();
+    glScalef(Zoom, Zoom, Zoom);
+    glTranslatef(-PanX, PanY, 0.0f);
+    const EyeProgramPass program(state.EyeProgram, evenRect, oddRect,
+                                 FindMethodPlan(view.StereoType)->pattern == StencilPattern::Rows);
+    DrawQuad(geometry.quad[onePass.evenEye], *even.rect, s, t);
+    state.EyesByProgram = true;
     return true;
 }
 

@@ -17,4 +17,7 @@ struct CompositorState {
     bool OnePassAllowed = true;  // off, every method draws its eyes pass by pass
     TextureId Pattern;           // the stencil pattern as the one pass reads it
     unsigned EyeQuads = 0;       // quads the last frame drew for the eyes
+    unsigned EyeProgram = 0;     // the interleaving fragment shader, 0 without one
+    bool ProgramAllowed = true;  // off, the one pass keeps to the combiners
+    bool EyesByProgram = false;  // the last frame drew its eyes through the program
 };

@@ -60,6 +60,9 @@ OnePassPlan Patterned(const MethodPlan& plan) {
                     writers[pixels][channel] == 0 ? 255 : 0;
         }
     }
+    onePass.evenEye = static_cast<unsigned>(writers[kMarked][0]);
+    // One eye on every pixel needs no pattern, and is no method of ours.
+    if (!onePass.mixesWithinPixel && writers[kMarked][0] == writers[kUnmarked][0]) return {};
     onePass.kind = OnePassKind::Patterned;
     return onePass;
 }

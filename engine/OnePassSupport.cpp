@@ -11,5 +11,6 @@ OnePassSupport OnePassSupportOf(const char* version, const char* extensions, int
     OnePassSupport support;
     support.tinted = combine && textureUnits >= 2;
     support.patterned = combine && crossbar && textureUnits >= 3;
+    support.program = GLVersionAtLeast(version, 2, 0);
     return support;
 }

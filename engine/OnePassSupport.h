@@ -6,6 +6,7 @@
 struct OnePassSupport {
     bool tinted = false;     // two units, and combiners that interpolate by a constant colour
     bool patterned = false;  // three units, and combiners that read the other units' textures
+    bool program = false;    // fragment shaders (GL 2.0)
 };
 
 // `version` as GL_VERSION gives it ("major.minor[.release] [vendor text]"), `extensions` as

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/EngineParts.h"
+#include "engine/EyeProgramGL.h"
 #include "engine/FixedString.h"
 #include "engine/OnePassGL.h"
 #include "engine/PresentationMethods.h"
@@ -69,6 +70,7 @@ void StereoEngine::InitGL() {
     parts_->textures = TextureSupportOf(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                                         reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
     parts_->compositor.OnePass = QueryOnePassSupport();
+    if (parts_->compositor.OnePass.program) parts_->compositor.EyeProgram = MakeEyeProgram();
 
     LoadArtwork();
 
@@ -120,6 +122,8 @@ void StereoEngine::ReleaseGL() {
         }
         overlay.ArtworkTexture.Delete();
         parts_->compositor.Pattern.Delete();
+        DeleteEyeProgram(parts_->compositor.EyeProgram);
+        parts_->compositor.EyeProgram = 0;
     }
     parts_->textures = {};
     parts_->compositor.OnePass = {};

@@ -36,6 +36,7 @@
 class EngineInspection;  // the tests' view of the engine's inner state
 struct FrameFingerprint;
 struct FrameGeometry;
+struct OnePassPlan;
 struct ImageTypeEntry;
 struct MethodPlan;
 
@@ -175,6 +176,7 @@ class StereoEngine {
     // Compositor.cpp: the steps of DrawFrame
     void ComposeEyes(const MethodPlan* plan, bool fading);
     bool ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry, bool fading);
+    bool DrawEyesByProgram(const OnePassPlan& onePass, const FrameGeometry& geometry);
     void ComposeFrame();
     FrameFingerprint TakeFingerprint();
     void PollMovies();

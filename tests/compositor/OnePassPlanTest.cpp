@@ -34,6 +34,7 @@ TEST(OnePassPlan, EveryMethodAsItsPassesDrawIt) {
         OnePassKind kind;
         Texels pattern;
         bool mixesWithinPixel;
+        unsigned evenEye = 0;
     };
     // The stencil marks even rows or columns counted from the window's lower left.
     const Case cases[] = {
@@ -57,10 +58,13 @@ TEST(OnePassPlan, EveryMethodAsItsPassesDrawIt) {
         if (c.kind != OnePassKind::Patterned) continue;
         EXPECT_EQ(onePass.pattern, c.pattern);
         EXPECT_EQ(onePass.mixesWithinPixel, c.mixesWithinPixel);
+        if (!c.mixesWithinPixel) {
+            EXPECT_EQ(onePass.evenEye, c.evenEye);
+        }
     }
 }
 
-TEST(OnePassPlan, PixelsNoEyeWritesKeepThePassesOnly) {
+TEST(OnePassPlan, PlansThePassesAloneCanDrawAreLeftToThem) {
     // Only the left eye through the marked pixels: the others keep the base colour.
     MethodPlan plan = *FindMethodPlan(HorizontallyInterLeaved);
     plan.eyes[1].drawn = false;
@@ -68,6 +72,19 @@ TEST(OnePassPlan, PixelsNoEyeWritesKeepThePassesOnly) {
     plan = *FindMethodPlan(Sharp3D);
     plan.eyes[1].passCount = 1;  // the right eye's green in the marked columns left out
     EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::None);
+    // Both kinds of pixel from the left eye: no pattern to follow.
+    plan = *FindMethodPlan(VerticallyInterLeaved);
+    plan.eyes[1].passes[0].stencil = StencilPass::Marked;
+    plan.eyes[0].passes[0].stencil = StencilPass::Off;
+    plan.eyes[1].drawn = true;
+    plan.eyes[1].passCount = 0;
+    EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::None);
+    // The right eye first on the even pixels: the pass reads it there.
+    plan = *FindMethodPlan(HorizontallyInterLeaved);
+    plan.eyes[0].passes[0].stencil = StencilPass::Unmarked;
+    plan.eyes[1].passes[0].stencil = StencilPass::Marked;
+    EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::Patterned);
+    EXPECT_EQ(PlanOnePass(plan).evenEye, 1u);
     plan = *FindMethodPlan(Anagryph);
     plan.eyes[1].region = EyeRegion::LowerHalf;
     EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::None);
@@ -98,7 +115,7 @@ TEST(OnePassSupport, FromTheContextsVersionExtensionsAndUnits) {
         const char* version;
         const char* extensions;
         int units;
-        bool tinted, patterned;
+        bool tinted, patterned, program = false;
     };
     const Case cases[] = {
         {"1.1 Mesa", "GL_ARB_multitexture", 2, false, false},
@@ -109,8 +126,9 @@ TEST(OnePassSupport, FromTheContextsVersionExtensionsAndUnits) {
         {"1.3.1 vendor", "GL_ARB_texture_env_crossbar", 3, true, true},
         {"1.4", nullptr, 3, true, true},
         {"1.4", nullptr, 2, true, false},
-        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", 8, true, true},
-        {"2.1", "", 1, false, false},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", 8, true, true, true},
+        {"2.0", "", 4, true, true, true},
+        {"2.1", "", 1, false, false, true},
         // A longer name that begins with the one asked for is another extension.
         {"1.1", "GL_ARB_texture_env_combine_more GL_EXT_other", 4, false, false},
         {"1.1", "GL_EXT_x_GL_ARB_texture_env_combine", 4, false, false},
@@ -123,6 +141,7 @@ TEST(OnePassSupport, FromTheContextsVersionExtensionsAndUnits) {
         const OnePassSupport support = OnePassSupportOf(c.version, c.extensions, c.units);
         EXPECT_EQ(support.tinted, c.tinted);
         EXPECT_EQ(support.patterned, c.patterned);
+        EXPECT_EQ(support.program, c.program);
     }
 }
 

@@ -1,8 +1,12 @@
 // Composing both eyes in one pass gives the very frame the method's own passes give: every
 // method, layout and view, with the overlay over the eyes, and the cases the one pass must
 // leave to the passes.
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
+#include "engine/GLStrings.h"
 #include "platform/Clock.h"
 #include "tests/compositor/CompositorFixtures.h"
 #include "tests/compositor/MethodNames.h"
@@ -28,14 +32,18 @@ Picture Gradient(int width, int height, bool mirrored) {
 struct Drawn {
     std::vector<Rgb> pixels;
     unsigned eyeQuads = 0;
+    bool byProgram = false;
 };
 
-class CompositorOnePass : public ::testing::Test {
+// Run with the interleaving shader allowed, and with the combiners alone.
+class CompositorOnePass : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         window = WindowOfSize(640, 480);
         if (window == nullptr) GTEST_SKIP() << "no GL window";
         engine = MakeEngine(*window);
+        Inspect(*engine).SetProgramAllowed(GetParam());
+        shader = GetParam() && Inspect(*engine).HasEyeProgram();
         separatedLeft = Save(dir, "left.png", Gradient(96, 72, false));
         separatedRight = Save(dir, "right.png", Gradient(96, 72, true));
         Picture side(192, 72, {});
@@ -71,6 +79,7 @@ class CompositorOnePass : public ::testing::Test {
         const Frame frame(w, h);
         Drawn drawn;
         drawn.eyeQuads = Inspect(*engine).GetEyeQuads();
+        drawn.byProgram = Inspect(*engine).WereEyesDrawnByProgram();
         drawn.pixels.reserve(std::size_t(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) drawn.pixels.push_back(frame.at(x, y));
@@ -78,10 +87,12 @@ class CompositorOnePass : public ::testing::Test {
     }
 
     // Draws pass by pass, then in one pass where it may; the frames must agree pixel for
-    // pixel. Returns the quads the one-pass frame drew for the eyes.
-    unsigned ExpectSameFrame() {
-        const Drawn passes = Draw(false), one = Draw(true);
+    // pixel. Returns how the one-pass frame drew the eyes.
+    Drawn ExpectSameFrame() {
+        const Drawn passes = Draw(false);
+        Drawn one = Draw(true);
         EXPECT_GE(passes.eyeQuads, 1u);
+        EXPECT_FALSE(passes.byProgram);
         int differing = 0;
         std::size_t first = 0;
         for (std::size_t i = 0; i < one.pixels.size(); ++i) {
@@ -92,9 +103,10 @@ class CompositorOnePass : public ::testing::Test {
                                 << first / window->width() << ": one pass "
                                 << testsupport::ToString(one.pixels[first]) << ", passes "
                                 << testsupport::ToString(passes.pixels[first]);
-        return one.eyeQuads;
+        return one;
     }
 
+    bool shader = false;  // the interleaving shader is made and allowed
     // The clock stands still, so that the panel's frame rate is the same in both frames.
     platform::ScopedTestClock clock{100000};
     testsupport::GLTestWindow* window = nullptr;
@@ -108,7 +120,13 @@ bool OnePassMethod(std::int32_t method) {
            method == VerticallyInterLeaved || method == Sharp3D;
 }
 
-TEST_F(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
+// Whole rows or columns of the two halves of one picture: the shader reads one texel a pixel.
+bool ByProgram(std::int32_t method, std::int32_t format) {
+    return (method == HorizontallyInterLeaved || method == VerticallyInterLeaved) &&
+           format != Separated;
+}
+
+TEST_P(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
     const std::int32_t formats[] = {Separated, HorizontallyCombined,
                                     HorizontallyCombinedAndCompressed, VerticallyCombined};
     for (std::int32_t format : formats) {
@@ -119,16 +137,17 @@ TEST_F(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
                 SCOPED_TRACE(std::string(MethodName(method)) + ", format " +
                              std::to_string(format) + (swap ? ", swapped" : ""));
                 engine->SetStereoType(method);
-                const unsigned quads = ExpectSameFrame();
+                const Drawn one = ExpectSameFrame();
                 if (OnePassMethod(method)) {
-                    EXPECT_EQ(quads, 1u);
+                    EXPECT_EQ(one.eyeQuads, 1u);
                 }
+                EXPECT_EQ(one.byProgram, shader && ByProgram(method, format));
             }
         }
     }
 }
 
-TEST_F(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
+TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
     struct Case {
         const char* name;
         int width, height;
@@ -169,17 +188,18 @@ TEST_F(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
                 SCOPED_TRACE(std::string(c.name) + ", " + MethodName(method) + ", format " +
                              std::to_string(format));
                 engine->SetStereoType(method);
-                const unsigned quads = ExpectSameFrame();
+                const Drawn one = ExpectSameFrame();
                 if (OnePassMethod(method)) {
-                    EXPECT_EQ(quads == 1u, c.onePass);
+                    EXPECT_EQ(one.eyeQuads == 1u, c.onePass);
                 }
+                EXPECT_EQ(one.byProgram, c.onePass && shader && ByProgram(method, format));
             }
         }
     }
 }
 
 // The cases where the one pass would not give the passes' pixels are left to the passes.
-TEST_F(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
+TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
     Open(Separated);
     struct Case {
         const char* name;
@@ -215,6 +235,7 @@ TEST_F(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
         const Drawn one = Draw(true);
         EXPECT_EQ(passes.eyeQuads, c.passQuads);
         EXPECT_EQ(one.eyeQuads, c.passQuads);
+        EXPECT_FALSE(one.byProgram);
         int differing = 0;
         for (std::size_t i = 0; i < one.pixels.size(); ++i)
             differing += !Near(one.pixels[i], passes.pixels[i], 1);
@@ -222,14 +243,24 @@ TEST_F(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
     }
 }
 
-// The overlay and the uploads use unit 0 alone and expect it to modulate.
-TEST_F(CompositorOnePass, LeavesUnitZeroActiveAndTheOthersOff) {
-    Open(Separated);
-    for (std::int32_t method : {Anagryph, HorizontallyInterLeaved, Sharp3D}) {
-        SCOPED_TRACE(MethodName(method));
-        engine->SetStereoType(method);
+// The overlay and the uploads use unit 0 alone and expect it to modulate, with fixed-function
+// fragments.
+TEST_P(CompositorOnePass, LeavesUnitZeroActiveAndTheOthersOff) {
+    struct Case {
+        std::int32_t method, format;
+    };
+    const Case cases[] = {{Anagryph, Separated},
+                          {HorizontallyInterLeaved, Separated},
+                          {Sharp3D, Separated},
+                          {VerticallyInterLeaved, HorizontallyCombined}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(MethodName(c.method)) + ", format " + std::to_string(c.format));
+        Open(c.format);
+        engine->SetStereoType(c.method);
         ASSERT_EQ(Draw(true).eyeQuads, 1u);
         GLint value = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+        EXPECT_EQ(value, 0);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &value);
         EXPECT_EQ(value, GL_TEXTURE0);
         glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
@@ -246,6 +277,20 @@ TEST_F(CompositorOnePass, LeavesUnitZeroActiveAndTheOthersOff) {
         glActiveTexture(GL_TEXTURE0);
     }
 }
+
+// A context of GL 2.0 or later takes the shader; one that reports less (as Mesa does without
+// some extensions) keeps to the combiners.
+TEST_P(CompositorOnePass, MakesTheShaderWhereTheContextOffersIt) {
+    const bool offered =
+        GLVersionAtLeast(reinterpret_cast<const char*>(glGetString(GL_VERSION)), 2, 0);
+    EXPECT_EQ(Inspect(*engine).HasEyeProgram(), offered)
+        << reinterpret_cast<const char*>(glGetString(GL_VERSION));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CompositorOnePass, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ShaderAllowed" : "CombinersOnly";
+                         });
 
 }  // namespace
 }  // namespace compositortest

@@ -89,3 +89,15 @@ void EngineInspection::SetOnePassAllowed(bool allowed) {
 unsigned EngineInspection::GetEyeQuads() const {
     return engine_.parts_->compositor.EyeQuads;
 }
+
+void EngineInspection::SetProgramAllowed(bool allowed) {
+    engine_.parts_->compositor.ProgramAllowed = allowed;
+}
+
+bool EngineInspection::WereEyesDrawnByProgram() const {
+    return engine_.parts_->compositor.EyesByProgram;
+}
+
+bool EngineInspection::HasEyeProgram() const {
+    return engine_.parts_->compositor.EyeProgram != 0;
+}

@@ -37,6 +37,10 @@ class EngineInspection {
     // Off, every method draws its eyes pass by pass as a context without combiners does.
     void SetOnePassAllowed(bool allowed);
     unsigned GetEyeQuads() const;
+    // Off, the one pass keeps to the texture combiners, as a context without programs does.
+    void SetProgramAllowed(bool allowed);
+    bool WereEyesDrawnByProgram() const;
+    bool HasEyeProgram() const;
 
   private:
     StereoEngine& engine_;

@@ -1,0 +1,63 @@
+#define GL_GLEXT_PROTOTYPES
+#include "engine/EyeProgramGL.h"
+
+#include <GL/glext.h>
+
+namespace {
+
+// gl_FragCoord is the pixel's centre in window coordinates from the lower left, as the stencil
+// pattern counts: half of it has the fraction 0.25 on even pixels and 0.75 on odd ones.
+// `toOdd` moves the coordinates from the even pixels' eye to the odd pixels' eye, `axis` picks
+// the coordinate counted.
+constexpr const char* kShader =
+    "#version 110\n"
+    "uniform sampler2D eyes;\n"
+    "uniform vec2 toOdd;\n"
+    "uniform vec2 axis;\n"
+    "void main() {\n"
+    "    float odd = dot(step(0.5, fract(gl_FragCoord.xy * 0.5)), axis);\n"
+    "    gl_FragColor = texture2D(eyes, gl_TexCoord[0].st + odd * toOdd);\n"
+    "}\n";
+
+}  // namespace
+
+GLuint MakeEyeProgram() {
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(shader, 1, &kShader, nullptr);
+    glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    // The program keeps what it needs of the shader.
+    glDeleteShader(shader);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (compiled != GL_TRUE || linked != GL_TRUE) {
+        glDeleteProgram(program);
+        // A refused shader may leave an error behind that no later check may take for its own.
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return 0;
+    }
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "eyes"), 0);
+    glUseProgram(0);
+    return program;
+}
+
+void DeleteEyeProgram(GLuint program) {
+    if (program != 0) glDeleteProgram(program);
+}
+
+EyeProgramPass::EyeProgramPass(GLuint program, const TextureRect& even, const TextureRect& odd,
+                               bool byRows) {
+    glUseProgram(program);
+    glUniform2f(glGetUniformLocation(program, "toOdd"), odd.s0 - even.s0, odd.t0 - even.t0);
+    glUniform2f(glGetUniformLocation(program, "axis"), byRows ? 0.0f : 1.0f, byRows ? 1.0f : 0.0f);
+}
+
+EyeProgramPass::~EyeProgramPass() {
+    glUseProgram(0);
+}
