@@ -3,6 +3,7 @@
 // file's descriptor, and answers each with the packed pixels in a memory file sealed against
 // shrinking. A picture that crashes or hangs the image library takes down this process only.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include "engine/ImageMessages.h"
 #include "engine/PassedDescriptors.h"
 #include "imaged/LibraryDecode.h"
+#include "imaged/LibraryMemory.h"
 #include "imaged/Sandbox.h"
 
 namespace {
@@ -23,6 +25,19 @@ constexpr int kSocket = 3;
 // Beyond any picture the client would still wait for; the client's own clock is the real
 // limit, this one only ends a helper that nobody is waiting for any more.
 constexpr unsigned kCpuSecondsPerDecode = 60;
+// A slide show opens its next picture within seconds; a helper idle for longer gives back
+// the decoder's memory it keeps for the next one.
+constexpr int kIdleMs = 3000;
+
+// Waits for the next request; the kept decoder memory goes back if none comes soon.
+void AwaitRequest() {
+    if (KeptLibraryMemory() == 0) return;
+    pollfd wait{kSocket, POLLIN, 0};
+    int ready;
+    while ((ready = poll(&wait, 1, kIdleMs)) < 0 && errno == EINTR) {
+    }
+    if (ready == 0) ReleaseKeptLibraryMemory();
+}
 
 // Receives one request and the descriptor beside it. -1: the client has gone (or sent a
 // message that is not a request), 0: a request without a descriptor.
@@ -157,6 +172,7 @@ int main() {
     for (;;) {
         DecodeRequest request;
         int fd;
+        AwaitRequest();
         int got = ReceiveRequest(request, fd);
         if (got < 0) return 0;
         DecodeAnswer answer;

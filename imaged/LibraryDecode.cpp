@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/ImageCheck.h"
+#include "imaged/LibraryMemory.h"
 #include "imaged/PixelPacking.h"
 #include "imaged/SecondDecoder.h"
 
@@ -49,6 +50,7 @@ void DecoderBuffers::Release() {
 
 void InitialiseDecoder() {
     ilInit();
+    KeepLibraryMemory();
 }
 
 namespace {
