@@ -19,8 +19,8 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "texels are composed as words");
 
-// Waking a thread costs about what packing half a million pixels does.
-constexpr std::size_t kPixelsPerThread = std::size_t(1) << 19;
+// Waking a kept thread costs about what packing a quarter of a million pixels does.
+constexpr std::size_t kPixelsPerThread = std::size_t(1) << 18;
 constexpr unsigned kMostThreads = 8;
 
 // One row into opaque RGBA words. The layout is fixed at compile time so that each pixel is

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "engine/ImageHelperClient.h"
 #include "engine/ImageTypes.h"
@@ -178,6 +180,35 @@ TEST_F(ImageHelperTest, TheHelperRunsWithItsLimitsAndOnlyItsOwnDescriptors) {
     // Beyond the standard three and its socket, only the memory file of its pictures.
     for (const std::string& target : targets)
         EXPECT_EQ(target.rfind("/memfd:duovue-picture", 0), 0u) << target;
+}
+
+TEST_F(ImageHelperTest, TheDecodersMemoryKeptForTheNextPictureGoesBackOnceTheHelperIsIdle) {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
+#endif
+    // 2400 x 1500: the image library's rows take 10 MB, more than the helper keeps in its
+    // heap anyway.
+    ASSERT_TRUE(testsupport::SavePicture(Picture(2400, 1500, {9, 8, 7}), dir.File("large.tga")));
+    const std::string large = Bytes(dir.File("large.tga"));
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    ASSERT_EQ(Decode(client, IL_TGA, large, answer, pixels), DecodeFailure::None);
+    ASSERT_EQ(Decode(client, IL_TGA, large, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(pixels.data()[0], 9);
+    const pid_t helper = client.HelperProcess();
+    auto anonymousKb = [helper] {
+        return std::atol(Squeezed(StatusLine(helper, "status", "RssAnon:")).c_str() + 8);
+    };
+    const long kept = anonymousKb();
+    long now = kept;
+    for (int wait = 0; wait < 40 && now > kept - 8 * 1024; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        now = anonymousKb();
+    }
+    EXPECT_LT(now, kept - 8 * 1024) << "kB still held after " << kept << " kB";
+    ASSERT_EQ(Decode(client, IL_TGA, large, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(client.HelperProcess(), helper);
 }
 
 TEST_F(ImageHelperTest, AHelperKilledBetweenDecodesIsReplacedByTheNextDecode) {

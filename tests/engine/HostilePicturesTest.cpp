@@ -1,0 +1,141 @@
+// Pictures that break or exhaust the picture helper, opened the way the front ends open them:
+// through the engine, with a real GL context and the real helper. The player keeps going and
+// says why each one failed.
+#include <IL/il.h>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/ImageCheck.h"
+#include "engine/ImageHelperClient.h"
+#include "engine/StereoEngine.h"
+#include "tests/support/GLTestWindow.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SANITIZED_BUILD 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZED_BUILD 1
+#endif
+#endif
+
+namespace {
+
+using testsupport::Picture;
+
+// A number of kilobytes from a line of /proc/<pid>/status ("VmRSS:  1234 kB").
+long StatusKb(pid_t pid, const std::string& key) {
+    std::ifstream in("/proc/" + (pid > 0 ? std::to_string(pid) : std::string("self")) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    while (dirent* entry = readdir(fds)) count += entry->d_name[0] != '.';
+    closedir(fds);
+    return count;
+}
+
+// A GIF of width x height whose `frames` frames are each 2 x 2. The image library makes
+// every frame a whole picture of the screen's size, so a file of a few hundred bytes that
+// declares an allowed size can still ask for gigabytes.
+std::string ManyFramedGif(unsigned width, unsigned height, int frames) {
+    std::string out = "GIF89a";
+    auto u16 = [&out](unsigned v) { out += char(v & 255), out += char(v >> 8); };
+    u16(width), u16(height);
+    out += std::string("\x80\x00\x00", 3);              // two colours, global table
+    out += std::string("\x00\x00\x00\xff\xff\xff", 6);  // black, white
+    for (int i = 0; i < frames; ++i) {
+        out += std::string("\x21\xf9\x04\x00\x00\x00\x00\x00", 8);  // graphic control
+        out += '\x2c', u16(0), u16(0), u16(2), u16(2), out += '\0';
+        out += std::string("\x02\x02\x84\x51\x00", 5);  // four pixels, compressed
+    }
+    return out + ';';
+}
+
+class HostilePicturesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        window = std::make_unique<testsupport::GLTestWindow>(64, 64);
+        ASSERT_TRUE(window->ok()) << "no GL window (Xvfb missing?)";
+        good = dir.File("good.png");
+        ASSERT_TRUE(testsupport::SavePicture(Picture(9, 6, {10, 200, 30}), good));
+    }
+    std::unique_ptr<testsupport::GLTestWindow> window;
+    testsupport::TempDir dir;
+    std::string good;
+};
+
+TEST_F(HostilePicturesTest, APictureThatNeedsMoreMemoryThanTheHelperMayHaveFailsAsTooLarge) {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the sanitizers need the address space the helper is otherwise denied";
+#endif
+    // 10000 x 10000 is a size a picture may have; 40 frames of it are 4 GB, over the
+    // helper's 3 GB of address space.
+    const std::string bytes = ManyFramedGif(10000, 10000, 40);
+    ASSERT_EQ(
+        CheckImageBytes(IL_GIF, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
+        DecodeFailure::None)
+        << "the engine's own checks must let it through to the helper";
+    const std::string name = dir.File("frames.gif");
+    testsupport::WriteBytes(name, bytes);
+    StereoEngine engine;
+    engine.InitGL();
+    EXPECT_FALSE(engine.OpenSource(0, name.c_str(), true));
+    EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::PictureTooLarge)
+        << SourceFailureReason(engine.GetOpenFailure(0));
+    // The decode did run in the helper, up to its limit, and the helper is still there.
+    const pid_t helper = SharedImageHelper().HelperProcess();
+    ASSERT_GT(helper, 0);
+    EXPECT_GT(StatusKb(helper, "VmPeak:"), 2L << 20) << "kB";
+    EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
+    EXPECT_EQ(engine.GetSourceWidth(0), 9u);
+    EXPECT_EQ(SharedImageHelper().HelperProcess(), helper);
+}
+
+TEST_F(HostilePicturesTest, AThousandOpensWithACrashEveryTenthLeaveMemoryAndDescriptorsFlat) {
+    // A GIF that passes the engine's checks and crashes the image library.
+    const std::string fault = testsupport::ReadBytes(DUOVUE_LIBRARY_FAULTS "/fault-4");
+    ASSERT_GT(fault.size(), 1u);
+    const std::string crash = dir.File("crash.gif");
+    testsupport::WriteBytes(crash, fault.substr(1));
+    StereoEngine engine;
+    engine.InitGL();
+    auto open = [&](int i) {
+        const bool crashes = i % 10 == 9;
+        const bool opened = engine.OpenSource(0, (crashes ? crash : good).c_str(), true);
+        EXPECT_EQ(opened, !crashes) << i;
+        EXPECT_EQ(engine.GetOpenFailure(0),
+                  crashes ? SourceFailure::DamagedPicture : SourceFailure::None)
+            << i;
+        return !::testing::Test::HasFailure();
+    };
+    // Whatever the first opens set up once (the helper, the media framework) is there before
+    // anything is counted.
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(open(i));
+    const int descriptors = OpenDescriptors();
+    const long memory = StatusKb(0, "VmRSS:");
+    int helpers = 0;
+    pid_t helper = SharedImageHelper().HelperProcess();
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(open(i));
+        const pid_t now = SharedImageHelper().HelperProcess();
+        helpers += now != helper && now > 0;
+        helper = now;
+    }
+    EXPECT_GE(helpers, 99) << "each crash takes its helper down; the next open starts one";
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    // About half a megabyte of it is noise (and the failed movie attempts that follow each
+    // picture that does not decode); a leak of a few kilobytes an open would show.
+    EXPECT_LT(StatusKb(0, "VmRSS:") - memory, 4 * 1024) << "kB more after 1000 opens";
+}
+
+}  // namespace
