@@ -6,9 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "movie/FlippedBufferPool.h"
 #include "platform/Trace.h"
 
 namespace {
+
+// Buffers made up front, one being written and one being shown; the pool grows as far as
+// the queue before the sink lets the writer run ahead, and no further.
+constexpr guint kPooledFrames = 2;
 
 struct FrameSink {
     GstVideoSink parent;
@@ -18,7 +23,11 @@ struct FrameSink {
     // The only frame size taken once pinned; 0 while any size is. Guarded by the object lock.
     int pinnedWidth;
     int pinnedHeight;
-    // Only used when upstream hands us rows that are not packed to 4 bytes.
+    // The stream's frames may carry an alpha channel of their own past the converter (it
+    // passes frames through untouched that already are RGBA): each is then copied opaque.
+    // Guarded by the object lock.
+    bool forceOpaque;
+    // Only used for frames that are not tight, bottom-first rows, or need their alpha set.
     std::vector<unsigned char>* repacked;
 };
 
@@ -78,24 +87,59 @@ GstFlowReturn FrameSinkShowFrame(GstVideoSink* base, GstBuffer* buffer) {
         platform::Trace("Could not map a video frame");
         return GST_FLOW_ERROR;
     }
-    const auto* data = static_cast<const unsigned char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-    const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
-    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
-    const int packed = width * kFrameBytesPerPixel;
-    MediaSample sample{data};
-    if (stride != packed) {
-        // Upstream is free to choose its own stride; the texture upload expects tight rows and
-        // nothing else, so repack the rare frame that differs.
-        self->repacked->resize(std::size_t(packed) * height);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(self->repacked->data() + std::size_t(y) * packed,
-                        data + std::ptrdiff_t(y) * stride, std::size_t(packed));
+    GST_OBJECT_LOCK(self);
+    const bool forceOpaque = self->forceOpaque;
+    GST_OBJECT_UNLOCK(self);
+    MediaSample sample{BottomFirstRows(frame)};
+    if (sample.buffer == nullptr || forceOpaque) {
+        // Frames from any other allocator come top row first with the writer's own stride:
+        // turned over into tight rows here, for the rare stream that takes this way.
+        const auto* top = static_cast<const unsigned char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+        const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+        const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+        const std::size_t packed = std::size_t(width) * kFrameBytesPerPixel;
+        self->repacked->resize(packed * height);
+        for (int y = 0; y < height; ++y) {
+            unsigned char* row = self->repacked->data() + std::size_t(height - 1 - y) * packed;
+            std::memcpy(row, top + std::ptrdiff_t(y) * stride, packed);
+            if (forceOpaque)
+                for (std::size_t a = 3; a < packed; a += kFrameBytesPerPixel) row[a] = 0xFF;
+        }
         sample.buffer = self->repacked->data();
     }
     self->renderer->DoRenderSample(&sample);
     gst_video_frame_unmap(&frame);
     return GST_FLOW_OK;
+}
+
+// Whoever writes the frames gets buffers that store them bottom row first (the frame
+// contract) and are reused from frame to frame.
+gboolean FrameSinkProposeAllocation(GstBaseSink* base, GstQuery* query) {
+    FrameSink* self = FRAME_SINK(base);
+    GstCaps* caps = nullptr;
+    gboolean needPool = FALSE;
+    gst_query_parse_allocation(query, &caps, &needPool);
+    GstVideoInfo info;
+    if (caps == nullptr || !gst_video_info_from_caps(&info, caps)) return FALSE;
+    GST_OBJECT_LOCK(self);
+    const bool forceOpaque = self->forceOpaque;
+    GST_OBJECT_UNLOCK(self);
+    // A frame that has to be copied anyway is better written where its writer likes.
+    if (!needPool || forceOpaque) return TRUE;
+    GstBufferPool* pool = CreateFlippedBufferPool();
+    GstStructure* config = gst_buffer_pool_get_config(pool);
+    gst_buffer_pool_config_set_params(config, caps, guint(GST_VIDEO_INFO_SIZE(&info)),
+                                      kPooledFrames, 0);
+    gst_buffer_pool_config_add_option(config, GST_BUFFER_POOL_OPTION_VIDEO_META);
+    if (!gst_buffer_pool_set_config(pool, config)) {
+        gst_object_unref(pool);
+        return FALSE;
+    }
+    gst_query_add_allocation_pool(query, pool, guint(GST_VIDEO_INFO_SIZE(&info)), kPooledFrames, 0);
+    gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    gst_object_unref(pool);
+    return TRUE;
 }
 
 // Called when the pipeline flushes or leaves the playing states: a frame callback that is
@@ -121,6 +165,7 @@ void frame_sink_class_init(FrameSinkClass* klass) {
                                           "Hands RGBA frames to a GL texture", "Duovue");
     baseClass->set_caps = FrameSinkSetCaps;
     baseClass->unlock = FrameSinkUnlock;
+    baseClass->propose_allocation = FrameSinkProposeAllocation;
     videoClass->show_frame = FrameSinkShowFrame;
 }
 
@@ -129,6 +174,7 @@ void frame_sink_init(FrameSink* self) {
     self->infoValid = false;
     self->pinnedWidth = 0;
     self->pinnedHeight = 0;
+    self->forceOpaque = false;
     self->repacked = new std::vector<unsigned char>;
     gst_video_info_init(&self->info);
 }
@@ -153,6 +199,13 @@ GstElement* CreateFrameSink(GLTextureRenderer* renderer, const char* name) {
     if (sink == nullptr) return nullptr;
     sink->renderer = renderer;
     return GST_ELEMENT(sink);
+}
+
+void ForceOpaqueFrames(GstElement* sink, bool on) {
+    FrameSink* self = FRAME_SINK(sink);
+    GST_OBJECT_LOCK(self);
+    self->forceOpaque = on;
+    GST_OBJECT_UNLOCK(self);
 }
 
 void PinFrameSize(GstElement* sink, int width, int height) {

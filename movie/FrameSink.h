@@ -14,6 +14,10 @@ GstElement* CreateFrameSink(GLTextureRenderer* renderer, const char* name);
 // smaller frame ever reaches the renderer; 0 x 0 takes any size again.
 void PinFrameSize(GstElement* sink, int width, int height);
 
-// Our record for GStreamer caps. Frames reaching the sink have been flipped upstream, so a
-// positive height (rows bottom first) is reported for raw video.
+// Every later frame is copied with its alpha made opaque (or not): for streams whose own
+// alpha channel would otherwise reach the texture.
+void ForceOpaqueFrames(GstElement* sink, bool on);
+
+// Our record for GStreamer caps. The sink hands on frames rows bottom first whatever their
+// writer's row order, so a positive height is reported for raw video.
 MediaType MediaTypeFromCaps(const GstCaps* caps);

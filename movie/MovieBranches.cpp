@@ -1,5 +1,7 @@
 #include "movie/MovieBranches.h"
 
+#include <gst/video/video.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -8,6 +10,14 @@
 #include "platform/Trace.h"
 
 namespace {
+
+// Frames converted ahead of the sink: enough to ride out a slow upload, and each one is a
+// whole RGBA frame (33 MB at 3840 x 2160).
+constexpr guint kQueuedFrames = 3;
+// Decoder threads: measured at 3840 x 2160, four threads decode H.264 at 150-300 frames a
+// second, as fast as the decoder's own choice (one a core), while each further thread holds
+// about 50 MB more of frames in flight.
+constexpr int kDecoderThreads = 4;
 
 GstElement* Make(const char* factory) {
     GstElement* element = gst_element_factory_make(factory, nullptr);
@@ -62,31 +72,33 @@ void ReleaseAll(std::initializer_list<GstElement*> elements) {
         if (element != nullptr) gst_object_unref(gst_object_ref_sink(element));
 }
 
-bool LinkVideo(MovieBranches& branches, GstPad* pad) {
-    GstElement* flip = Make("videoflip");
+// A movie's alpha channel is not part of its picture: a texture that kept it would show the
+// background through wherever a blending pass draws it. The converter cannot be told to
+// drop it (asked to set alpha to 1.0 it leaves the source's), and frames that already are
+// RGBA pass it untouched anyway, so the sink makes the frames of such a stream opaque.
+bool LinkVideo(MovieBranches& branches, GstPad* pad, bool decodedAlpha) {
     // Passes frames through untouched while their size is the one the filter asks for.
     GstElement* scale = Make("videoscale");
     GstElement* convert = Make("videoconvert");
     GstElement* filter = Make("capsfilter");
     GstElement* queue = Make("queue");
-    if (!flip || !scale || !convert || !filter || !queue) {
-        ReleaseAll({flip, scale, convert, filter, queue});
+    if (!scale || !convert || !filter || !queue) {
+        ReleaseAll({scale, convert, filter, queue});
         return false;
     }
-    // Flipping before the conversion is cheaper: the decoder's planar format has fewer bytes
-    // per row than RGBA.
-    gst_util_set_object_arg(G_OBJECT(flip), "video-direction", "vert");
+    // The converter writes straight into the sink's buffers, bottom row first (the sink's
+    // buffers say so), so no pass of its own turns the frames over.
     g_object_set(convert, "n-threads", 0, nullptr);
+    ForceOpaqueFrames(branches.frameSink, decodedAlpha);
     GstCaps* caps = gst_caps_from_string("video/x-raw, format=(string)RGBA");
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     // Lets decoding run ahead of a GUI thread that is busy uploading.
-    g_object_set(queue, "max-size-buffers", 3, "max-size-bytes", 0, "max-size-time", guint64(0),
-                 nullptr);
+    g_object_set(queue, "max-size-buffers", kQueuedFrames, "max-size-bytes", 0, "max-size-time",
+                 guint64(0), nullptr);
     gst_object_ref(filter);
-    if (!AddChain(branches.pipeline, {flip, scale, convert, filter, queue, branches.frameSink},
-                  true) ||
-        !LinkDecoderPad(pad, flip)) {
+    if (!AddChain(branches.pipeline, {scale, convert, filter, queue, branches.frameSink}, true) ||
+        !LinkDecoderPad(pad, scale)) {
         gst_object_unref(filter);
         return false;
     }
@@ -223,6 +235,15 @@ gboolean OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer data) 
     return TRUE;
 }
 
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory == nullptr ||
+        !g_str_has_prefix(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "avdec_"))
+        return;
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads") != nullptr)
+        g_object_set(element, "max-threads", kDecoderThreads, nullptr);
+}
+
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
     auto& branches = *static_cast<MovieBranches*>(data);
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -231,13 +252,20 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
     bool video = std::strcmp(name, "video/x-raw") == 0;
     bool audio = std::strcmp(name, "audio/x-raw") == 0;
 
+    const char* format = gst_structure_get_string(gst_caps_get_structure(caps, 0), "format");
+    const GstVideoFormatInfo* formatInfo =
+        format != nullptr ? gst_video_format_get_info(gst_video_format_from_string(format))
+                          : nullptr;
+    const bool decodedAlpha =
+        video && formatInfo != nullptr && GST_VIDEO_FORMAT_INFO_HAS_ALPHA(formatInfo);
+
     std::lock_guard lock(branches.mutex);
     if (video && !branches.videoLinked) GatherMultiview(caps, branches.layout);
     gst_caps_unref(caps);
     // Only the first stream of each kind is shown or heard; the others stay unlinked.
     if (video && !branches.videoLinked && branches.frameSink != nullptr) {
         WatchStream(branches, pad, true);
-        branches.videoLinked = LinkVideo(branches, pad);
+        branches.videoLinked = LinkVideo(branches, pad, decodedAlpha);
         if (!branches.videoLinked) platform::Trace("Could not link the video stream");
     } else if (audio && branches.loadAudio && !branches.audioLinked) {
         WatchStream(branches, pad, false);
@@ -304,6 +332,7 @@ GstClockTime MovieBranches::PrepareSeek(GstClockTime target, guint32 seqnum) {
 
 void MovieBranches::Attach(GstElement* decoder) {
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnPadAdded), this);
+    g_signal_connect(decoder, "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
     g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this);
     // decodebin finds the file's type with a child of this name.
     if (GstElement* typefind = gst_bin_get_by_name(GST_BIN(decoder), "typefind")) {

@@ -1,11 +1,15 @@
 // The engine with real movies in a real GL context: opening, closing, force sync, and frames
 // read back from the slot textures.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "engine/StereoEngine.h"
 #include "movie/MovieSource.h"
@@ -33,6 +37,22 @@ int TextureFrame(StereoEngine& engine, unsigned slot) {
         }
     if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
     return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
+}
+
+// The texture's bottom-left width x height texels as RGBA bytes, alpha included.
+std::vector<unsigned char> ReadTextureRgba(unsigned texture, int width, int height) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    std::vector<unsigned char> all(std::size_t(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, all.data());
+    std::vector<unsigned char> part;
+    for (int y = 0; y < std::min(height, int(h)); ++y)
+        part.insert(part.end(), all.begin() + std::ptrdiff_t(y) * w * 4,
+                    all.begin() + std::ptrdiff_t(y) * w * 4 + std::min(width, int(w)) * 4);
+    return part;
 }
 
 // Draws frames until the predicate holds, at most about `ms` milliseconds.
@@ -186,41 +206,117 @@ TEST_F(EngineMovieTest, AFrameSizeChangeMidStreamPlaysOnAtTheOpenedSize) {
     EXPECT_EQ(Inspect(engine).GetMovie(0)->GetVideoWidth(), kWidth);
 }
 
-TEST_F(EngineMovieTest, AMovieWiderThanTheLargestTextureShowsScaledDownToFitIt) {
-    // 4200 x 64: red on the left half, blue on the right.
+// Movies larger than the largest texture (4096 here), made of a red left half and a blue
+// right half, a few frames of MJPEG each.
+struct OversizedMovie {
+    const char* name;
+    int width, height;
+    // What the frames are scaled to, proportions kept, and the height of the texture that
+    // holds them where the GL takes only powers of two and where it takes any size.
+    int frameWidth, frameHeight;
+    unsigned powerOfTwoTextureHeight, anySizeTextureHeight;
+};
+const OversizedMovie kOversizedMovies[] = {
+    {"Wide4200x64", 4200, 64, 4096, 62, 64, 63},
+    {"Wide4112x1080", 4112, 1080, 4096, 1075, 2048, 1076},
+    {"Huge8192x4320", 8192, 4320, 4096, 2160, 4096, 2161},
+};
+
+class OversizedMovieTest : public EngineMovieTest,
+                           public testing::WithParamInterface<OversizedMovie> {};
+
+TEST_P(OversizedMovieTest, ShowsScaledDownToFitTheLargestTexture) {
+    const OversizedMovie& movie = GetParam();
     testsupport::TempDir dir;
-    const std::string movie = dir.File("wide.avi");
-    const std::string make =
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'color=c=red:s=2100x64:r=25:d=1' "
-        "-f lavfi -i 'color=c=blue:s=2100x64:r=25:d=1' -filter_complex hstack "
-        "-c:v mjpeg -q:v 2 '" +
-        movie + "'";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    const std::string file = dir.File("big.avi");
+    char make[512];
+    std::snprintf(
+        make, sizeof make,
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i 'color=c=red:s=%dx%d:r=25:d=0.12' "
+        "-f lavfi -i 'color=c=blue:s=%dx%d:r=25:d=0.12' -filter_complex hstack "
+        "-c:v mjpeg -q:v 2 '%s'",
+        movie.width / 2, movie.height, movie.width / 2, movie.height, file.c_str());
+    ASSERT_EQ(std::system(make), 0);
     engine.SetBaseColor(0.0f, 1.0f, 0.0f);
-    ASSERT_TRUE(engine.OpenSource(0, movie.c_str(), true));
-    // The picture keeps its own size; its frames are 4096 x 62.
-    EXPECT_EQ(engine.GetSourceWidth(0), 4200u);
-    EXPECT_EQ(engine.GetSourceHeight(0), 64u);
+    ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
+    // The picture keeps its own size; only its frames are smaller.
+    EXPECT_EQ(engine.GetSourceWidth(0), unsigned(movie.width));
+    EXPECT_EQ(engine.GetSourceHeight(0), unsigned(movie.height));
+    EXPECT_EQ(Inspect(engine).GetMovie(0)->GetFrameWidth(), movie.frameWidth);
+    EXPECT_EQ(Inspect(engine).GetMovie(0)->GetFrameHeight(), movie.frameHeight);
     EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 4096u);
-    EXPECT_EQ(Inspect(engine).GetTextureHeight(0),
-              Inspect(engine).GetAnySizeTextures() ? 63u : 64u);
+    const unsigned textureHeight = Inspect(engine).GetAnySizeTextures()
+                                       ? movie.anySizeTextureHeight
+                                       : movie.powerOfTwoTextureHeight;
+    EXPECT_EQ(Inspect(engine).GetTextureHeight(0), textureHeight);
     auto near = [](testsupport::Rgb c, testsupport::Rgb want) {
         return std::abs(c.r - want.r) < 40 && std::abs(c.g - want.g) < 40 &&
                std::abs(c.b - want.b) < 40;
     };
+    const int top = movie.frameHeight - 1, middle = movie.frameHeight / 2;
     // Before any frame: the fill colour everywhere, not what the texture's memory held.
     testsupport::Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
-    for (auto [x, y] : {std::pair{10, 30}, std::pair{4095, 0}, std::pair{2048, 62}})
+    for (auto [x, y] : {std::pair{10, middle}, std::pair{movie.frameWidth - 1, 0},
+                        std::pair{movie.frameWidth / 2, top}})
         EXPECT_EQ(texture.at(x, y), (testsupport::Rgb{0, 255, 0})) << x << ", " << y;
     ASSERT_TRUE(DrawUntil(engine, window, [&] {
         texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0));
-        return near(texture.at(10, 30), {255, 0, 0});
+        return near(texture.at(10, middle), {255, 0, 0});
     })) << "no frame reached the texture";
-    EXPECT_TRUE(near(texture.at(4095 - 10, 30), {0, 0, 255}));
+    EXPECT_TRUE(near(texture.at(movie.frameWidth - 10, middle), {0, 0, 255}));
     EXPECT_TRUE(near(texture.at(10, 0), {255, 0, 0}));
-    EXPECT_TRUE(near(texture.at(10, 61), {255, 0, 0}));
-    EXPECT_EQ(texture.at(10, 62), (testsupport::Rgb{0, 255, 0})) << "above the frame: the fill";
+    EXPECT_TRUE(near(texture.at(10, top), {255, 0, 0}));
+    EXPECT_TRUE(near(texture.at(movie.frameWidth - 1, top), {0, 0, 255}));
+    if (unsigned(movie.frameHeight) < textureHeight) {
+        EXPECT_EQ(texture.at(10, movie.frameHeight), (testsupport::Rgb{0, 255, 0}))
+            << "above the frame: the fill";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OversizedMovieTest, testing::ValuesIn(kOversizedMovies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Movies whose frames carry an alpha channel of their own (a quarter opaque red): what the
+// player shows is the picture, so the texture holds it opaque. Each codec reaches the frame
+// sink another way: RGBA straight from the decoder, or through the converter.
+struct AlphaMovie {
+    const char* name;
+    const char* encoder;  // ffmpeg's codec and pixel format options
+    const char* file;
+};
+const AlphaMovie kAlphaMovies[] = {
+    {"PngRgba", "-c:v png -pix_fmt rgba", "alpha.mov"},
+    {"QuickTimeRleArgb", "-c:v qtrle -pix_fmt argb", "alpha.mov"},
+    {"Vp9Yuva", "-c:v libvpx-vp9 -pix_fmt yuva420p", "alpha.webm"},
+};
+
+class AlphaMovieTest : public EngineMovieTest, public testing::WithParamInterface<AlphaMovie> {};
+
+TEST_P(AlphaMovieTest, ReachesTheTextureOpaque) {
+    const AlphaMovie& movie = GetParam();
+    testsupport::TempDir dir;
+    const std::string file = dir.File(movie.file);
+    const std::string make = std::string(
+                                 "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                                 "'color=c=red@0.25:s=64x48:r=25:d=0.4,format=rgba' ") +
+                             movie.encoder + " '" + file + "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
+    std::vector<unsigned char> rgba;
+    // The texture is made before the first frame arrives, cleared to the base colour.
+    ASSERT_TRUE(DrawUntil(engine, window, [&] {
+        rgba = ReadTextureRgba(Inspect(engine).GetTexture(0), 64, 48);
+        return rgba[0] > 200 && rgba[1] < 60;
+    })) << "no frame reached the texture";
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        ASSERT_GT(rgba[i], 200) << "texel " << i / 4;
+        ASSERT_LT(rgba[i + 1], 60) << "texel " << i / 4;
+        ASSERT_EQ(rgba[i + 3], 255) << "texel " << i / 4;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, AlphaMovieTest, testing::ValuesIn(kAlphaMovies),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineMovieTest, OneStalledMovieDoesNotStallTheOther) {
     ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
