@@ -11,9 +11,9 @@
 
 namespace {
 
-// Buffers made up front, one being written and one being shown; the pool grows as far as
-// the queue before the sink lets the writer run ahead, and no further.
-constexpr guint kPooledFrames = 2;
+// Buffers made up front: the converter runs on the sink's own thread and writes the next
+// frame only once the sink has let go of the last, so one buffer goes round and round.
+constexpr guint kPooledFrames = 1;
 
 struct FrameSink {
     GstVideoSink parent;

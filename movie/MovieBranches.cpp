@@ -11,13 +11,12 @@
 
 namespace {
 
-// Frames converted ahead of the sink: enough to ride out a slow upload, and each one is a
-// whole RGBA frame (33 MB at 3840 x 2160).
-constexpr guint kQueuedFrames = 3;
-// Decoder threads: measured at 3840 x 2160, four threads decode H.264 at 150-300 frames a
-// second, as fast as the decoder's own choice (one a core), while each further thread holds
-// about 50 MB more of frames in flight.
-constexpr int kDecoderThreads = 4;
+// Decoded frames waiting for the converter: enough to ride out a slow upload.
+constexpr guint kQueuedFrames = 2;
+// Decoder threads. Measured on H.264 at 3840 x 2160: two threads decode 80-250 frames a
+// second, well above real time, and every further thread holds about 50 MB more of frames in
+// flight (the decoder's own choice, a thread a core, held 840 MB on 15 cores).
+constexpr int kDecoderThreads = 2;
 
 GstElement* Make(const char* factory) {
     GstElement* element = gst_element_factory_make(factory, nullptr);
@@ -93,12 +92,14 @@ bool LinkVideo(MovieBranches& branches, GstPad* pad, bool decodedAlpha) {
     GstCaps* caps = gst_caps_from_string("video/x-raw, format=(string)RGBA");
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
-    // Lets decoding run ahead of a GUI thread that is busy uploading.
+    // Lets decoding run ahead of a GUI thread that is busy uploading. The queue holds decoded
+    // frames, a third of the size of converted ones; the converter, on the sink's thread,
+    // then needs no more than the one frame the sink is showing.
     g_object_set(queue, "max-size-buffers", kQueuedFrames, "max-size-bytes", 0, "max-size-time",
                  guint64(0), nullptr);
     gst_object_ref(filter);
-    if (!AddChain(branches.pipeline, {scale, convert, filter, queue, branches.frameSink}, true) ||
-        !LinkDecoderPad(pad, scale)) {
+    if (!AddChain(branches.pipeline, {queue, scale, convert, filter, branches.frameSink}, true) ||
+        !LinkDecoderPad(pad, queue)) {
         gst_object_unref(filter);
         return false;
     }

@@ -150,6 +150,8 @@ BuildOutcome MovieSource::AddFrameSink() {
     if (!renderer_ || FAILED(hr) || rendererFilter_ == nullptr)
         return BuildOutcome::Failure(BuildOutcome::Step::Renderer, FAILED(hr) ? hr : E_OUTOFMEMORY);
     gst_object_ref_sink(rendererFilter_);
+    // Nobody asks for the last frame, and keeping it would hold one more whole frame.
+    g_object_set(rendererFilter_, "enable-last-sample", FALSE, nullptr);
     renderer_->SetFrameCallback(callback_, context_, slot_);
     renderer_->SetFrameRelease(release_);
     if (freeRunning_) g_object_set(rendererFilter_, "sync", FALSE, "qos", FALSE, nullptr);
