@@ -1,10 +1,12 @@
 // Movie pipeline benchmarks, printed as tables and ratios:
 //   throughput: a 10 s 1920x1080 H.264 movie decoded and handed to a texture as fast as it
-//     goes, against GStreamer alone doing the least the RGBA frame contract allows (decode,
-//     flip, convert into a fake sink) and against decoding alone;
+//     goes, against GStreamer alone doing the least the RGBA frame contract allows (decode and
+//     convert into a fake sink; the rows are turned over as they are converted) and against
+//     decoding alone;
 //   hand-over latency: frame callback to texture upload while DrawFrame runs at 60 Hz;
 //   left/right drift: two movies of a separated pair over 30 s of looping playback.
 #include <gst/gst.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +27,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The cores this process may run on (taskset and cgroups narrow them), not the machine's.
+int UsableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return int(std::thread::hardware_concurrency());
+    return CPU_COUNT(&set);
+}
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -98,7 +109,7 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
     std::string source = "filesrc location=\"" + movie + "\" ! decodebin ! ";
     double decodeOnly = PipelineRate(source + "fakesink sync=false", frames);
     double least = PipelineRate(source +
-                                    "videoflip video-direction=vert ! videoconvert n-threads=0 ! "
+                                    "videoconvert n-threads=0 ! "
                                     "video/x-raw,format=RGBA ! fakesink sync=false",
                                 frames);
 
@@ -121,10 +132,10 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
         window.SwapBuffers();
     }
     double ours = timing.frames / Seconds(Clock::now() - start);
-    std::printf("\nThroughput, 1920x1080 H.264, %d frames, %u cores\n", frames,
-                std::thread::hardware_concurrency());
+    std::printf("\nThroughput, 1920x1080 H.264, %d frames, %d cores to run on (of %u)\n", frames,
+                UsableCores(), std::thread::hardware_concurrency());
     std::printf("  %-52s %8.1f fps\n", "decode only (fakesink)", decodeOnly);
-    std::printf("  %-52s %8.1f fps\n", "decode + flip + RGBA (fakesink), the least work", least);
+    std::printf("  %-52s %8.1f fps\n", "decode + RGBA (fakesink), the least work", least);
     std::printf("  %-52s %8.1f fps\n", "MovieSource -> FrameCallback -> texture upload", ours);
     std::printf("  ratio to the least work: %.2f   ratio to decode only: %.2f\n", ours / least,
                 ours / decodeOnly);

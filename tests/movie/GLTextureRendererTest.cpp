@@ -1,10 +1,12 @@
-// The sink's decisions on our own records, the mapping of GStreamer caps onto them, and the
-// frame size a pinned sink takes.
+// The sink's decisions on our own records, the mapping of GStreamer caps onto them, the
+// frame size a pinned sink takes, and the rows it hands on.
 #include <gst/gst.h>
+#include <gst/video/video.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "movie/FrameSink.h"
 #include "movie/GLTextureRenderer.h"
@@ -261,5 +263,101 @@ TEST(GLTextureRendererTest, APinnedSinkRefusesFramesOfAnotherSize) {
         EXPECT_EQ(calls.frames, c.taken ? 1 : 0);
         EXPECT_EQ(renderer.GetVideoWidth(), c.taken ? c.width : 0);
         EXPECT_EQ(renderer.GetVideoHeight(), c.taken ? c.height : 0);
+    }
+}
+
+namespace {
+
+// One frame of 5 x 3 pushed through the sink, top row red, middle green, bottom blue, alpha
+// 0x40; returns the bytes the frame callback was handed.
+struct RowsCase {
+    const char* what;
+    const char* format;  // of the pushed frame
+    bool convert;        // through a converter, which writes where the sink asks it to
+    int stride;          // of the pushed frame's rows
+    bool forceOpaque;
+};
+
+std::vector<unsigned char> Frame;
+
+void Keep(void* context, const unsigned char* pixels, int) {
+    auto* renderer = static_cast<GLTextureRenderer*>(context);
+    Frame.assign(pixels, pixels + std::size_t(renderer->GetVideoWidth()) *
+                                      renderer->GetVideoHeight() * kFrameBytesPerPixel);
+}
+
+std::vector<unsigned char> PushOneFrame(const RowsCase& c) {
+    constexpr int kW = 5, kH = 3;
+    const unsigned char colours[kH][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::vector<unsigned char> bytes(std::size_t(c.stride) * kH, 0xEE);
+    const bool bgra = std::string(c.format) == "BGRA";
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            unsigned char* p = &bytes[std::size_t(y) * c.stride + x * 4];
+            p[0] = colours[y][bgra ? 2 : 0], p[1] = colours[y][1], p[2] = colours[y][bgra ? 0 : 2];
+            p[3] = 0x40;
+        }
+    GLTextureRenderer renderer;
+    renderer.SetFrameCallback(&Keep, &renderer, 0);
+    const std::string description =
+        std::string("appsrc name=source format=time caps=video/x-raw,format=") + c.format +
+        ",width=5,height=3,framerate=25/1" + (c.convert ? " ! videoconvert" : "") +
+        " ! identity name=end";
+    GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
+    GstElement* sink = CreateFrameSink(&renderer, "sink");
+    ForceOpaqueFrames(sink, c.forceOpaque);
+    gst_bin_add(GST_BIN(pipeline), sink);
+    GstElement* end = gst_bin_get_by_name(GST_BIN(pipeline), "end");
+    gst_element_link(end, sink);
+    gst_object_unref(end);
+    GstElement* source = gst_bin_get_by_name(GST_BIN(pipeline), "source");
+    GstBuffer* buffer = gst_buffer_new_memdup(bytes.data(), bytes.size());
+    gsize offset[GST_VIDEO_MAX_PLANES] = {0};
+    gint strides[GST_VIDEO_MAX_PLANES] = {c.stride};
+    gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE,
+                                   gst_video_format_from_string(c.format), kW, kH, 1, offset,
+                                   strides);
+    GST_BUFFER_PTS(buffer) = 0;
+    GstFlowReturn flow;
+    g_signal_emit_by_name(source, "push-buffer", buffer, &flow);
+    gst_buffer_unref(buffer);
+    g_signal_emit_by_name(source, "end-of-stream", &flow);
+    gst_object_unref(source);
+    Frame.clear();
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(
+        bus, 5 * GST_SECOND, GstMessageType(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+    if (message) gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return Frame;
+}
+
+}  // namespace
+
+TEST(GLTextureRendererTest, TheSinkHandsOnTightRowsBottomFirstWhoeverWroteThem) {
+    gst_init(nullptr, nullptr);
+    const RowsCase cases[] = {
+        {"converted into the sink's own buffers", "BGRA", true, 20, false},
+        {"straight from the source, tight", "RGBA", false, 20, false},
+        {"straight from the source, padded rows", "RGBA", false, 28, false},
+        {"straight from the source, made opaque", "RGBA", false, 20, true},
+        {"converted, made opaque", "BGRA", true, 20, true},
+    };
+    const unsigned char bottomFirst[3][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}};
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<unsigned char> frame = PushOneFrame(c);
+        ASSERT_EQ(frame.size(), 5u * 3 * 4) << "no frame, or not tight";
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const unsigned char* p = &frame[std::size_t(y * 5 + x) * 4];
+                EXPECT_EQ(p[0], bottomFirst[y][0]) << x << "," << y;
+                EXPECT_EQ(p[1], bottomFirst[y][1]) << x << "," << y;
+                EXPECT_EQ(p[2], bottomFirst[y][2]) << x << "," << y;
+                EXPECT_EQ(p[3], c.forceOpaque ? 0xFF : 0x40) << x << "," << y;
+            }
     }
 }
