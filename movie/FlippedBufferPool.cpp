@@ -28,8 +28,7 @@ gboolean FlippedPoolSetConfig(GstBufferPool* pool, GstStructure* config) {
         return FALSE;
     GstVideoInfo info;
     if (!gst_video_info_from_caps(&info, caps) || GST_VIDEO_INFO_N_PLANES(&info) != 1) return FALSE;
-    // Single-plane RGB formats have tight rows whenever a pixel is four bytes; keep the
-    // writer's stride only where it already is tight.
+    // The caps' own row layout, only stored upside down.
     const gsize bytes = gsize(GST_VIDEO_INFO_PLANE_STRIDE(&info, 0)) * GST_VIDEO_INFO_HEIGHT(&info);
     FLIPPED_BUFFER_POOL(pool)->info = info;
     gst_buffer_pool_config_set_params(config, caps, guint(bytes), min, max);
