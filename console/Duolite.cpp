@@ -50,6 +50,13 @@ int framesDrawn = 0;
 WindowSize awaitedSize = {0, 0};
 std::chrono::steady_clock::time_point awaitedSince;
 constexpr auto kSizeWait = std::chrono::milliseconds(500);
+// Mesa's software renderer takes a window's new size only at a swap, so the first frame
+// composed after a size change is drawn at the old size. That frame is composed once more
+// after its swap; before the very first frame, when the window shows nothing yet, an empty
+// frame is swapped instead, which costs next to nothing where a wasted compose of a large
+// picture would not.
+bool sizeChanged = false;
+bool swappedOnce = false;
 // Frame timings for the benchmarks, when DUOLITE_FRAME_LOG names a file.
 std::unique_ptr<platform::FrameLog> frameLog;
 
@@ -94,6 +101,11 @@ void Display() {
     if (frameLog) frameLog->FrameBegins();
     // The snapshot reads the back buffer, which a skipped frame leaves as the last swap did.
     if (snapshotPath != nullptr && framesDrawn == 7) engine->Invalidate();
+    if (!swappedOnce && sizeChanged) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glutSwapBuffers();
+        sizeChanged = false;
+    }
     const bool composed = engine->DrawFrame();
     ++framesDrawn;
     if (scriptedKeys != nullptr && framesDrawn == 1) {
@@ -112,6 +124,11 @@ void Display() {
     }
     if (!composed) return;
     glutSwapBuffers();
+    swappedOnce = true;
+    if (sizeChanged) {
+        sizeChanged = false;
+        engine->Invalidate();
+    }
     if (frameLog) frameLog->FrameEnds();
 }
 
@@ -122,6 +139,7 @@ void Expose() {
 }
 
 void Reshape(int width, int height) {
+    sizeChanged = true;
     engine->Resize(width, height);
     if (width == awaitedSize.width && height == awaitedSize.height) awaitedSize = {0, 0};
 }

@@ -187,6 +187,35 @@ TEST_F(DuoliteProgram, APictureLargerThanTheScreenGetsAWindowThatFitsIt) {
     EXPECT_EQ(picture.at(1910, 470), (testsupport::Rgb{0, 200, 0}));
 }
 
+// What the screen itself shows once the first frame is up, with no snapshot to recompose it:
+// the whole picture at the window's new size. The software renderer takes a window's new
+// size only at a swap, so a frame composed right after the resize showed a 640 x 480 corner
+// of the picture, and with nothing changing it stayed so. The run has a display of its own,
+// so that no other test's window lies over this one.
+TEST_F(DuoliteProgram, TheScreenShowsTheWholePictureOnceTheFirstFrameIsUp) {
+    const std::string picture = dir.File("quadrants.png"), log = dir.File("frames.txt"),
+                      shot = dir.File("screen.png");
+    const testsupport::Rgb colours[4] = {
+        {200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {220, 220, 40}};  // by quadrant, row-wise
+    Picture quadrants(1600, 1000, colours[0]);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 1600; ++x) quadrants.at(x, y) = colours[(y / 500) * 2 + x / 800];
+    ASSERT_TRUE(testsupport::SavePicture(quadrants, picture));
+    const std::string run =
+        "env -u DISPLAY " + std::string(SOURCE_DIR) + "/scripts/with-display sh -c '" +
+        "DUOLITE_FRAME_LOG=" + log + " " + DUOLITE_PATH + " " + picture +
+        " >/dev/null 2>&1 & for i in $(seq 200); do grep -q \"^frames [1-9]\" " + log +
+        " 2>/dev/null && break; sleep 0.05; done; sleep 0.5; xwd -root -silent | convert xwd:- " +
+        shot + "; kill $!'";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    const Picture screen = ReadPng(shot);
+    ASSERT_GE(screen.width, 1700) << "no screen shot";
+    // The window lies at 100, 100 with the picture's size.
+    for (int q = 0; q < 4; ++q)
+        EXPECT_EQ(screen.at(100 + 400 + (q % 2) * 800, 100 + 250 + (q / 2) * 500), colours[q])
+            << "quadrant " << q;
+}
+
 // The keys reach the engine in the running program: the window shows what they chose.
 TEST_F(DuoliteProgram, KeysChangeWhatTheWindowShows) {
     const std::string left = dir.File("left.png"), right = dir.File("right.png"),
