@@ -15,6 +15,7 @@
 #include "console/ConsoleKeys.h"
 #include "console/ConsoleOptions.h"
 #include "console/ConsoleTexts.h"
+#include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
 #include "platform/FrameLog.h"
 #include "platform/Trace.h"
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
     snapshotPath = std::getenv("DUOLITE_SNAPSHOT");
     frameLog = platform::FrameLog::FromEnvironment("DUOLITE_FRAME_LOG");
 
+    // The picture decodes while the GL driver loads and the window comes up.
+    PrefetchPicture(options.leftName.c_str());
     glutInit(&argc, argv);
     unsigned mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_STENCIL;
     if (options.quadBuffer) mode |= GLUT_STEREO;

@@ -96,7 +96,11 @@ bool StereoEngine::DrawFrame() {
         for (SourceSlot& slot : parts_->playback.slots) slot.frames.ReleaseWait();
         return false;
     }
-    if (UploadFrames()) ++parts_->generation;
+    // With no movie open no frame can come, and the wait only paces the caller's loop: the
+    // first frame composed after one that was not (a picture just opened, a setting changed)
+    // is not held back by it, and the frames after it are paced as before.
+    const bool moviesOpen = parts_->playback.slots[0].movie || parts_->playback.slots[1].movie;
+    if (moviesOpen && UploadFrames()) ++parts_->generation;
     PollMovies();
     AdvanceClock();
     const FrameFingerprint now = TakeFingerprint();
@@ -104,15 +108,16 @@ bool StereoEngine::DrawFrame() {
     const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
     const bool same =
         parts_->shownValid && now == parts_->shown && !fading && !parts_->compositor.PatternDirty;
-    if (parts_->composeOnlyChanges && same) {
-        RunDownFade();
-        return false;
+    const bool compose = !parts_->composeOnlyChanges || !same;
+    if (compose) {
+        ComposeFrame();
+        parts_->shown = now;
+        parts_->shownValid = true;
     }
-    ComposeFrame();
-    parts_->shown = now;
-    parts_->shownValid = true;
     RunDownFade();
-    return true;
+    if (!moviesOpen && !(compose && !parts_->lastFrameComposed)) UploadFrames();
+    parts_->lastFrameComposed = compose;
+    return compose;
 }
 
 void StereoEngine::ComposeFrame() {

@@ -26,6 +26,7 @@ struct StereoEngine::Parts {
     bool composeOnlyChanges = false;
     bool shownValid = false;  // `shown` describes the frame last composed
     FrameFingerprint shown;
+    bool lastFrameComposed = false;  // whether the last DrawFrame composed
     // One band of fill texels, kept between opens so that no open faults in fresh memory.
     std::vector<std::uint32_t> fillScratch;
     DecodedImage decodeScratch, pairScratch;

@@ -9,6 +9,11 @@
 #include "engine/ImageCheck.h"
 #include "platform/Trace.h"
 
+void StartImageHelper() {
+    static std::once_flag once;
+    std::call_once(once, [] { SharedImageHelper().Start(); });
+}
+
 void InitialiseImageLibrary() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -17,8 +22,8 @@ void InitialiseImageLibrary() {
         iluInit();
         ilutInit();
         ilutRenderer(ILUT_OPENGL);
-        SharedImageHelper().Start();
     });
+    StartImageHelper();
 }
 
 DecodedImage::~DecodedImage() = default;

@@ -13,6 +13,8 @@
 // Once per process, before any image is decoded: the library keeps process-wide state, and
 // the helper starts early so that its start-up overlaps other work.
 void InitialiseImageLibrary();
+// The helper's part of it alone, which needs no GL; once per process, whoever asks first.
+void StartImageHelper();
 
 class DecodedImage;
 

@@ -18,6 +18,7 @@
 #include "engine/LayoutTags.h"
 #include "engine/MpoIndex.h"
 #include "engine/MultiPicture.h"
+#include "engine/PicturePrefetch.h"
 #include "engine/SourceFailure.h"
 #include "engine/StereoEngine.h"
 #include "engine/TextureSize.h"
@@ -241,6 +242,9 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     if (LayoutFromName(fileName, named)) TakeLayout(*this, named);
 
     SlotUpload upload(*this, index);
+    // The front end may have had the picture decoded while it set up its window and GL.
+    const std::unique_ptr<DecodedImage> ahead =
+        type->multiPicture ? nullptr : TakePrefetchedPicture(fileName, LargestTexture());
 
     // Read the file once ourselves: what is not a regular file goes on to the movie path
     // without reaching the decoders.
@@ -252,8 +256,11 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
         return ImageHeaderMayBe(ilType, header, size);
     };
     parts_->decodeScratch.failure = DecodeFailure::None;
-    if (!ReadImageFile(fileName, bytes, headerMayBe, kImageHeaderBytes) ||
-        !DecodeInto(*type, bytes, upload)) {
+    if (ahead) {
+        upload.Begin(*ahead);
+        upload.Rows(*ahead, 0, ahead->usedHeight);
+    } else if (!ReadImageFile(fileName, bytes, headerMayBe, kImageHeaderBytes) ||
+               !DecodeInto(*type, bytes, upload)) {
         // The decoder's reason where it has one the user can act on.
         const DecodeFailure why = parts_->decodeScratch.failure;
         playback.slots[index].failure =

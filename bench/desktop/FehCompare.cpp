@@ -6,6 +6,9 @@
 // feh is a program to compare against and nothing more (scripts/setup installs it).
 //
 // Usage: feh_compare [rounds, default 5] [sizes, default "2 24 48"]
+// FEH_COMPARE_PICTURES=<folder> keeps the generated pictures there; DUOLITE and DUOVUE name
+// other builds of the programs to time in their place, and DUOLITE_BEFORE an earlier build of
+// Duolite to time beside them.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -151,6 +154,10 @@ Result Measure(Display* display, const Program& program, const std::string& pict
         setenv("HOME", dir.path().c_str(), 1);
         setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
         setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+        // As a user's second start finds it: the GL driver's compiled shaders kept from the
+        // first (the test display script turns the cache off).
+        setenv("XDG_CACHE_HOME", dir.File("cache").c_str(), 1);
+        unsetenv("MESA_SHADER_CACHE_DISABLE");
         if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
         execvp(argv[0], argv.data());
         _exit(127);
@@ -183,6 +190,10 @@ Result Measure(Display* display, const Program& program, const std::string& pict
     return result;
 }
 
+const char* Or(const char* given, const char* otherwise) {
+    return given != nullptr && *given ? given : otherwise;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return -1;
     return picturebench::Median(std::move(v));
@@ -207,12 +218,14 @@ int main(int argc, char** argv) {
     if (!display) return 1;
     XSetErrorHandler(IgnoreErrors);
     testsupport::TempDir dir;
+    // The pictures may be kept in a folder of one's own, to time the programs by hand.
+    const char* kept = std::getenv("FEH_COMPARE_PICTURES");
     // feh shows the whole picture scaled down into a window no larger than the screen, as our
     // programs do, and reads no settings of the user's.
-    const std::vector<Program> programs = {
+    std::vector<Program> programs = {
         {"feh", {"feh", "--no-fehbg", "--scale-down", "--no-menus"}, nullptr},
-        {"Duolite", {DUOLITE_PATH}, "DUOLITE_FRAME_LOG"},
-        {"Duovue", {DUOVUE_PATH}, "DUOVUE_FRAME_LOG"},
+        {"Duolite", {Or(std::getenv("DUOLITE"), DUOLITE_PATH)}, "DUOLITE_FRAME_LOG"},
+        {"Duovue", {Or(std::getenv("DUOVUE"), DUOVUE_PATH)}, "DUOVUE_FRAME_LOG"},
     };
     std::printf(
         "%d rounds; each time is the median, from start to the picture on the screen "
@@ -224,7 +237,8 @@ int main(int argc, char** argv) {
         // 16:9 at 2 MP as a screen shot is, 3:2 above as a camera's.
         const int width = mp <= 2 ? 1920 : int(std::lround(std::sqrt(mp * 1e6 * 1.5)));
         const int height = mp <= 2 ? 1080 : width * 2 / 3;
-        const std::string picture = dir.File(std::to_string(mp) + "MP.jpg");
+        const std::string picture =
+            (kept ? std::string(kept) : dir.path().string()) + "/" + std::to_string(mp) + "MP.jpg";
         if (!testsupport::SavePicture(picturebench::Photo(width, height), picture)) {
             std::fprintf(stderr, "feh_compare: cannot write %s\n", picture.c_str());
             return 1;
@@ -232,6 +246,9 @@ int main(int argc, char** argv) {
         std::vector<std::vector<double>> times(programs.size()), logged(programs.size());
         std::vector<Rect> windows(programs.size());
         std::vector<int> misses(programs.size(), 0);
+        // One run each first, not counted: the file in the page cache, the shaders compiled.
+        for (const Program& program : programs)
+            Measure(display, program, picture, width, height, dir);
         for (int round = 0; round < rounds; ++round)
             for (std::size_t k = 0; k < programs.size(); ++k) {
                 // Alternating the order, so that no program always runs on a warmer cache.

@@ -13,6 +13,7 @@
 
 #include "engine/ImageCheck.h"
 #include "engine/ImageHelperClient.h"
+#include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
 #include "tests/support/EngineInspection.h"
 #include "tests/support/GLTestWindow.h"
@@ -243,6 +244,55 @@ TEST_F(SourcesTest, FilesOfEveryLayoutOfTheirTypeOpen) {
     EXPECT_FALSE(ImageHeaderMayBe(IL_BMP, reinterpret_cast<const unsigned char*>("RIFF"), 4));
     EXPECT_TRUE(ImageHeaderMayBe(IL_TGA, reinterpret_cast<const unsigned char*>("RIFF"), 4))
         << "a type without a signature cannot be told from its first bytes";
+}
+
+// A picture the front end had decoded ahead opens as any other: the open shows the file as it
+// is at the open, whatever was prefetched, and a prefetch that failed leaves the open its own
+// reason.
+TEST_F(SourcesTest, APrefetchedPictureOpensAsTheFileIsAtTheOpen) {
+    const std::string red = dir.File("red.png"), blue = dir.File("blue.png"),
+                      cut = dir.File("cut.png");
+    struct Case {
+        const char* what;
+        const std::string& prefetched;
+        const std::string& opened;
+        bool replaceBeforeOpen;  // the opened file gets the blue picture after the prefetch
+        Rgb shown;
+    };
+    const Case cases[] = {
+        {"the same file", red, red, false, kRed},
+        {"another file", red, blue, false, kBlue},
+        {"the file replaced meanwhile", red, red, true, kBlue},
+        {"a damaged file repaired meanwhile", cut, cut, true, kBlue},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::SavePicture(Picture(40, 30, kRed), red));
+        ASSERT_TRUE(testsupport::SavePicture(Picture(40, 30, kBlue), blue));
+        testsupport::WriteBytes(cut, testsupport::ReadBytes(red).substr(0, 60));
+        PrefetchPicture(c.prefetched.c_str());
+        if (c.replaceBeforeOpen) {
+            std::filesystem::copy_file(blue, dir.File("new.png"));
+            std::filesystem::rename(dir.File("new.png"), c.opened);
+        }
+        StereoEngine engine;
+        engine.InitGL();
+        ASSERT_TRUE(engine.OpenSource(0, c.opened.c_str(), false));
+        EXPECT_EQ(engine.GetSourceWidth(0), 40u);
+        int w = 0, h = 0;
+        const Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0), &w, &h);
+        ASSERT_GE(w, 40);
+        EXPECT_EQ(texture.at(0, 0), c.shown);
+        EXPECT_EQ(texture.at(39, 29), c.shown);
+        engine.ReleaseGL();
+    }
+    testsupport::WriteBytes(cut, testsupport::ReadBytes(red).substr(0, 60));
+    PrefetchPicture(cut.c_str());
+    StereoEngine engine;
+    engine.InitGL();
+    EXPECT_FALSE(engine.OpenSource(0, cut.c_str(), false));
+    EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::DamagedPicture);
+    engine.ReleaseGL();
 }
 
 // A context that takes any texture size gives a picture one texel more than its own size

@@ -1,0 +1,120 @@
+#include "engine/PicturePrefetch.h"
+
+#include <IL/il.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/ExifOrientation.h"
+#include "engine/ImageCheck.h"
+#include "engine/ImageDecoder.h"
+#include "engine/ImageFile.h"
+#include "engine/ImageTypes.h"
+#include "engine/TextureSize.h"
+
+namespace {
+
+// What tells one version of a file from another: a file replaced or written since the
+// prefetch read it differs in one of these.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+bool Identify(const std::string& path, FileIdentity& identity) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    identity = {info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    return true;
+}
+
+std::string AbsolutePath(const char* name) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(name, error);
+    return error ? std::string() : path.lexically_normal().string();
+}
+
+// The one prefetch of the process. Its thread writes the result fields; whoever joins the
+// thread reads them after the join.
+struct Prefetch {
+    std::mutex mutex;
+    std::thread thread;
+    std::string path;
+    FileIdentity identity;
+    std::unique_ptr<DecodedImage> image;
+
+    ~Prefetch() {
+        if (thread.joinable()) thread.join();
+    }
+    void JoinLocked() {
+        if (thread.joinable()) thread.join();
+    }
+    void Run(const std::string& name) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const ImageTypeEntry* type = FindImageType(lower);
+        if (type == nullptr || type->multiPicture || !Identify(name, identity)) return;
+        const unsigned ilType = type->ilType;
+        std::vector<unsigned char> bytes;
+        auto headerMayBe = [ilType](const unsigned char* header, std::size_t size) {
+            return ImageHeaderMayBe(ilType, header, size);
+        };
+        if (!ReadImageFile(name.c_str(), bytes, headerMayBe, kImageHeaderBytes)) return;
+        if (ilType == IL_JPG && ReadExifOrientation(bytes.data(), bytes.size()) != 1) return;
+        auto decoded = std::make_unique<DecodedImage>();
+        if (DecodeImage(ilType, type->flip, bytes.data(), bytes.size(), kLargestTexture, *decoded))
+            image = std::move(decoded);
+    }
+};
+
+Prefetch& ThePrefetch() {
+    static Prefetch prefetch;
+    return prefetch;
+}
+
+}  // namespace
+
+void PrefetchPicture(const char* fileName) {
+    Prefetch& p = ThePrefetch();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.JoinLocked();
+    p.image.reset();
+    p.path = fileName != nullptr ? AbsolutePath(fileName) : std::string();
+    if (p.path.empty()) return;
+    // Started here, so that the engine's own start of the helper finds it running and does
+    // not wait for the helper while it decodes.
+    StartImageHelper();
+    try {
+        p.thread = std::thread([&p, name = p.path] { p.Run(name); });
+    } catch (const std::system_error&) {
+        p.path.clear();  // no thread: the open decodes as it always does
+    }
+}
+
+std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsigned largest) {
+    Prefetch& p = ThePrefetch();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.path.empty()) return nullptr;
+    p.JoinLocked();
+    std::unique_ptr<DecodedImage> image = std::move(p.image);
+    const std::string path = std::move(p.path);
+    p.path.clear();
+    FileIdentity now;
+    if (!image || fileName == nullptr || AbsolutePath(fileName) != path ||
+        largest != kLargestTexture || !Identify(path, now) || !(now == p.identity))
+        return nullptr;
+    return image;
+}

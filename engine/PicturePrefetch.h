@@ -1,0 +1,21 @@
+// A still picture decoded ahead of the GL: a front end names the picture it is about to open
+// before it sets up its window and GL (the GL driver alone takes tens of milliseconds to load),
+// and the decode runs meanwhile in the helper. The open that follows takes the decoded
+// picture if it is the same file, still unchanged, decoded for the same largest texture; in
+// any other case it decodes as it always does. One picture at a time, process-wide.
+#pragma once
+
+#include <memory>
+
+class DecodedImage;
+
+// Starts decoding the named file on a thread of its own, in place of any earlier prefetch.
+// Only plain pictures are decoded ahead: camera files of two pictures, pictures that must be
+// turned upright, movies and names of no picture type are left to the open itself.
+void PrefetchPicture(const char* fileName);
+
+// Waits for the prefetch of `fileName` (as named at the open, relative to the current
+// folder) and hands over its picture: null when there is none for this file, it failed, the
+// file has changed since, or it was fitted into another largest texture. Any prefetch is
+// over once this returns.
+std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsigned largest);
