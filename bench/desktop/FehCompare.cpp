@@ -227,6 +227,8 @@ int main(int argc, char** argv) {
         {"Duolite", {Or(std::getenv("DUOLITE"), DUOLITE_PATH)}, "DUOLITE_FRAME_LOG"},
         {"Duovue", {Or(std::getenv("DUOVUE"), DUOVUE_PATH)}, "DUOVUE_FRAME_LOG"},
     };
+    if (const char* before = std::getenv("DUOLITE_BEFORE"); before != nullptr && *before)
+        programs.push_back({"before", {before}, "DUOLITE_FRAME_LOG"});
     std::printf(
         "%d rounds; each time is the median, from start to the picture on the screen "
         "(in brackets: to the program's own first swap)\n",
