@@ -2,10 +2,9 @@
 
 #include <GL/freeglut.h>
 
-#include <algorithm>
-
 #include "engine/SettingsTable.h"
 #include "engine/StereoEngine.h"
+#include "platform/WindowFit.h"
 
 WindowSize SourceWindowSize(const StereoEngine& engine, WindowSize screen) {
     const unsigned width = engine.GetClientWidth(), height = engine.GetClientHeight();
@@ -15,13 +14,9 @@ WindowSize SourceWindowSize(const StereoEngine& engine, WindowSize screen) {
 }
 
 WindowSize FitWithin(WindowSize size, WindowSize limit) {
-    if (limit.width <= 0 || limit.height <= 0 || size.width <= 0 || size.height <= 0) return size;
-    if (size.width <= limit.width && size.height <= limit.height) return size;
-    // The side that overflows most sets the scale; the other follows, rounded down.
-    const long long w = size.width, h = size.height;
-    if (w * limit.height >= h * limit.width)
-        return {limit.width, static_cast<int>(std::max(1LL, h * limit.width / w))};
-    return {static_cast<int>(std::max(1LL, w * limit.height / h)), limit.height};
+    const platform::Extent fitted =
+        platform::FitWithin({size.width, size.height}, {limit.width, limit.height});
+    return {fitted.width, fitted.height};
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "desktop/commands/CommandIds.h"
 #include "desktop/commands/Resources.h"
 #include "desktop/commands/Satellite.h"
+#include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
 #include "files/OptionsPath.h"
 #include "files/SlideList.h"
@@ -98,6 +99,9 @@ bool DuovueApp::OnInit() {
         return true;
     }
 
+    // The picture decodes while the frame, the view and its GL come up.
+    if (!commandLineFile_.empty()) PrefetchPicture(commandLineFile_.c_str());
+
     // 1. The per-user profile with its recent files.
     recent_ = std::make_unique<RecentFiles>(RecentFiles::DefaultProfilePath());
     recent_->Load();
@@ -133,7 +137,7 @@ bool DuovueApp::OnInit() {
     }
 
     // 8. Sized to the sources, 9. shown (or full screen) and painted at once.
-    frame_->ResizeToSource(1.0f);
+    frame_->ResizeToSourceWithinScreen();
     if (frame_->Flags().fullScreen)
         frame_->SetFullScreen(true);
     else

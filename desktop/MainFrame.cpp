@@ -1,5 +1,6 @@
 #include "desktop/MainFrame.h"
 
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/menu.h>
 
@@ -18,6 +19,7 @@
 #include "desktop/commands/Resources.h"
 #include "desktop/commands/Satellite.h"
 #include "engine/StereoEngine.h"
+#include "platform/WindowFit.h"
 
 using namespace commands;
 
@@ -135,6 +137,19 @@ void MainFrame::ResizeToSource(float factor) {
     // The frame's client area is what the menu bar, the toolbar and the status bar leave, and
     // the view fills it, so the view comes out exactly this size whichever bars are shown.
     SetClientSize(size->width, size->height);
+}
+
+void MainFrame::ResizeToSourceWithinScreen() {
+    if (flags_.fullScreen) return;
+    auto size = frame::SourceViewSize(engine_->GetClientWidth(), engine_->GetClientHeight(), 1.0f);
+    if (!size) return;
+    // What the screen leaves for the view once the bars and the frame have their room.
+    const int shown = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(shown == wxNOT_FOUND ? 0u : unsigned(shown)).GetClientArea();
+    const wxSize chrome = GetSize() - GetClientSize();
+    const platform::Extent fitted = platform::FitWithin(
+        {size->width, size->height}, {area.width - chrome.x, area.height - chrome.y});
+    SetClientSize(fitted.width, fitted.height);
 }
 
 void MainFrame::SetFullScreen(bool on) {

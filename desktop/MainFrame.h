@@ -28,6 +28,9 @@ class MainFrame : public wxFrame {
     // Makes the view show the sources at `factor` times their size; nothing in full screen
     // or while no source gives a size.
     void ResizeToSource(float factor);
+    // As ResizeToSource(1), scaled down with its proportions kept where that would not fit
+    // the screen: the first window of a large picture.
+    void ResizeToSourceWithinScreen();
     void SetFullScreen(bool on);
     void AcceptDroppedFiles();
 

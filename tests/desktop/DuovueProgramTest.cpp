@@ -119,6 +119,23 @@ TEST_F(DuovueProgram, AFileOnTheCommandLineIsShownAtItsSize) {
     }
 }
 
+// The test display is 1280 x 1024: a larger picture's first window fits within it, the view
+// in the picture's proportions, and shows the picture.
+TEST_F(DuovueProgram, APictureLargerThanTheScreenGetsAFirstWindowThatFitsIt) {
+    const std::string large = user.dir.File("large.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(3200, 1600, kRed), large));
+    Program program(display, user, exe, {large});
+    std::string window = program.WaitForWindow("Duovue");
+    ASSERT_FALSE(window.empty());
+    int width = 0, height = 0;
+    ASSERT_TRUE(program.Geometry(window, width, height));
+    EXPECT_LE(width, 1280);
+    EXPECT_LE(height, 1024);
+    EXPECT_GE(width, 1200) << "the wide picture takes nearly the whole width";
+    Rgb seen = WaitForViewCentre(program, window, kRed);
+    EXPECT_TRUE(Near(seen, kRed)) << testsupport::ToString(seen);
+}
+
 // A file that cannot be opened ends the program before its window is ever shown.
 TEST_F(DuovueProgram, AFileThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
     const std::string hostile = user.dir.File("hostile.png");
