@@ -26,8 +26,9 @@
 namespace {
 
 // Enough for the largest picture allowed (2^27 pixels) in the library's buffer, its
-// conversion and the packed copy, with room for the libraries themselves.
-constexpr rlim_t kAddressSpace = rlim_t(3) << 30;
+// conversion and the packed copy, with room for the libraries themselves. (Unused in the
+// sanitizer builds, which go without the cap and the filter.)
+[[maybe_unused]] constexpr rlim_t kAddressSpace = rlim_t(3) << 30;
 constexpr rlim_t kOpenFiles = 32;
 
 bool Limit(int resource, rlim_t soft, rlim_t hard) {
@@ -38,7 +39,7 @@ bool Limit(int resource, rlim_t soft, rlim_t hard) {
 // System calls that make a new file, process or socket, change the file system or reach
 // another process. Refused with EPERM rather than fatal, so that a library that tries one on
 // a strange input fails the decode instead of the helper.
-const int kRefused[] = {
+[[maybe_unused]] const int kRefused[] = {
     SCMP_SYS(open),
     SCMP_SYS(openat),
     SCMP_SYS(openat2),

@@ -125,17 +125,29 @@ TEST_F(HostilePicturesTest, AThousandOpensWithACrashEveryTenthLeaveMemoryAndDesc
     const long memory = StatusKb(0, "VmRSS:");
     int helpers = 0;
     pid_t helper = SharedImageHelper().HelperProcess();
-    for (int i = 0; i < 1000; ++i) {
+#ifdef SANITIZED_BUILD
+    // Each crash starts a sanitized helper, ten times slower; fewer rounds show the same.
+    constexpr int kOpens = 200;
+#else
+    constexpr int kOpens = 1000;
+#endif
+    for (int i = 0; i < kOpens; ++i) {
         ASSERT_TRUE(open(i));
         const pid_t now = SharedImageHelper().HelperProcess();
         helpers += now != helper && now > 0;
         helper = now;
     }
-    EXPECT_GE(helpers, 99) << "each crash takes its helper down; the next open starts one";
+    EXPECT_GE(helpers, kOpens / 10 - 1)
+        << "each crash takes its helper down; the next open starts one";
     EXPECT_EQ(OpenDescriptors(), descriptors);
+#ifndef SANITIZED_BUILD
     // About half a megabyte of it is noise (and the failed movie attempts that follow each
-    // picture that does not decode); a leak of a few kilobytes an open would show.
+    // picture that does not decode); a leak of a few kilobytes an open would show. The
+    // sanitizers hold freed memory back on purpose, and find leaks themselves.
     EXPECT_LT(StatusKb(0, "VmRSS:") - memory, 4 * 1024) << "kB more after 1000 opens";
+#else
+    (void)memory;
+#endif
 }
 
 }  // namespace
