@@ -465,6 +465,10 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         {"text4.pgm", "P2 2 2 65535 1 "},
     };
     for (const auto& [name, bytes] : shortPnm) testsupport::WriteBytes(dir.File(name), bytes);
+    // An SGI file whose run-length table sends the library's reader outside its buffer.
+    testsupport::WriteBytes(
+        dir.File("crafted.sgi"),
+        testsupport::ReadBytes(DUOVUE_LIBRARY_FAULTS "/fault-sgi-rle").substr(1));
 
     const std::string cases[] = {
         dir.File("missing.png"),   dir.File("folder.png"),
@@ -479,7 +483,7 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         dir.File("cut.pgm"),       dir.File("cut.pbm"),
         dir.File("huge.ppm"),      dir.File("text1.pbm"),
         dir.File("text2.pgm"),     dir.File("text3.ppm"),
-        dir.File("text4.pgm"),
+        dir.File("text4.pgm"),     dir.File("crafted.sgi"),
     };
     StereoEngine engine;
     engine.InitGL();
@@ -488,6 +492,7 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         // A good picture first, so that a failure is seen to empty the slot.
         ASSERT_TRUE(engine.OpenSource(0, good.c_str(), true));
         EXPECT_FALSE(engine.OpenSource(0, name.c_str(), true));
+        EXPECT_NE(engine.GetOpenFailure(0), SourceFailure::None) << "a failure says why";
         EXPECT_STREQ(engine.GetFileName(0), "none");
         EXPECT_EQ(Inspect(engine).GetTexture(0), 0u);
         EXPECT_FALSE(Inspect(engine).HasMovie(0));
