@@ -251,35 +251,44 @@ void UploadWays(testsupport::GLTestWindow& window) {
 // Drawing alone, finished: whether the renderer samples a texture of any size more slowly
 // than a power of two (repeating one needs a division where a power of two needs a mask).
 void Sampling(testsupport::GLTestWindow& window) {
-    std::printf("\nOne textured quad over the %dx%d window, finished, median ms of 40\n",
+    std::printf("\nOne textured quad over the %dx%d window, finished; median ms of 7 rounds of "
+                "20, the storages in turn\n",
                 window.width(), window.height());
     std::printf("  %-11s %14s %14s %8s\n", "picture", "power of two", "own size", "ratio");
     for (const Size& size : kFrames) {
-        double ms[2] = {0, 0};
-        for (bool anySize : {false, true}) {
+        unsigned textures[2] = {0, 0};
+        float s[2], t[2];
+        glGenTextures(2, textures);
+        for (int anySize = 0; anySize < 2; ++anySize) {
             const int tw = anySize ? size.width + 1 : 4096;
             const int th = anySize ? size.height + 1 : (size.height > 2048 ? 4096 : 2048);
-            unsigned texture = 0;
-            glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
+            s[anySize] = float(size.width) / tw;
+            t[anySize] = float(size.height) / th;
+            glBindTexture(GL_TEXTURE_2D, textures[anySize]);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             std::vector<unsigned char> texels(std::size_t(tw) * th * 4, 100);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          texels.data());
-            glEnable(GL_TEXTURE_2D);
-            std::vector<double> times;
-            for (int i = 0; i < 45; ++i) {
-                const auto start = Clock::now();
-                Quad(float(size.width) / tw, float(size.height) / th);
-                glFinish();
-                if (i >= 5) times.push_back(Ms(Clock::now() - start));
-            }
-            ms[anySize] = Median(times);
-            glDeleteTextures(1, &texture);
         }
-        std::printf("  %5dx%-5d %14.2f %14.2f %8.2f\n", size.width, size.height, ms[0], ms[1],
-                    ms[1] / ms[0]);
+        glEnable(GL_TEXTURE_2D);
+        std::vector<double> rounds[2];
+        for (int round = 0; round < 7; ++round)
+            for (int anySize = 0; anySize < 2; ++anySize) {
+                glBindTexture(GL_TEXTURE_2D, textures[anySize]);
+                std::vector<double> times;
+                for (int i = 0; i < 22; ++i) {
+                    const auto start = Clock::now();
+                    Quad(s[anySize], t[anySize]);
+                    glFinish();
+                    if (i >= 2) times.push_back(Ms(Clock::now() - start));
+                }
+                rounds[anySize].push_back(Median(times));
+            }
+        glDeleteTextures(2, textures);
+        const double pot = Median(rounds[0]), own = Median(rounds[1]);
+        std::printf("  %5dx%-5d %14.2f %14.2f %8.2f\n", size.width, size.height, pot, own,
+                    own / pot);
     }
 }
 
@@ -312,11 +321,12 @@ class Feeder {
 };
 
 void EngineFrames(testsupport::GLTestWindow& window) {
-    std::printf(
-        "\nEngine, GUI thread per movie frame (hand-over, upload, composing, swap), "
-        "%dx%d window, median ms of 60 frames\n",
-        window.width(), window.height());
+    std::printf("\nEngine, GUI thread per movie frame (hand-over, upload, composing, swap), "
+                "%dx%d window, half side by side;\nmedian ms of 5 rounds of 30 frames, the "
+                "storages in turn\n",
+                window.width(), window.height());
     std::printf("  %-11s %-13s %9s %9s %9s\n", "frame", "storage", "left", "anaglyph", "rows");
+    const std::int32_t methods[3] = {LeftOnly, Anagryph, HorizontallyInterLeaved};
     testsupport::TempDir dir;
     for (const Size& size : kFrames) {
         const std::string movie = dir.File("movie.mp4");
@@ -325,35 +335,46 @@ void EngineFrames(testsupport::GLTestWindow& window) {
             continue;
         }
         std::vector<unsigned char> pixels(std::size_t(size.width) * size.height * 4, 128);
-        for (bool anySize : {false, true}) {
-            StereoEngine engine;
+        // One engine a storage, both in this context; the font lists they share are the same.
+        StereoEngine engines[2];
+        bool opened[2] = {false, false};
+        for (int anySize = 0; anySize < 2; ++anySize) {
+            StereoEngine& engine = engines[anySize];
             engine.SetPlayOnLoad(false);
             engine.InitGL();
             engine.Resize(window.width(), window.height());
             if (anySize && !Inspect(engine).GetAnySizeTextures()) continue;
-            Inspect(engine).SetAnySizeTextures(anySize);
-            if (!engine.OpenSource(0, movie.c_str(), false)) continue;
-            // Half side by side, as the stereo movies of the player comparison.
+            Inspect(engine).SetAnySizeTextures(anySize != 0);
+            opened[anySize] = engine.OpenSource(0, movie.c_str(), false);
             engine.SetFormat(HorizontallyCombinedAndCompressed);
-            double ms[3] = {0, 0, 0};
-            const std::int32_t methods[3] = {LeftOnly, Anagryph, HorizontallyInterLeaved};
-            {
+        }
+        std::vector<double> rounds[2][3];
+        for (int round = 0; round < 5; ++round)
+            for (int anySize = 0; anySize < 2; ++anySize) {
+                if (!opened[anySize]) continue;
+                StereoEngine& engine = engines[anySize];
+                // Fed only while drawn: a waiting feeder would withdraw and copy frames.
                 Feeder feeder(engine, pixels.data());
                 for (int m = 0; m < 3; ++m) {
                     engine.SetStereoType(methods[m]);
                     std::vector<double> frames;
-                    for (int i = 0; i < 70; ++i) {
+                    for (int i = 0; i < 34; ++i) {
                         const auto start = Clock::now();
                         engine.DrawFrame();
                         window.SwapBuffers();
-                        if (i >= 10) frames.push_back(Ms(Clock::now() - start));
+                        if (i >= 4) frames.push_back(Ms(Clock::now() - start));
                     }
-                    ms[m] = Median(frames);
+                    rounds[anySize][m].push_back(Median(frames));
                 }
-                engine.Stop();
             }
+        for (int anySize = 0; anySize < 2; ++anySize) {
+            if (!opened[anySize]) continue;
             std::printf("  %5dx%-5d %-13s %9.1f %9.1f %9.1f\n", size.width, size.height,
-                        anySize ? "own size" : "power of two", ms[0], ms[1], ms[2]);
+                        anySize ? "own size" : "power of two", Median(rounds[anySize][0]),
+                        Median(rounds[anySize][1]), Median(rounds[anySize][2]));
+        }
+        for (StereoEngine& engine : engines) {
+            engine.Stop();
             engine.ReleaseGL();
         }
     }
