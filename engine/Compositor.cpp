@@ -1,6 +1,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
@@ -17,6 +19,13 @@
 #include "engine/ScopedGLState.h"
 #include "engine/StereoEngine.h"
 #include "platform/Clock.h"
+
+// The part of an eye's quad in a range of x, with the part of its texture rect it shows.
+struct QuadPart {
+    QuadBounds quad;
+    TextureRect rect;
+    bool empty;
+};
 
 namespace {
 
@@ -53,8 +62,22 @@ void DrawStipple(const std::uint8_t* stipple) {
     glEnd();
 }
 
-bool SameQuad(const QuadBounds& a, const QuadBounds& b) {
-    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+constexpr float kNoClip = std::numeric_limits<float>::infinity();
+
+TextureRect Scaled(const TextureRect& r, float s, float t) {
+    return {r.s0 * s, r.t0 * t, r.s1 * s, r.t1 * t};
+}
+
+// An edge the range leaves alone keeps its own numbers, so that an unclipped quad is drawn as
+// it is.
+QuadPart ClipQuad(const QuadBounds& q, const TextureRect& r, float x0, float x1) {
+    const float a = std::max(q.x0, x0), b = std::min(q.x1, x1);
+    auto at = [&q, &r](float x) {
+        if (x == q.x0) return r.s0;
+        if (x == q.x1) return r.s1;
+        return r.s0 + (r.s1 - r.s0) * ((x - q.x0) / (q.x1 - q.x0));
+    };
+    return {{a, q.y0, b, q.y1}, {at(a), r.t0, at(b), r.t1}, !(a < b)};
 }
 
 // Where an eye's picture comes from: separated pictures swap by exchanging the textures, each
@@ -250,58 +273,16 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
 
     parts_->compositor.EyeQuads = 0;
     parts_->compositor.EyesByProgram = false;
-    if (plan != nullptr && ComposeEyesInOnePass(*plan, geometry, fading)) {
-        parts_->compositor.EyeQuads = 1;
+    parts_->compositor.EyesInOnePass = false;
+    if (plan != nullptr && ComposeEyesInOnePass(*plan, geometry, alpha, fading)) {
+        parts_->compositor.EyesInOnePass = true;
         if (additive) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
         }
     } else if (plan != nullptr) {
-        bool anyEyeDrawn = false;
-        for (unsigned eye = 0; eye < 2; ++eye) {
-            const EyePlan& eyePlan = plan->eyes[eye];
-            const auto [rect, slot] = SourceOfEye(view, eye);
-            if (!eyePlan.drawn || rect == nullptr) continue;
-            const TextureId& texture = playback.slots[slot].texture;
-            if (!texture.Exists()) continue;
-            glBindTexture(GL_TEXTURE_2D, texture.get());
-
-            ApplyRegion(eyePlan.region, view.ViewportWidth, view.ViewportHeight);
-            ApplyBuffer(eyePlan.buffer);
-
-            glLoadIdentity();
-            glScalef(Zoom, Zoom, Zoom);
-            glTranslatef(-PanX, PanY, 0.0f);
-
-            const QuadBounds& quad = geometry.quad[eye];
-            const float s = geometry.s[slot], t = geometry.t[slot];
-            if (additive) {
-                // The first eye's tinted picture goes over its area as it is, the other eye's
-                // is added to it: what blacking the area out and adding both gives, colour for
-                // colour, in one full-window pass fewer.
-                if (!anyEyeDrawn) {
-                    glDisable(GL_BLEND);
-                } else {
-                    glEnable(GL_BLEND);
-                    glBlendFunc(GL_ONE, GL_ONE);
-                }
-                glEnable(GL_TEXTURE_2D);
-                const Color& tint = view.EyeColors[eye];
-                glColor4f(tint.r, tint.g, tint.b, alpha);
-                DrawQuad(quad, *rect, s, t);
-                ++parts_->compositor.EyeQuads;
-            } else {
-                for (unsigned pass = 0; pass < eyePlan.passCount; ++pass) {
-                    ApplyStencil(eyePlan.passes[pass].stencil);
-                    ApplyChannels(eyePlan.passes[pass].channels);
-                    DrawQuad(quad, *rect, s, t);
-                    ++parts_->compositor.EyeQuads;
-                }
-            }
-            anyEyeDrawn = true;
-        }
         // The overlay of an additive method is added as the eyes were.
-        if (additive && anyEyeDrawn) {
+        if (DrawEyesPassByPass(*plan, geometry, alpha, -kNoClip, kNoClip) && additive) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_ONE, GL_ONE);
         }
@@ -311,16 +292,76 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
     glEnable(GL_TEXTURE_2D);
 }
 
-// Both eyes in one quad where the context can read two textures at once and the result is
-// the method's own, pixel for pixel: the eyes must cover the same quad (an offset or pictures
-// of other proportions leave parts of the window to one eye alone), and no fade may run (each
-// eye's pass blends by its own alpha).
-bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry,
-                                        bool fading) {
-    const CompositorState& state = parts_->compositor;
+// The method's own passes, each eye's quad clipped to the range from clipX0 to clipX1. Returns
+// whether any eye was drawn (or would have been, had the range left any of it).
+bool StereoEngine::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& geometry,
+                                      float alpha, float clipX0, float clipX1) {
     const ViewSettings& view = parts_->view;
-    if (!state.OnePassAllowed || fading || !SameQuad(geometry.quad[0], geometry.quad[1]))
-        return false;
+    const Playback& playback = parts_->playback;
+    const bool additive = plan.additive;
+    bool anyEyeDrawn = false;
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        const EyePlan& eyePlan = plan.eyes[eye];
+        const auto [rect, slot] = SourceOfEye(view, eye);
+        if (!eyePlan.drawn || rect == nullptr) continue;
+        const TextureId& texture = playback.slots[slot].texture;
+        if (!texture.Exists()) continue;
+        // Whether the eye came first counts even where the range leaves none of it: the
+        // other eye is added where the first one's quad lies.
+        const bool first = !anyEyeDrawn;
+        anyEyeDrawn = true;
+        const QuadPart part = ClipQuad(
+            geometry.quad[eye], Scaled(*rect, geometry.s[slot], geometry.t[slot]), clipX0, clipX1);
+        if (part.empty) continue;
+        glBindTexture(GL_TEXTURE_2D, texture.get());
+
+        ApplyRegion(eyePlan.region, view.ViewportWidth, view.ViewportHeight);
+        ApplyBuffer(eyePlan.buffer);
+
+        glLoadIdentity();
+        glScalef(Zoom, Zoom, Zoom);
+        glTranslatef(-PanX, PanY, 0.0f);
+
+        if (additive) {
+            // The first eye's tinted picture goes over its area as it is, the other eye's
+            // is added to it: what blacking the area out and adding both gives, colour for
+            // colour, in one full-window pass fewer.
+            if (first) {
+                glDisable(GL_BLEND);
+            } else {
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_ONE, GL_ONE);
+            }
+            glEnable(GL_TEXTURE_2D);
+            const Color& tint = view.EyeColors[eye];
+            glColor4f(tint.r, tint.g, tint.b, alpha);
+            DrawQuad(part.quad, part.rect, 1.0f, 1.0f);
+            ++parts_->compositor.EyeQuads;
+        } else {
+            for (unsigned pass = 0; pass < eyePlan.passCount; ++pass) {
+                ApplyStencil(eyePlan.passes[pass].stencil);
+                ApplyChannels(eyePlan.passes[pass].channels);
+                DrawQuad(part.quad, part.rect, 1.0f, 1.0f);
+                ++parts_->compositor.EyeQuads;
+            }
+        }
+    }
+    return anyEyeDrawn;
+}
+
+// Both eyes in one quad where the context can read two textures at once and the result is
+// the method's own, pixel for pixel. Where an offset moves the eyes apart, the quad covers what
+// both eyes cover and the bands that only one eye covers get the method's own passes. Pictures
+// of other proportions, and a fade (each eye's pass blends by its own alpha), keep to the
+// passes.
+bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry,
+                                        float alpha, bool fading) {
+    CompositorState& state = parts_->compositor;
+    const ViewSettings& view = parts_->view;
+    const QuadBounds &left = geometry.quad[0], &right = geometry.quad[1];
+    if (!state.OnePassAllowed || fading || left.y0 != right.y0 || left.y1 != right.y1) return false;
+    const float both0 = std::max(left.x0, right.x0), both1 = std::min(left.x1, right.x1);
+    if (!(both0 < both1)) return false;
     const OnePassPlan onePass = PlanOnePass(plan);
     const bool tinted = onePass.kind == OnePassKind::Tinted && state.OnePass.tinted &&
                         TintsShareNoChannel(view.EyeColors[0], view.EyeColors[1]);
@@ -329,23 +370,30 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     if (!tinted && !patterned) return false;
 
     OnePassEye eyes[2];
+    QuadPart parts[2];
     for (unsigned eye = 0; eye < 2; ++eye) {
         const auto [rect, slot] = SourceOfEye(view, eye);
         const TextureId& texture = parts_->playback.slots[slot].texture;
         if (rect == nullptr || !texture.Exists()) return false;
-        const float s = geometry.s[slot], t = geometry.t[slot];
-        eyes[eye] = {texture.get(), {rect->s0 * s, rect->t0 * t, rect->s1 * s, rect->t1 * t}};
+        parts[eye] = ClipQuad(geometry.quad[eye], Scaled(*rect, geometry.s[slot], geometry.t[slot]),
+                              both0, both1);
+        eyes[eye] = {texture.get(), parts[eye].rect};
     }
 
+    DrawEyesPassByPass(plan, geometry, alpha, -kNoClip, both0);
+    DrawEyesPassByPass(plan, geometry, alpha, both1, kNoClip);
+
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
-    if (patterned && DrawEyesByProgram(onePass, geometry)) return true;
+    ++state.EyeQuads;
+    if (patterned && DrawEyesByProgram(onePass, parts)) return true;
     // The pattern is placed before the zoom and the pan move the quad.
     glLoadIdentity();
-    auto draw = [this, &geometry](const OnePassUnits& units) {
+    auto draw = [this, &parts](const OnePassUnits& units) {
         glScalef(Zoom, Zoom, Zoom);
         glTranslatef(-PanX, PanY, 0.0f);
-        units.DrawQuad(geometry.quad[0]);
+        units.DrawQuad(parts[0].quad);
     };
     if (tinted) {
         draw(OnePassUnits(eyes, view.EyeColors));
@@ -357,28 +405,28 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
 
 // Rows or columns of two eyes in one texture, the halves of a combined picture, read once a
 // pixel: the program moves each odd pixel's coordinates from the one eye's half to the other's.
-bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const FrameGeometry& geometry) {
+bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
     if (state.EyeProgram == 0 || !state.ProgramAllowed || onePass.mixesWithinPixel) return false;
-    const EyeSource even = SourceOfEye(view, onePass.evenEye),
-                    odd = SourceOfEye(view, onePass.evenEye ^ 1u);
-    if (even.slot != odd.slot || even.rect->s1 - even.rect->s0 != odd.rect->s1 - odd.rect->s0 ||
-        even.rect->t1 - even.rect->t0 != odd.rect->t1 - odd.rect->t0)
-        return false;
-    const float s = geometry.s[even.slot], t = geometry.t[even.slot];
-    auto scaled = [s, t](const TextureRect& r) {
-        return TextureRect{r.s0 * s, r.t0 * t, r.s1 * s, r.t1 * t};
+    const unsigned evenEye = onePass.evenEye, oddEye = evenEye ^ 1u;
+    const TextureRect &even = parts[evenEye].rect, &odd = parts[oddEye].rect;
+    // Halves of the same size, whatever rounding the clipping to a common range left.
+    auto same = [](float a, float b) {
+        return std::abs(a - b) <= 1e-6f * std::max(1.0f, std::abs(a));
     };
-    const TextureRect evenRect = scaled(*even.rect), oddRect = scaled(*odd.rect);
+    if (SourceOfEye(view, evenEye).slot != SourceOfEye(view, oddEye).slot ||
+        !same(even.s1 - even.s0, odd.s1 - odd.s0) || !same(even.t1 - even.t0, odd.t1 - odd.t0))
+        return false;
 
-    glBindTexture(GL_TEXTURE_2D, parts_->playback.slots[even.slot].texture.get());
+    glBindTexture(GL_TEXTURE_2D,
+                  parts_->playback.slots[SourceOfEye(view, evenEye).slot].texture.get());
     glLoadIdentity();
     glScalef(Zoom, Zoom, Zoom);
     glTranslatef(-PanX, PanY, 0.0f);
-    const EyeProgramPass program(state.EyeProgram, evenRect, oddRect,
+    const EyeProgramPass program(state.EyeProgram, even, odd,
                                  FindMethodPlan(view.StereoType)->pattern == StencilPattern::Rows);
-    DrawQuad(geometry.quad[onePass.evenEye], *even.rect, s, t);
+    DrawQuad(parts[evenEye].quad, even, 1.0f, 1.0f);
     state.EyesByProgram = true;
     return true;
 }

@@ -20,4 +20,5 @@ struct CompositorState {
     unsigned EyeProgram = 0;     // the interleaving fragment shader, 0 without one
     bool ProgramAllowed = true;  // off, the one pass keeps to the combiners
     bool EyesByProgram = false;  // the last frame drew its eyes through the program
+    bool EyesInOnePass = false;  // the last frame drew what both eyes cover in one pass
 };

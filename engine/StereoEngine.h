@@ -37,6 +37,7 @@ class EngineInspection;  // the tests' view of the engine's inner state
 struct FrameFingerprint;
 struct FrameGeometry;
 struct OnePassPlan;
+struct QuadPart;
 struct ImageTypeEntry;
 struct MethodPlan;
 
@@ -175,8 +176,11 @@ class StereoEngine {
 
     // Compositor.cpp: the steps of DrawFrame
     void ComposeEyes(const MethodPlan* plan, bool fading);
-    bool ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry, bool fading);
-    bool DrawEyesByProgram(const OnePassPlan& onePass, const FrameGeometry& geometry);
+    bool DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& geometry, float alpha,
+                            float clipX0, float clipX1);
+    bool ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry, float alpha,
+                              bool fading);
+    bool DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]);
     void ComposeFrame();
     FrameFingerprint TakeFingerprint();
     void PollMovies();

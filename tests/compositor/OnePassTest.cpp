@@ -33,6 +33,7 @@ struct Drawn {
     std::vector<Rgb> pixels;
     unsigned eyeQuads = 0;
     bool byProgram = false;
+    bool inOnePass = false;
 };
 
 // Run with the interleaving shader allowed, and with the combiners alone.
@@ -80,6 +81,7 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
         Drawn drawn;
         drawn.eyeQuads = Inspect(*engine).GetEyeQuads();
         drawn.byProgram = Inspect(*engine).WereEyesDrawnByProgram();
+        drawn.inOnePass = Inspect(*engine).WereEyesDrawnInOnePass();
         drawn.pixels.reserve(std::size_t(w) * h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) drawn.pixels.push_back(frame.at(x, y));
@@ -93,6 +95,7 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
         Drawn one = Draw(true);
         EXPECT_GE(passes.eyeQuads, 1u);
         EXPECT_FALSE(passes.byProgram);
+        EXPECT_FALSE(passes.inOnePass);
         int differing = 0;
         std::size_t first = 0;
         for (std::size_t i = 0; i < one.pixels.size(); ++i) {
@@ -138,6 +141,7 @@ TEST_P(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
                              std::to_string(format) + (swap ? ", swapped" : ""));
                 engine->SetStereoType(method);
                 const Drawn one = ExpectSameFrame();
+                EXPECT_EQ(one.inOnePass, OnePassMethod(method));
                 if (OnePassMethod(method)) {
                     EXPECT_EQ(one.eyeQuads, 1u);
                 }
@@ -165,10 +169,13 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
         {"zoomed out in an odd window", 801, 601, 0.6f, 0, 0.1f, 0, true, false, kRed, kBlue, true},
         {"statistics over the eyes", 640, 480, 1, 0, 0, 0, true, true, kRed, kBlue, true},
         {"red and cyan", 640, 480, 1, 0, 0, 0, true, false, kRed, kCyan, true},
-        // The eyes cover different quads: each part of the window that only one eye covers
-        // must keep what the passes give it.
-        {"offset", 640, 480, 1, 0, 0, 0.05f, true, false, kRed, kBlue, false},
-        {"offset, zoomed", 640, 480, 1.5f, 0.1f, 0, -0.1f, true, true, kRed, kBlue, false},
+        // The eyes cover different quads: the bands that only one eye covers must keep what
+        // the passes give them.
+        {"offset", 640, 480, 1, 0, 0, 0.05f, true, false, kRed, kBlue, true},
+        {"offset, zoomed", 640, 480, 1.5f, 0.1f, 0, -0.1f, true, true, kRed, kBlue, true},
+        {"offset, odd window", 643, 481, 1, 0, 0, 0.0123f, false, false, kRed, kCyan, true},
+        {"offset, zoomed out", 640, 480, 0.7f, -0.2f, 0.1f, 0.3f, true, false, kRed, kBlue, true},
+        {"offset past each other", 640, 480, 1, 0, 0, 1.5f, true, false, kRed, kBlue, false},
     };
     for (const Case& c : cases) {
         ResizeWindow(*window, c.width, c.height);
@@ -189,9 +196,7 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
                              std::to_string(format));
                 engine->SetStereoType(method);
                 const Drawn one = ExpectSameFrame();
-                if (OnePassMethod(method)) {
-                    EXPECT_EQ(one.eyeQuads == 1u, c.onePass);
-                }
+                EXPECT_EQ(one.inOnePass, c.onePass && OnePassMethod(method));
                 EXPECT_EQ(one.byProgram, c.onePass && shader && ByProgram(method, format));
             }
         }
@@ -207,6 +212,7 @@ TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
         Color leftTint, rightTint;
         bool fading, rightEyeMissing;
         unsigned passQuads;
+        bool otherProportions = false;
     };
     const Case cases[] = {
         {"tints sharing green", Anagryph, {1, 1, 0}, {0, 1, 1}, false, false, 2},
@@ -215,9 +221,22 @@ TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
         {"a fade, Sharp3D", Sharp3D, {1, 0, 0}, {0, 0, 1}, true, false, 4},
         {"right eye missing", VerticallyInterLeaved, {1, 0, 0}, {0, 0, 1}, false, true, 1},
         {"right eye missing, anaglyph", Anagryph, {1, 0, 0}, {0, 0, 1}, false, true, 1},
+        {"pictures of other heights", Anagryph, {1, 0, 0}, {0, 0, 1}, false, false, 2, true},
+        {"pictures of other heights, columns",
+         VerticallyInterLeaved,
+         {1, 0, 0},
+         {0, 0, 1},
+         false,
+         false,
+         2,
+         true},
     };
+    const std::string wide = Save(dir, "wide.png", Gradient(96, 40, true));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // A wider left picture is fitted by width: the right one's quad is of another height.
+        ASSERT_TRUE(
+            engine->OpenSource(0, (c.otherProportions ? wide : separatedLeft).c_str(), false));
         ASSERT_TRUE(
             engine->OpenSource(1, c.rightEyeMissing ? "none" : separatedRight.c_str(), false));
         engine->SetEyeColor(0, c.leftTint.r, c.leftTint.g, c.leftTint.b);
@@ -236,6 +255,7 @@ TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
         EXPECT_EQ(passes.eyeQuads, c.passQuads);
         EXPECT_EQ(one.eyeQuads, c.passQuads);
         EXPECT_FALSE(one.byProgram);
+        EXPECT_FALSE(one.inOnePass);
         int differing = 0;
         for (std::size_t i = 0; i < one.pixels.size(); ++i)
             differing += !Near(one.pixels[i], passes.pixels[i], 1);

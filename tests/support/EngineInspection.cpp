@@ -101,3 +101,7 @@ bool EngineInspection::WereEyesDrawnByProgram() const {
 bool EngineInspection::HasEyeProgram() const {
     return engine_.parts_->compositor.EyeProgram != 0;
 }
+
+bool EngineInspection::WereEyesDrawnInOnePass() const {
+    return engine_.parts_->compositor.EyesInOnePass;
+}

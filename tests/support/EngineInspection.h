@@ -41,6 +41,7 @@ class EngineInspection {
     void SetProgramAllowed(bool allowed);
     bool WereEyesDrawnByProgram() const;
     bool HasEyeProgram() const;
+    bool WereEyesDrawnInOnePass() const;
 
   private:
     StereoEngine& engine_;
