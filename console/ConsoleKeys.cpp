@@ -7,7 +7,10 @@
 #include "platform/WindowFit.h"
 
 WindowSize SourceWindowSize(const StereoEngine& engine, WindowSize screen) {
-    const unsigned width = engine.GetClientWidth(), height = engine.GetClientHeight();
+    return SizeWithinScreen(engine.GetClientWidth(), engine.GetClientHeight(), screen);
+}
+
+WindowSize SizeWithinScreen(unsigned width, unsigned height, WindowSize screen) {
     if (width == 0 || height == 0 || width > 65535 || height > 65535)
         return {kFirstWindowWidth, kFirstWindowHeight};
     return FitWithin({static_cast<int>(width), static_cast<int>(height)}, screen);

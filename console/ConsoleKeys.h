@@ -28,6 +28,8 @@ constexpr int kFirstWindowWidth = 640, kFirstWindowHeight = 480;
 // that fits it, in the picture's proportions: a window beyond the screen shows only a part of
 // the picture, and composes every pixel of the rest for nothing.
 WindowSize SourceWindowSize(const StereoEngine& engine, WindowSize screen = {0, 0});
+// The same rule for a client size of width x height.
+WindowSize SizeWithinScreen(unsigned width, unsigned height, WindowSize screen);
 
 // `size` scaled down to fit within `limit`, proportions kept, at least 1 x 1; unchanged when
 // it fits or when the limit is 0 x 0.

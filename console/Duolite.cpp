@@ -58,6 +58,7 @@ constexpr auto kSizeWait = std::chrono::milliseconds(500);
 // picture would not.
 bool sizeChanged = false;
 bool swappedOnce = false;
+WindowSize windowSize = {kFirstWindowWidth, kFirstWindowHeight};  // as last made or reshaped
 // Frame timings for the benchmarks, when DUOLITE_FRAME_LOG names a file.
 std::unique_ptr<platform::FrameLog> frameLog;
 
@@ -140,7 +141,8 @@ void Expose() {
 }
 
 void Reshape(int width, int height) {
-    sizeChanged = true;
+    if (width != windowSize.width || height != windowSize.height) sizeChanged = true;
+    windowSize = {width, height};
     engine->Resize(width, height);
     if (width == awaitedSize.width && height == awaitedSize.height) awaitedSize = {0, 0};
 }
@@ -193,7 +195,12 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
-    glutInitWindowSize(kFirstWindowWidth, kFirstWindowHeight);
+    // A picture decoded by now gives the first window its size: no resize, and no frame at
+    // another size. Should the sources come to another size, the window follows below.
+    unsigned pictureWidth = 0, pictureHeight = 0;
+    if (!options.fullScreen && PrefetchedFlatPictureSize(pictureWidth, pictureHeight))
+        windowSize = SizeWithinScreen(pictureWidth, pictureHeight, window.ScreenSize());
+    glutInitWindowSize(windowSize.width, windowSize.height);
     glutInitWindowPosition(100, 100);
     glutCreateWindow("Duolite");
 
@@ -226,8 +233,8 @@ int main(int argc, char** argv) {
     if (options.fullScreen) {
         glutFullScreen();
     } else {
-        glutReshapeWindow(size.width, size.height);
-        if (size.width != kFirstWindowWidth || size.height != kFirstWindowHeight) {
+        if (size.width != windowSize.width || size.height != windowSize.height) {
+            glutReshapeWindow(size.width, size.height);
             awaitedSize = size;
             awaitedSince = std::chrono::steady_clock::now();
         }

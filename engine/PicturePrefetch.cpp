@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
 #include "engine/ImageTypes.h"
+#include "engine/LayoutTags.h"
 #include "engine/TextureSize.h"
 
 namespace {
@@ -55,6 +57,8 @@ struct Prefetch {
     std::string path;
     FileIdentity identity;
     std::unique_ptr<DecodedImage> image;
+    bool flat = false;              // shown as one picture, not as a stereo pair
+    std::atomic<bool> done{false};  // the thread has written its results
 
     ~Prefetch() {
         if (thread.joinable()) thread.join();
@@ -63,6 +67,10 @@ struct Prefetch {
         if (thread.joinable()) thread.join();
     }
     void Run(const std::string& name) {
+        Decode(name);
+        done.store(true, std::memory_order_release);
+    }
+    void Decode(const std::string& name) {
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const ImageTypeEntry* type = FindImageType(lower);
@@ -75,8 +83,11 @@ struct Prefetch {
         if (!ReadImageFile(name.c_str(), bytes, headerMayBe, kImageHeaderBytes)) return;
         if (ilType == IL_JPG && ReadExifOrientation(bytes.data(), bytes.size()) != 1) return;
         auto decoded = std::make_unique<DecodedImage>();
-        if (DecodeImage(ilType, type->flip, bytes.data(), bytes.size(), kLargestTexture, *decoded))
-            image = std::move(decoded);
+        if (!DecodeImage(ilType, type->flip, bytes.data(), bytes.size(), kLargestTexture, *decoded))
+            return;
+        LayoutChoice named;
+        flat = !type->stereoPair && !LayoutFromName(name.c_str(), named);
+        image = std::move(decoded);
     }
 };
 
@@ -92,6 +103,8 @@ void PrefetchPicture(const char* fileName) {
     std::lock_guard<std::mutex> lock(p.mutex);
     p.JoinLocked();
     p.image.reset();
+    p.flat = false;
+    p.done.store(false);
     p.path = fileName != nullptr ? AbsolutePath(fileName) : std::string();
     if (p.path.empty()) return;
     // Started here, so that the engine's own start of the helper finds it running and does
@@ -102,6 +115,16 @@ void PrefetchPicture(const char* fileName) {
     } catch (const std::system_error&) {
         p.path.clear();  // no thread: the open decodes as it always does
     }
+}
+
+bool PrefetchedFlatPictureSize(unsigned& width, unsigned& height) {
+    Prefetch& p = ThePrefetch();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.path.empty() || !p.done.load(std::memory_order_acquire) || !p.image || !p.flat)
+        return false;
+    width = p.image->width;
+    height = p.image->height;
+    return true;
 }
 
 std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsigned largest) {

@@ -14,6 +14,12 @@ class DecodedImage;
 // turned upright, movies and names of no picture type are left to the open itself.
 void PrefetchPicture(const char* fileName);
 
+// Without waiting: the size of the picture the prefetch has decoded by now, when it shows as
+// one flat picture (neither its type nor its name makes it a stereo pair); false while the
+// prefetch still runs, or when it failed or decoded nothing. A front end can make its first
+// window that size.
+bool PrefetchedFlatPictureSize(unsigned& width, unsigned& height);
+
 // Waits for the prefetch of `fileName` (as named at the open, relative to the current
 // folder) and hands over its picture: null when there is none for this file, it failed, the
 // file has changed since, or it was fitted into another largest texture. Any prefetch is

@@ -2,6 +2,7 @@
 // that very file as it is now, once, and never for another file, another largest texture or
 // a file replaced since. Also run under ThreadSanitizer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -103,6 +104,42 @@ TEST(PicturePrefetch, OnlyTheSameUnchangedFileIsHandedOverAndOnlyOnce) {
         EXPECT_EQ(TakePrefetchedPicture(name.c_str(), c.largest), nullptr) << "handed over twice";
         std::filesystem::current_path(folder);
         std::filesystem::remove(dir.File("red.avi"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A front end may size its first window by the prefetched picture, but only by one that shows
+// as one flat picture: a stereo pair, by its type or by a tag in its name, shows at another
+// size.
+TEST(PicturePrefetch, OnlyAFlatPictureGivesItsSizeAhead) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* name;
+        bool flat;
+    };
+    const Case cases[] = {{"flat.png", true}, {"pair.pns", false}, {"holiday_sbs.png", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name), written = dir.File("written.png");
+        ASSERT_TRUE(testsupport::SavePicture(Picture(40, 30, kRed), written));
+        std::filesystem::rename(written, path);
+        PrefetchPicture(path.c_str());
+        unsigned width = 0, height = 0;
+        bool given = false;
+        for (int wait = 0; wait < 200 && !given; ++wait) {
+            given = PrefetchedFlatPictureSize(width, height);
+            if (!given) usleep(5000);
+        }
+        EXPECT_EQ(given, c.flat);
+        if (given) {
+            EXPECT_EQ(width, 40u);
+            EXPECT_EQ(height, 30u);
+        }
+        EXPECT_NE(TakePrefetchedPicture(path.c_str(), 4096), nullptr) << "it was decoded";
+        EXPECT_FALSE(PrefetchedFlatPictureSize(width, height)) << "nothing once taken";
     }
 }
 
