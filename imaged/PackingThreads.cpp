@@ -29,13 +29,18 @@ void PackingThreads::Run(unsigned helpers, const std::function<void()>& work) {
             // Fewer threads only take longer.
         }
         work_ = &work;
-        wanted_ = pending_ = std::min(helpers, unsigned(threads_.size()));
+        wanted_ = std::min(helpers, unsigned(threads_.size()));
+        open_ = true;
         ++generation_;
     }
     wake_.notify_all();
     work();
+    // The work is shared out as it is taken: once the caller's own call returns, nothing is
+    // left to take, and a thread that wakes only now (a busy machine can keep it waiting
+    // for milliseconds) must not be waited for. Those at work are.
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    open_ = false;
+    done_.wait(lock, [this] { return working_ == 0; });
     work_ = nullptr;
 }
 
@@ -47,11 +52,12 @@ void PackingThreads::Serve(unsigned index, std::uint64_t seen) {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
         if (stopping_) return;
         seen = generation_;
-        if (index >= wanted_) continue;
+        if (index >= wanted_ || !open_) continue;
+        ++working_;
         const std::function<void()>& work = *work_;
         lock.unlock();
         work();
         lock.lock();
-        if (--pending_ == 0) done_.notify_all();
+        if (--working_ == 0) done_.notify_all();
     }
 }

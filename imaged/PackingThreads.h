@@ -20,8 +20,10 @@ class PackingThreads {
     static PackingThreads& Shared();
 
     // Runs work() on the calling thread and on up to `helpers` kept threads at once, and
-    // returns when every call has returned. Fewer helpers when no more threads can be made.
-    // Calls from several threads take turns.
+    // returns when every call has returned. work() must share out what is to be done as it
+    // is taken, so that it is all done once the caller's call returns: a kept thread that
+    // has not started by then does not start at all. Fewer helpers when no more threads can
+    // be made. Calls from several threads take turns.
     void Run(unsigned helpers, const std::function<void()>& work);
 
   private:
@@ -33,7 +35,8 @@ class PackingThreads {
     std::vector<std::thread> threads_;
     const std::function<void()>* work_ = nullptr;
     std::uint64_t generation_ = 0;  // bumped by each Run
-    unsigned wanted_ = 0;           // threads 0 .. wanted_ - 1 take part in this one
-    unsigned pending_ = 0;          // of those, how many have not returned yet
+    unsigned wanted_ = 0;           // threads 0 .. wanted_ - 1 may take part in this one
+    bool open_ = false;             // and may still start on it
+    unsigned working_ = 0;          // how many have started and not returned
     bool stopping_ = false;
 };
