@@ -4,12 +4,16 @@
 #include <IL/il.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/ImageCheck.h"
 #include "engine/ImageHelperClient.h"
@@ -99,6 +103,36 @@ TEST_F(HostilePicturesTest, APictureThatNeedsMoreMemoryThanTheHelperMayHaveFails
     EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
     EXPECT_EQ(engine.GetSourceWidth(0), 9u);
     EXPECT_EQ(SharedImageHelper().HelperProcess(), helper);
+}
+
+TEST_F(HostilePicturesTest, AHelperKilledDuringADecodeFailsThatOpenAndTheNextOneWorks) {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "without its address-space limit the helper would take 4 GB if not killed";
+#endif
+    // A decode that takes a second or more: frame after frame of 10000 x 10000.
+    const std::string name = dir.File("frames.gif");
+    testsupport::WriteBytes(name, ManyFramedGif(10000, 10000, 40));
+    StereoEngine engine;
+    engine.InitGL();
+    ASSERT_TRUE(engine.OpenSource(0, good.c_str(), true));
+    const pid_t helper = SharedImageHelper().HelperProcess();
+    ASSERT_GT(helper, 0);
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        // Killed once the decode is well under way: half a gigabyte of frames.
+        for (int wait = 0; wait < 4000 && !killed; ++wait) {
+            if (StatusKb(helper, "VmRSS:") > 512 * 1024) killed = kill(helper, SIGKILL) == 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    EXPECT_FALSE(engine.OpenSource(0, name.c_str(), true));
+    killer.join();
+    ASSERT_TRUE(killed) << "the decode ended before it could be killed";
+    EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::DamagedPicture)
+        << SourceFailureReason(engine.GetOpenFailure(0));
+    EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
+    EXPECT_EQ(engine.GetSourceWidth(0), 9u);
+    EXPECT_NE(SharedImageHelper().HelperProcess(), helper);
 }
 
 TEST_F(HostilePicturesTest, AThousandOpensWithACrashEveryTenthLeaveMemoryAndDescriptorsFlat) {
