@@ -19,14 +19,7 @@
 #include "engine/ImageHelperClient.h"
 #include "engine/StereoEngine.h"
 #include "tests/support/GLTestWindow.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SANITIZED_BUILD 1
-#endif
-#endif
+#include "tests/support/SanitizedBuild.h"
 
 namespace {
 

@@ -18,15 +18,8 @@
 #include "engine/ImageHelperClient.h"
 #include "engine/ImageTypes.h"
 #include "tests/imaged/TestPrograms.h"
+#include "tests/support/SanitizedBuild.h"
 #include "tests/support/TestSupport.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SANITIZED_BUILD 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SANITIZED_BUILD 1
-#endif
-#endif
 
 namespace {
 
