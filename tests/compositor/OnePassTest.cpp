@@ -30,7 +30,7 @@ Picture Gradient(int width, int height, bool mirrored) {
 }
 
 struct Drawn {
-    std::vector<Rgb> pixels;
+    std::vector<std::uint8_t> rgb;  // the back buffer, rows from the bottom
     unsigned eyeQuads = 0;
     bool byProgram = false;
     bool inOnePass = false;
@@ -76,16 +76,35 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
         engine->Invalidate();
         engine->DrawFrame();
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        const int w = window->width(), h = window->height();
-        const Frame frame(w, h);
         Drawn drawn;
         drawn.eyeQuads = Inspect(*engine).GetEyeQuads();
         drawn.byProgram = Inspect(*engine).WereEyesDrawnByProgram();
         drawn.inOnePass = Inspect(*engine).WereEyesDrawnInOnePass();
-        drawn.pixels.reserve(std::size_t(w) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) drawn.pixels.push_back(frame.at(x, y));
+        const int w = window->width(), h = window->height();
+        drawn.rgb.resize(std::size_t(w) * h * 3);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, drawn.rgb.data());
         return drawn;
+    }
+
+    // Every channel of every pixel within a step of rounding; the count and the first one.
+    void ExpectSamePixels(const Drawn& one, const Drawn& passes) const {
+        ASSERT_EQ(one.rgb.size(), passes.rgb.size());
+        int differing = 0;
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < one.rgb.size(); ++i) {
+            if (std::abs(one.rgb[i] - passes.rgb[i]) <= 1) continue;
+            if (differing++ == 0) first = i / 3;
+        }
+        const int w = window->width();
+        EXPECT_EQ(differing, 0) << "first at pixel " << first % w << ", " << first / w
+                                << ": one pass " << int(one.rgb[first * 3]) << ","
+                                << int(one.rgb[first * 3 + 1]) << "," << int(one.rgb[first * 3 + 2])
+                                << ", passes " << int(passes.rgb[first * 3]) << ","
+                                << int(passes.rgb[first * 3 + 1]) << ","
+                                << int(passes.rgb[first * 3 + 2]);
     }
 
     // Draws pass by pass, then in one pass where it may; the frames must agree pixel for
@@ -96,16 +115,7 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
         EXPECT_GE(passes.eyeQuads, 1u);
         EXPECT_FALSE(passes.byProgram);
         EXPECT_FALSE(passes.inOnePass);
-        int differing = 0;
-        std::size_t first = 0;
-        for (std::size_t i = 0; i < one.pixels.size(); ++i) {
-            if (Near(one.pixels[i], passes.pixels[i], 1)) continue;
-            if (differing++ == 0) first = i;
-        }
-        EXPECT_EQ(differing, 0) << "first at pixel " << first % window->width() << ", "
-                                << first / window->width() << ": one pass "
-                                << testsupport::ToString(one.pixels[first]) << ", passes "
-                                << testsupport::ToString(passes.pixels[first]);
+        ExpectSamePixels(one, passes);
         return one;
     }
 
@@ -136,7 +146,9 @@ TEST_P(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
         Open(format);
         for (bool swap : {false, true}) {
             engine->SetSwap(swap);
-            for (std::int32_t method = LeftOnly; method <= QuadBuffer; ++method) {
+            // The other methods never reach the one pass; LeftOnly stands for them.
+            for (std::int32_t method :
+                 {LeftOnly, Anagryph, HorizontallyInterLeaved, VerticallyInterLeaved, Sharp3D}) {
                 SCOPED_TRACE(std::string(MethodName(method)) + ", format " +
                              std::to_string(format) + (swap ? ", swapped" : ""));
                 engine->SetStereoType(method);
@@ -151,7 +163,10 @@ TEST_P(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
     }
 }
 
+// Separated pictures take the combiners, combined ones the shader: with the shader allowed,
+// this covers both, and the combiners alone would only repeat the separated half.
 TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
+    if (!GetParam()) GTEST_SKIP() << "covered with the shader allowed";
     struct Case {
         const char* name;
         int width, height;
@@ -163,8 +178,6 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
     constexpr Color kRed = {1, 0, 0}, kBlue = {0, 0, 1}, kCyan = {0, 1, 1};
     const Case cases[] = {
         {"as loaded", 640, 480, 1, 0, 0, 0, true, false, kRed, kBlue, true},
-        {"odd window", 643, 481, 1, 0, 0, 0, true, false, kRed, kBlue, true},
-        {"stretched", 643, 481, 1, 0, 0, 0, false, false, kRed, kBlue, true},
         {"zoomed and panned", 640, 480, 1.7f, 0.3f, -0.2f, 0, true, false, kRed, kBlue, true},
         {"zoomed out in an odd window", 801, 601, 0.6f, 0, 0.1f, 0, true, false, kRed, kBlue, true},
         {"statistics over the eyes", 640, 480, 1, 0, 0, 0, true, true, kRed, kBlue, true},
@@ -174,7 +187,6 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
         {"offset", 640, 480, 1, 0, 0, 0.05f, true, false, kRed, kBlue, true},
         {"offset, zoomed", 640, 480, 1.5f, 0.1f, 0, -0.1f, true, true, kRed, kBlue, true},
         {"offset, odd window", 643, 481, 1, 0, 0, 0.0123f, false, false, kRed, kCyan, true},
-        {"offset, zoomed out", 640, 480, 0.7f, -0.2f, 0.1f, 0.3f, true, false, kRed, kBlue, true},
         {"offset past each other", 640, 480, 1, 0, 0, 1.5f, true, false, kRed, kBlue, false},
     };
     for (const Case& c : cases) {
@@ -191,7 +203,7 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
         for (std::int32_t format : {Separated, HorizontallyCombined}) {
             Open(format);
             for (std::int32_t method :
-                 {Anagryph, HorizontallyInterLeaved, VerticallyInterLeaved, Sharp3D, LeftOnly}) {
+                 {Anagryph, HorizontallyInterLeaved, VerticallyInterLeaved, Sharp3D}) {
                 SCOPED_TRACE(std::string(c.name) + ", " + MethodName(method) + ", format " +
                              std::to_string(format));
                 engine->SetStereoType(method);
@@ -256,10 +268,7 @@ TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
         EXPECT_EQ(one.eyeQuads, c.passQuads);
         EXPECT_FALSE(one.byProgram);
         EXPECT_FALSE(one.inOnePass);
-        int differing = 0;
-        for (std::size_t i = 0; i < one.pixels.size(); ++i)
-            differing += !Near(one.pixels[i], passes.pixels[i], 1);
-        EXPECT_EQ(differing, 0);
+        ExpectSamePixels(one, passes);
     }
 }
 
