@@ -92,6 +92,9 @@ struct Prefetch {
 };
 
 Prefetch& ThePrefetch() {
+    // The helper's client is made first, so that it is destroyed last: a prefetch still
+    // running at exit is joined while the client it decodes through is still there.
+    SharedImageHelper();
     static Prefetch prefetch;
     return prefetch;
 }
