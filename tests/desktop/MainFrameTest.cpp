@@ -93,7 +93,11 @@ TEST_F(MainFrame, TheBarTogglesHideTheBarsAndAreSavedAtExit) {
         EXPECT_GT(grown.viewHeight, before.viewHeight) << toggle.bar;
         EXPECT_EQ(grown.frameHeight, before.frameHeight) << toggle.bar << ": " << grown;
         running.Xdotool("key F10");
-        Sizes lower = WaitForView(window, 641, 361);
+        // The view takes its size before the window manager shrinks the frame around it.
+        Sizes lower = WaitForSizes(window, [&](const Sizes& s) {
+            return s.viewWidth == 641 && s.viewHeight == 361 && s.frameWidth == 641 &&
+                   s.frameHeight < grown.frameHeight;
+        });
         EXPECT_EQ(before.frameHeight - lower.frameHeight, grown.viewHeight - before.viewHeight)
             << toggle.bar << ": " << lower;
         before = lower;
