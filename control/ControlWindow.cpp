@@ -3,6 +3,7 @@
 // of GL work, and the control's side of the shared command set.
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
@@ -15,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "control/DuovueCtrl.h"
 #include "control/InPlaceWindow.h"
@@ -36,6 +39,51 @@ constexpr int kDrawIntervalMs = 10;
 
 // A host that is not a wx program gets wx started here, without a main loop of its own: the
 // host's GTK loop delivers wx's events. A wx host's application is shared.
+// wx keeps GTK from setting the locale, as it must before GTK starts; in a host where GTK runs
+// already that comes too late, is harmless (the host chose its locale) and only warns. GTK's
+// warnings go through GLib's structured log, whose writer belongs to the host, so the one line
+// is taken out of what the start writes to standard error and the rest passes on.
+class LateLocaleWarningFilter {
+  public:
+    LateLocaleWarningFilter() {
+        std::fflush(stderr);
+        held_ = std::tmpfile();
+        saved_ = held_ ? dup(STDERR_FILENO) : -1;
+        if (saved_ >= 0) dup2(fileno(held_), STDERR_FILENO);
+    }
+    ~LateLocaleWarningFilter() {
+        if (saved_ < 0) {
+            if (held_) std::fclose(held_);
+            return;
+        }
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::rewind(held_);
+        std::string text;
+        char buffer[512];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, held_)) > 0;)
+            text.append(buffer, n);
+        std::fclose(held_);
+        const std::size_t warning = text.find("gtk_disable_setlocale() must be called");
+        if (warning != std::string::npos) {
+            std::size_t begin = text.rfind('\n', warning);
+            begin = begin == std::string::npos ? 0 : begin + 1;
+            // GLib puts an empty line before each message.
+            if (begin > 0 && (begin == 1 || text[begin - 2] == '\n') && text[begin - 1] == '\n')
+                --begin;
+            const std::size_t end = text.find('\n', warning);
+            text.erase(begin, end == std::string::npos ? std::string::npos : end + 1 - begin);
+        }
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+    }
+
+  private:
+    std::FILE* held_ = nullptr;
+    int saved_ = -1;
+};
+
 bool EnsureToolkit() {
     if (wxTheApp) return true;
     static bool tried = false, started = false;
@@ -44,7 +92,10 @@ bool EnsureToolkit() {
     wxApp::SetInstance(new wxApp());
     int argc = 0;
     char* argv[] = {nullptr};
-    started = wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit();
+    {
+        LateLocaleWarningFilter filter;
+        started = wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit();
+    }
     return started;
 }
 
@@ -332,9 +383,10 @@ class ControlWindow final : public InPlaceWindow {
                                                  rect.width, rect.height);
         if (!local_) {
             delete canvas_;
-            container_ =
-                new wxNativeContainerWindow(static_cast<wxNativeContainerWindowId>(parent));
-            container_->SetSize(rect.x, rect.y, rect.width, rect.height);
+            place_ = controlx11::MakePlace(parent, rect.x, rect.y, rect.width, rect.height);
+            container_ = new wxNativeContainerWindow(
+                static_cast<wxNativeContainerWindowId>(place_ ? place_ : parent));
+            container_->SetSize(0, 0, rect.width, rect.height);
             container_->Show();
             canvas_ = new ControlCanvas(container_, control, site, false);
             canvas_->SetSize(0, 0, rect.width, rect.height);
@@ -345,11 +397,15 @@ class ControlWindow final : public InPlaceWindow {
         // The canvas releases the engine's GL objects while its context still exists.
         delete canvas_;
         if (container_) container_->Destroy();
+        controlx11::DestroyPlace(place_);
         holder_->Destroy();
     }
 
     void SetRect(const DuvuRect& rect) override {
-        if (container_) container_->SetSize(rect.x, rect.y, rect.width, rect.height);
+        if (container_) {
+            controlx11::MovePlace(place_, rect.x, rect.y, rect.width, rect.height);
+            container_->SetSize(0, 0, rect.width, rect.height);
+        }
         canvas_->SetSize(0, 0, rect.width, rect.height);
         if (local_)
             controlx11::MoveInLocalContainer(canvas_->GetHandle(), rect.x, rect.y, rect.width,
@@ -380,6 +436,7 @@ class ControlWindow final : public InPlaceWindow {
     CDuovueCtrl& control_;
     wxFrame* holder_ = nullptr;
     wxNativeContainerWindow* container_ = nullptr;
+    std::uint64_t place_ = 0;  // our own window inside the host's, for the container
     ControlCanvas* canvas_ = nullptr;
     bool local_ = false;
     bool active_ = false;

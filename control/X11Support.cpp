@@ -63,6 +63,41 @@ void MoveInLocalContainer(GtkWidget* child, int x, int y, int width, int height)
     gtk_widget_size_allocate(child, &allocation);
 }
 
+std::uint64_t MakePlace(std::uint64_t parent, int x, int y, int width, int height) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || parent == 0) return 0;
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    // No background of its own: the canvas covers it, and the host's picture shows until then.
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;
+    gdk_x11_display_error_trap_push(display);
+    const Window place = XCreateWindow(xdisplay, parent, x, y, width, height, 0, CopyFromParent,
+                                       InputOutput, CopyFromParent, CWBackPixmap, &attributes);
+    XMapWindow(xdisplay, place);
+    XSync(xdisplay, False);
+    // The parent may have gone meanwhile.
+    if (gdk_x11_display_error_trap_pop(display) != 0) return 0;
+    return place;
+}
+
+void MovePlace(std::uint64_t place, int x, int y, int width, int height) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || place == 0) return;
+    gdk_x11_display_error_trap_push(display);
+    XMoveResizeWindow(GDK_DISPLAY_XDISPLAY(display), place, x, y, width, height);
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
+void DestroyPlace(std::uint64_t place) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || place == 0) return;
+    // Gone already with the host's window, when the host went first.
+    gdk_x11_display_error_trap_push(display);
+    XDestroyWindow(GDK_DISPLAY_XDISPLAY(display), place);
+    XSync(GDK_DISPLAY_XDISPLAY(display), False);
+    gdk_x11_display_error_trap_pop_ignored(display);
+}
+
 bool WindowExists(std::uint64_t xid) {
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display) || xid == 0) return false;

@@ -21,6 +21,13 @@ std::uint64_t XidOf(_GdkWindow* window);
 bool PutInLocalContainer(std::uint64_t parent, _GtkWidget* child, int x, int y, int width,
                          int height);
 void MoveInLocalContainer(_GtkWidget* child, int x, int y, int width, int height);
+// A window of our own inside `parent` (of any process) at the rectangle, unknown to GDK: the
+// toolkit's container of a foreign window takes it as a toplevel of its own and, when it goes,
+// unmaps and reparents it to the root, neither of which may happen to the host's window.
+// 0 when it could not be made.
+std::uint64_t MakePlace(std::uint64_t parent, int x, int y, int width, int height);
+void MovePlace(std::uint64_t place, int x, int y, int width, int height);
+void DestroyPlace(std::uint64_t place);
 // Whether an X window of this id exists on the display.
 bool WindowExists(std::uint64_t xid);
 // A GDK window for another window's id (one reference, the caller's), or null.

@@ -1,18 +1,24 @@
 /* A host that is a plain GTK3 program, not a wx one: it puts one control in place in an event
  * box of its window, lets it draw, and prints the colour at the control's centre and whether
- * any GL context is current on its thread.
- *   GtkHost PICTURE */
+ * any GL context is current on its thread. With --foreign the control's place is a window of
+ * another process instead, made with plain Xlib, as a host in another process would give it;
+ * with --drawing-area it is the window of a widget that holds no children.
+ *   GtkHost PICTURE [--foreign|--drawing-area] */
 #include <GL/glx.h>
+#include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "control/runtime/Duvu.h"
 
 static IDispatch* control;
 static IDuvuInPlaceObject* inPlace;
 static int frames;
+static uint64_t place;
 
 static HRESULT Put(const char* name, const char* text) {
     DISPID id = DISPID_UNKNOWN;
@@ -50,22 +56,78 @@ static gboolean Look(gpointer unused) {
     if (window) g_object_unref(window);
     printf("current context: %s\n", glXGetCurrentContext() ? "yes" : "none");
     inPlace->lpVtbl->InPlaceDeactivate(inPlace);
+    /* The host's window stays where it was, shown, once the control is gone from it. */
+    XWindowAttributes attributes;
+    Display* display = gdk_x11_get_default_xdisplay();
+    if (XGetWindowAttributes(display, place, &attributes))
+        printf("place after: %s\n", attributes.map_state == IsViewable ? "shown" : "hidden");
     inPlace->lpVtbl->Release(inPlace);
     control->lpVtbl->Release(control);
     gtk_main_quit();
     return G_SOURCE_REMOVE;
 }
 
+/* The other process: a mapped window of its own connection, its id written to `out`, kept
+ * until the host closes the pipe. */
+static void ForeignPlace(int out, int done) {
+    Display* display = XOpenDisplay(NULL);
+    if (!display) _exit(1);
+    Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 160, 120, 0, 0,
+                                        WhitePixel(display, DefaultScreen(display)));
+    XMapWindow(display, window);
+    XSync(display, False);
+    unsigned long id = window;
+    if (write(out, &id, sizeof id) != sizeof id) _exit(1);
+    char c;
+    while (read(done, &c, 1) > 0) {
+    }
+    XCloseDisplay(display);
+    _exit(0);
+}
+
+static pid_t other;
+static int otherDone = -1;
+
+static uint64_t StartForeignPlace(void) {
+    int ids[2], done[2];
+    if (pipe(ids) != 0 || pipe(done) != 0) return 0;
+    other = fork();
+    if (other == 0) {
+        close(ids[0]);
+        close(done[1]);
+        ForeignPlace(ids[1], done[0]);
+    }
+    close(ids[1]);
+    close(done[0]);
+    otherDone = done[1];
+    unsigned long id = 0;
+    if (other < 0 || read(ids[0], &id, sizeof id) != sizeof id) id = 0;
+    close(ids[0]);
+    return id;
+}
+
 int main(int argc, char** argv) {
+    const int foreign = argc == 3 && strcmp(argv[2], "--foreign") == 0;
+    const int drawingArea = argc == 3 && strcmp(argv[2], "--drawing-area") == 0;
+    if (argc != 2 && !foreign && !drawingArea) return 2;
+    /* Before the toolkit starts, so that the other process holds nothing of it. */
+    const uint64_t foreignPlace = foreign ? StartForeignPlace() : 0;
+    if (foreign && !foreignPlace) {
+        printf("no foreign window\n");
+        return 1;
+    }
     gtk_init(&argc, &argv);
-    if (argc != 2) return 2;
-    GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    GtkWidget* box = gtk_event_box_new();
-    gtk_widget_set_size_request(box, 160, 120);
-    gtk_container_add(GTK_CONTAINER(top), box);
-    gtk_widget_show_all(top);
-    GdkWindow* boxWindow = gtk_widget_get_window(box);
-    gdk_window_ensure_native(boxWindow);
+    place = foreignPlace;
+    if (!foreign) {
+        GtkWidget* top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GtkWidget* box = drawingArea ? gtk_drawing_area_new() : gtk_event_box_new();
+        gtk_widget_set_size_request(box, 160, 120);
+        gtk_container_add(GTK_CONTAINER(top), box);
+        gtk_widget_show_all(top);
+        GdkWindow* boxWindow = gtk_widget_get_window(box);
+        gdk_window_ensure_native(boxWindow);
+        place = GDK_WINDOW_XID(boxWindow);
+    }
 
     DuvuGuid clsid;
     HRESULT hr = DuvuCLSIDFromProgID("DUOVUE.DuovueCtrl.1", &clsid);
@@ -83,8 +145,7 @@ int main(int argc, char** argv) {
     printf("put: 0x%08X\n", (unsigned)Put("LeftFile", argv[1]));
     control->lpVtbl->QueryInterface(control, &IID_IDuvuInPlaceObject, (void**)&inPlace);
     DuvuRect rect = {0, 0, 160, 120};
-    hr = inPlace ? inPlace->lpVtbl->InPlaceActivate(inPlace, GDK_WINDOW_XID(boxWindow), &rect, NULL)
-                 : E_NOINTERFACE;
+    hr = inPlace ? inPlace->lpVtbl->InPlaceActivate(inPlace, place, &rect, NULL) : E_NOINTERFACE;
     printf("in place: 0x%08X\n", (unsigned)hr);
     if (FAILED(hr)) return 1;
 
@@ -93,9 +154,8 @@ int main(int argc, char** argv) {
     IDuvuInPlaceObject* secondInPlace = NULL;
     if (SUCCEEDED(DuvuCreateInstance(&clsid, &IID_IDispatch, (void**)&second))) {
         second->lpVtbl->QueryInterface(second, &IID_IDuvuInPlaceObject, (void**)&secondInPlace);
-        printf("bogus window: 0x%08X\n",
-               (unsigned)secondInPlace->lpVtbl->InPlaceActivate(secondInPlace, 0x3FFFFFFF, &rect,
-                                                                 NULL));
+        printf("bogus window: 0x%08X\n", (unsigned)secondInPlace->lpVtbl->InPlaceActivate(
+                                             secondInPlace, 0x3FFFFFFF, &rect, NULL));
         secondInPlace->lpVtbl->Release(secondInPlace);
         second->lpVtbl->Release(second);
     }
@@ -108,5 +168,9 @@ int main(int argc, char** argv) {
     Put("BaseColor", "0");
     g_timeout_add(50, Look, NULL);
     gtk_main();
+    if (otherDone >= 0) {
+        close(otherDone);
+        waitpid(other, NULL, 0);
+    }
     return 0;
 }

@@ -231,19 +231,36 @@ TEST_F(HostProgram, APageWithBadObjectsSaysSoForEachAndTheRestStillWorks) {
     EXPECT_TRUE(run.Has("huge placed")) << run.output;
 }
 
+// Whatever window the host gives, the toolkit has nothing to complain of: its warnings name
+// a wrong state of a window or widget of ours.
+bool ToolkitComplains(const std::string& out) {
+    for (const char* what : {"-CRITICAL", "-WARNING", "-ERROR"})
+        if (out.find(what) != std::string::npos) return true;
+    return false;
+}
+
 TEST_F(HostProgram, TheControlDrawsInsideAPlainGtkProgramAndLeavesNoContextCurrent) {
     const std::string red = PictureFile("red.png", 64, 48, {200, 30, 30});
-    Program host(display, user, GTKHOST_PATH, {red});
-    ASSERT_EQ(host.WaitForExit(), 0) << host.Output();
-    const std::string out = host.Output();
-    EXPECT_NE(out.find("put: 0x00000000"), std::string::npos) << out;
-    EXPECT_NE(out.find("in place: 0x00000000"), std::string::npos) << out;
-    EXPECT_NE(out.find("current context: none"), std::string::npos) << out;
-    EXPECT_NE(out.find("bogus window: 0x80004005"), std::string::npos) << out;
-    EXPECT_NE(out.find("picture: 0x00000000 FF0000"), std::string::npos) << out;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(out, m, std::regex("centre (\\d+) (\\d+) (\\d+)"))) << out;
-    EXPECT_TRUE(Near({Byte(m[1]), Byte(m[2]), Byte(m[3])}, {200, 30, 30})) << out;
+    // The host's own container, a window of another process, a widget's window that holds
+    // no children.
+    for (const char* place : {"", "--foreign", "--drawing-area"}) {
+        SCOPED_TRACE(place);
+        std::vector<std::string> args = {red};
+        if (*place) args.push_back(place);
+        Program host(display, user, GTKHOST_PATH, args);
+        ASSERT_EQ(host.WaitForExit(), 0) << host.Output();
+        const std::string out = host.Output();
+        EXPECT_NE(out.find("put: 0x00000000"), std::string::npos) << out;
+        EXPECT_NE(out.find("in place: 0x00000000"), std::string::npos) << out;
+        EXPECT_NE(out.find("current context: none"), std::string::npos) << out;
+        EXPECT_NE(out.find("bogus window: 0x80004005"), std::string::npos) << out;
+        EXPECT_NE(out.find("picture: 0x00000000 FF0000"), std::string::npos) << out;
+        EXPECT_NE(out.find("place after: shown"), std::string::npos) << out;
+        EXPECT_FALSE(ToolkitComplains(out)) << out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex("centre (\\d+) (\\d+) (\\d+)"))) << out;
+        EXPECT_TRUE(Near({Byte(m[1]), Byte(m[2]), Byte(m[3])}, {200, 30, 30})) << out;
+    }
 }
 
 TEST_F(HostProgram, UIDeactivationStopsAPlayingMovieAtTheStart) {
