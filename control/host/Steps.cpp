@@ -3,10 +3,16 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <sstream>
+
+#include "control/host/Page.h"
 
 namespace host {
 
 namespace {
+
+// As large as the page's own objects may be.
+constexpr int kMaxPlace = kMaxObjectSide;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -85,6 +91,23 @@ std::optional<Step> ParseStep(std::string_view text, std::string& why) {
         why = std::string("no object id after ") + keyword;
         return std::nullopt;
     }
+    if (word("place")) {
+        // place ID X Y WIDTH HEIGHT
+        std::istringstream in(rest("place"));
+        std::string id, extra;
+        DuvuRect& r = step.rect;
+        if (in >> id >> r.x >> r.y >> r.width >> r.height && !(in >> extra) && IsName(id) &&
+            r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x <= kMaxPlace &&
+            r.y <= kMaxPlace && r.width <= kMaxPlace && r.height <= kMaxPlace) {
+            step.kind = StepKind::Place;
+            step.id = id;
+            return step;
+        }
+        why =
+            "place takes an object id, X and Y from 0 and a width and height from 1, each up to " +
+            std::to_string(kMaxPlace);
+        return std::nullopt;
+    }
     // For scripts that act on the page from outside: the steps go on once the file exists.
     if (text.substr(0, 9) == "wait for ") {
         step.kind = StepKind::WaitFor;
@@ -108,7 +131,7 @@ std::optional<Step> ParseStep(std::string_view text, std::string& why) {
     if (dot == std::string_view::npos || !IsName(text.substr(0, dot))) {
         why =
             "not a step: expected ID.Name, ID.Name=VALUE, ID.Method(...), save, deactivate, "
-            "wait, shot or quit";
+            "place, wait, shot or quit";
         return std::nullopt;
     }
     step.id = std::string(text.substr(0, dot));

@@ -10,15 +10,28 @@
 
 namespace host {
 
-enum class StepKind { Get, Set, Call, Save, Deactivate, Modified, Wait, WaitFor, Shot, Quit };
+enum class StepKind {
+    Get,
+    Set,
+    Call,
+    Save,
+    Deactivate,
+    Modified,
+    Place,
+    Wait,
+    WaitFor,
+    Shot,
+    Quit
+};
 
 struct Step {
     StepKind kind;
-    std::string id, name;           // Get, Set, Call; id alone for Deactivate, Modified
+    std::string id, name;           // Get, Set, Call; id alone for Deactivate, Modified, Place
     std::string value;              // Set
     std::vector<std::string> args;  // Call
     std::string file;               // Save, Shot, WaitFor
     int milliseconds = 0;           // Wait
+    DuvuRect rect{};                // Place: in the object's box on the page
 };
 
 // Nothing when the text is no step; `why` then says what is wrong.

@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -114,6 +115,7 @@ struct ObjectSite final : IDispatch, IDuvuInPlaceSite {
     IDuvuInPlaceObject* inPlace = nullptr;
     IConnectionPoint* events = nullptr;
     std::uint32_t cookie = 0;
+    DuvuRect rect{};  // the control's place in its box
 
     // Both faces live as long as the host: references only show balance.
     HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
@@ -211,11 +213,7 @@ class HostFrame final : public wxFrame {
     // Once the frame is on the screen: every control is created and put in place.
     void OpenControls() {
         for (auto& site : sites_) Create(*site);
-        for (auto& site : sites_) {
-            const wxPoint at = site->window->GetPosition();
-            std::printf("%s placed %d %d %d %d\n", site->object.id.c_str(), at.x, at.y,
-                        site->object.width, site->object.height);
-        }
+        for (auto& site : sites_) PrintPlace(*site);
         std::fflush(stdout);
         CheckNoContext("opening the page");
         CallAfter([this] { RunSteps(); });
@@ -284,11 +282,39 @@ class HostFrame final : public wxFrame {
         site.control->QueryInterface(&IID_IDuvuInPlaceObject,
                                      reinterpret_cast<void**>(&site.inPlace));
         const std::uint64_t parent = controlx11::XidOf(site.window->GTKGetDrawingWindow());
-        const DuvuRect rect{0, 0, site.object.width, site.object.height};
-        hr = site.inPlace ? site.inPlace->InPlaceActivate(parent, &rect, &site) : E_NOINTERFACE;
+        site.rect = {0, 0, site.object.width, site.object.height};
+        hr =
+            site.inPlace ? site.inPlace->InPlaceActivate(parent, &site.rect, &site) : E_NOINTERFACE;
         if (FAILED(hr))
             std::fprintf(stderr, "duvuhost: object \"%s\" cannot be put in place: error %s\n",
                          site.object.id.c_str(), FormatError(hr).c_str());
+    }
+
+    // Where the control is in the frame, for scripts that photograph the page.
+    static void PrintPlace(const ObjectSite& site) {
+        const wxPoint at = site.window->GetPosition();
+        std::printf("%s placed %d %d %d %d\n", site.object.id.c_str(), at.x + site.rect.x,
+                    at.y + site.rect.y, site.rect.width, site.rect.height);
+    }
+
+    // The host moves and sizes the control's place in its box, the box growing to hold it.
+    void Place(ObjectSite& site, const DuvuRect& rect) {
+        const wxSize box = site.window->GetSize();
+        const wxSize needed(std::max(box.x, rect.x + rect.width),
+                            std::max(box.y, rect.y + rect.height));
+        if (needed != box) {
+            site.window->SetMinSize(needed);
+            site.window->SetSize(needed);
+            GetSizer()->SetSizeHints(this);
+            Layout();
+        }
+        const HRESULT hr = site.inPlace->SetObjectRect(&rect);
+        if (FAILED(hr)) {
+            std::printf("%s.place: error %s\n", site.object.id.c_str(), FormatError(hr).c_str());
+            return;
+        }
+        site.rect = rect;
+        PrintPlace(site);
     }
 
     void CloseControls() {
@@ -369,6 +395,10 @@ class HostFrame final : public wxFrame {
             persist->Release();
             return;
         }
+        if (step.kind == StepKind::Place) {
+            if (site->inPlace) Place(*site, step.rect);
+            return;
+        }
         if (step.kind == StepKind::Deactivate) {
             if (active_ == site)
                 Deactivate();
@@ -424,8 +454,9 @@ class HostFrame final : public wxFrame {
         if (!out.flush()) std::fprintf(stderr, "duvuhost: cannot write %s\n", file.c_str());
     }
 
-    // The frame as a person sees it, with each control's own window laid over it: a GL window
-    // need not share its parent's depth, and then the parent's picture does not hold it.
+    // The frame as a person sees it, with each control's own window laid over it where it is:
+    // a GL window need not share its parent's depth, and then the parent's picture does not
+    // hold it.
     void Shot(const std::string& file) {
         GdkWindow* top = gtk_widget_get_window(GetHandle());
         const wxSize size = GetClientSize();
@@ -439,9 +470,13 @@ class HostFrame final : public wxFrame {
             if (!site->inPlace || FAILED(site->inPlace->GetWindow(&xid)) || !xid) continue;
             GdkWindow* own = controlx11::ForeignWindow(xid);
             if (!own) continue;
-            const wxPoint at = site->window->GetPosition();
-            const int w = std::min(site->object.width, size.x - at.x),
-                      h = std::min(site->object.height, size.y - at.y);
+            // Where the control's window really is, not where it was asked to be.
+            int ownX = 0, ownY = 0, topX = 0, topY = 0;
+            gdk_window_get_origin(own, &ownX, &ownY);
+            gdk_window_get_origin(top, &topX, &topY);
+            const wxPoint at(ownX - topX, ownY - topY);
+            const int w = std::min(gdk_window_get_width(own), size.x - at.x),
+                      h = std::min(gdk_window_get_height(own), size.y - at.y);
             if (GdkPixbuf* part =
                     w > 0 && h > 0 ? gdk_pixbuf_get_from_window(own, 0, 0, w, h) : nullptr) {
                 gdk_pixbuf_copy_area(part, 0, 0, w, h, picture, at.x, at.y);

@@ -2,7 +2,9 @@
 // put in place on a page, driven by the host's steps, photographed and saved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -26,12 +28,19 @@ struct Placed {
 struct HostRun {
     int status = -1;
     std::string output;
+    // Every place the host printed for the control, in order.
+    std::vector<Placed> Places(const std::string& id) const {
+        std::vector<Placed> places;
+        const std::regex placed(id + " placed (\\d+) (\\d+) (\\d+) (\\d+)");
+        for (auto m = std::sregex_iterator(output.begin(), output.end(), placed);
+             m != std::sregex_iterator(); ++m)
+            places.push_back(
+                {std::stoi((*m)[1]), std::stoi((*m)[2]), std::stoi((*m)[3]), std::stoi((*m)[4])});
+        return places;
+    }
     Placed Where(const std::string& id) const {
-        std::smatch m;
-        Placed p;
-        if (std::regex_search(output, m, std::regex(id + " placed (\\d+) (\\d+) (\\d+) (\\d+)")))
-            p = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
-        return p;
+        const std::vector<Placed> places = Places(id);
+        return places.empty() ? Placed{} : places.back();
     }
     bool Has(const std::string& line) const { return output.find(line) != std::string::npos; }
 };
@@ -91,6 +100,14 @@ std::uint8_t Byte(const std::ssub_match& text) {
 bool Near(Rgb a, Rgb b) {
     auto close = [](int x, int y) { return std::abs(x - y) <= 8; };
     return close(a.r, b.r) && close(a.g, b.g) && close(a.b, b.b);
+}
+
+// Whatever window the host gives, the toolkit has nothing to complain of: its warnings name
+// a wrong state of a window or widget of ours.
+bool ToolkitComplains(const std::string& out) {
+    for (const char* what : {"-CRITICAL", "-WARNING", "-ERROR"})
+        if (out.find(what) != std::string::npos) return true;
+    return false;
 }
 
 TEST_F(HostProgram, TwoControlsOnOnePageDrawTheirOwnPictureAndMethodWithNoContextLeftCurrent) {
@@ -231,12 +248,67 @@ TEST_F(HostProgram, APageWithBadObjectsSaysSoForEachAndTheRestStillWorks) {
     EXPECT_TRUE(run.Has("huge placed")) << run.output;
 }
 
-// Whatever window the host gives, the toolkit has nothing to complain of: its warnings name
-// a wrong state of a window or widget of ours.
-bool ToolkitComplains(const std::string& out) {
-    for (const char* what : {"-CRITICAL", "-WARNING", "-ERROR"})
-        if (out.find(what) != std::string::npos) return true;
-    return false;
+TEST_F(HostProgram, TheCanvasFollowsItsPlaceAndDrawsThePictureAtTheNewSize) {
+    // A 4:3 picture fits its place with bars of the base colour beside or above it.
+    const Rgb red{200, 30, 30}, blue{0, 0, 255};
+    const std::string picture = PictureFile("red.png", 64, 48, red);
+    const std::string page = WritePage(
+        "place.html", Object("c", 240, 180,
+                             Param("LeftFileName", picture) + Param("RightFileName", picture) +
+                                 Param("BaseColor", "16711680")));
+    const struct {
+        const char* step;
+        Placed place;  // in the object's box
+    } cases[] = {
+        {"place c 20 10 120 90", {20, 10, 120, 90}},    // moved and smaller
+        {"place c 10 30 200 75", {10, 30, 200, 75}},    // wide: bars at the sides
+        {"place c 30 20 280 210", {30, 20, 280, 210}},  // beyond the box, which grows
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        const std::string shot = user.dir.File("place.png");
+        HostRun run = Host(page, {"wait 200", c.step, "wait 300", "shot " + shot, "quit"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(ToolkitComplains(run.output)) << run.output;
+        const std::vector<Placed> places = run.Places("c");
+        ASSERT_EQ(places.size(), 2u) << run.output;
+        const Placed box = places[0], p = places[1];
+        ASSERT_EQ(p.x, box.x + c.place.x) << run.output;
+        ASSERT_EQ(p.y, box.y + c.place.y) << run.output;
+        ASSERT_EQ(p.width, c.place.width) << run.output;
+        ASSERT_EQ(p.height, c.place.height) << run.output;
+        const testsupport::Picture shown = testsupport::ReadPng(shot);
+        ASSERT_GE(shown.width, p.x + p.width + 4) << run.output;
+        ASSERT_GE(shown.height, p.y + p.height + 4) << run.output;
+        // Where the picture itself lies in the place when it is fitted at the new size.
+        const int pw = std::min(p.width, p.height * 4 / 3), ph = pw * 3 / 4;
+        const int px = p.x + (p.width - pw) / 2, py = p.y + (p.height - ph) / 2;
+        auto expected = [&](int x, int y) -> std::optional<Rgb> {
+            if (x < p.x || y < p.y || x >= p.x + p.width || y >= p.y + p.height)
+                return std::nullopt;  // the host's, whatever colour it is
+            return x >= px && x < px + pw && y >= py && y < py + ph ? red : blue;
+        };
+        // Three pixels either side of each edge of the place and of the picture, through the
+        // middle of the place.
+        const int cx = p.x + p.width / 2, cy = p.y + p.height / 2;
+        std::vector<std::pair<int, int>> probes = {{cx, cy}};
+        for (int edge : {p.x, p.x + p.width, px, px + pw})
+            for (int d : {-3, 3}) probes.push_back({edge + d, cy});
+        for (int edge : {p.y, p.y + p.height, py, py + ph})
+            for (int d : {-3, 3}) probes.push_back({cx, edge + d});
+        for (auto [x, y] : probes) {
+            const Rgb seen = shown.at(x, y);
+            const std::optional<Rgb> want = expected(x, y);
+            if (want)
+                EXPECT_TRUE(Near(seen, *want))
+                    << x << "," << y << ": " << testsupport::ToString(seen) << " expected "
+                    << testsupport::ToString(*want);
+            else
+                EXPECT_FALSE(Near(seen, red) || Near(seen, blue))
+                    << x << "," << y
+                    << " outside the place shows the control: " << testsupport::ToString(seen);
+        }
+    }
 }
 
 TEST_F(HostProgram, TheControlDrawsInsideAPlainGtkProgramAndLeavesNoContextCurrent) {

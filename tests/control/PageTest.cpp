@@ -121,8 +121,18 @@ TEST(HostSteps, EveryFormReadsAsItsStep) {
     EXPECT_EQ(ParseStep("save /tmp/a b.html", why)->file, "/tmp/a b.html");
     EXPECT_EQ(ParseStep("wait for /tmp/go", why)->kind, StepKind::WaitFor);
     EXPECT_EQ(ParseStep("wait for /tmp/go", why)->file, "/tmp/go");
-    for (const char* bad : {"", "nothing", ".Zoom", "a.", "a.Open(x", "wait -1", "wait soon",
-                            "deactivate", "a b.Zoom", "wait for "})
+    const auto place = ParseStep("place a 0 5 120 90", why);
+    ASSERT_TRUE(place) << why;
+    EXPECT_EQ(place->kind, StepKind::Place);
+    EXPECT_EQ(place->id, "a");
+    EXPECT_EQ(place->rect.x, 0);
+    EXPECT_EQ(place->rect.y, 5);
+    EXPECT_EQ(place->rect.width, 120);
+    EXPECT_EQ(place->rect.height, 90);
+    for (const char* bad :
+         {"", "nothing", ".Zoom", "a.", "a.Open(x", "wait -1", "wait soon", "deactivate",
+          "a b.Zoom", "wait for ", "place a 1 2 3", "place a 1 2 3 4 5", "place a -1 0 10 10",
+          "place a 0 0 0 10", "place a 0 0 10 99999", "place a.b 0 0 10 10", "place a 0 0 1x 10"})
         EXPECT_FALSE(ParseStep(bad, why)) << bad;
 }
 
