@@ -9,6 +9,7 @@
 
 #include "tests/desktop/ProgramDriver.h"
 #include "tests/desktop/XdndSource.h"
+#include "tests/movie/MovieFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -32,15 +33,16 @@ class HostInput : public ::testing::Test {
         return path;
     }
 
-    // Starts the host on a page with one control "c" and the steps; `at` is the control's
-    // centre in the host's window once it is up.
-    std::unique_ptr<Program> Start(const std::string& params, const std::vector<std::string>& steps,
-                                   std::string& window, int& x, int& y) {
+    static std::string Control(const std::string& id, const std::string& params) {
+        return "<object id=" + id + " classid='progid:DUOVUE.DuovueCtrl.1' width=200 height=150>" +
+               params + "</object>";
+    }
+
+    // Starts the host on a page with the objects and the steps, once its window is up.
+    std::unique_ptr<Program> StartPage(const std::string& objects,
+                                       const std::vector<std::string>& steps, std::string& window) {
         const std::string page = user.dir.File("page.html");
-        testsupport::WriteBytes(page,
-                                "<html><body><object id=c classid='progid:DUOVUE.DuovueCtrl.1' "
-                                "width=200 height=150>" +
-                                    params + "</object></body></html>");
+        testsupport::WriteBytes(page, "<html><body>" + objects + "</body></html>");
         std::vector<std::string> args = {page};
         for (const std::string& s : steps) {
             args.push_back("--do");
@@ -48,14 +50,28 @@ class HostInput : public ::testing::Test {
         }
         auto host = std::make_unique<Program>(display, user, DUVUHOST_PATH, args);
         window = host->WaitForWindow("^duvuhost");
+        return host;
+    }
+
+    // The control's centre in the host's window once it is in place; false when it never was.
+    bool Centre(Program& host, const std::string& id, int& x, int& y) {
         std::smatch m;
-        for (int i = 0; i < 400 && !std::regex_search(placed_ = host->Output(), m,
-                                   std::regex("c placed (\\d+) (\\d+) (\\d+) (\\d+)"));
+        for (int i = 0; i < 400 && !std::regex_search(placed_ = host.Output(), m,
+                                   std::regex(id + " placed (\\d+) (\\d+) (\\d+) (\\d+)"));
              ++i)
             usleep(50000);
-        if (m.empty()) return host;
+        if (m.empty()) return false;
         x = std::stoi(m[1]) + std::stoi(m[3]) / 2;
         y = std::stoi(m[2]) + std::stoi(m[4]) / 2;
+        return true;
+    }
+
+    // Starts the host on a page with one control "c" and the steps; `at` is the control's
+    // centre in the host's window once it is up.
+    std::unique_ptr<Program> Start(const std::string& params, const std::vector<std::string>& steps,
+                                   std::string& window, int& x, int& y) {
+        auto host = StartPage(Control("c", params), steps, window);
+        Centre(*host, "c", x, y);
         return host;
     }
 
@@ -127,6 +143,42 @@ TEST_F(HostInput, CtrlWheelAloneZoomsAndKeysReachTheActiveControlThroughTheHost)
         "[^]*c modified = false\n[^]*c event NeedsResize\n[^]*c.StereoType = 1\nc modified = "
         "true\n");
     EXPECT_TRUE(std::regex_search(out, expected)) << out;
+}
+
+TEST_F(HostInput, ClickingASecondControlDeactivatesTheFirstWhoseMovieStopsAndKeysGoToTheSecond) {
+    const std::string movie = moviefixtures::Path(moviefixtures::kAvi);
+    ASSERT_FALSE(movie.empty());
+    const std::string red = PictureFile("red.png", {200, 30, 30});
+    std::string window;
+    auto host = StartPage(
+        Control("a", "") + Control("b", "<param name=LeftFileName value='" + red + "'>"),
+        Join({{"a.Loop=true", "a.LeftFile=" + movie, "a.Play()", "wait 200", "a.IsPlaying"},
+              WaitFor("typed"),
+              {"a.IsPlaying", "a.GetPosition()", "a.StereoType", "b.StereoType", "quit"}}),
+        window);
+    ASSERT_FALSE(window.empty());
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    ASSERT_TRUE(Centre(*host, "a", ax, ay)) << host->Output();
+    ASSERT_TRUE(Centre(*host, "b", bx, by)) << host->Output();
+    ASSERT_TRUE(WaitForOutput(*host, "a.IsPlaying = true", 1)) << host->Output();
+    auto click = [&](int x, int y) {
+        return host->Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
+                             std::to_string(y) + " click 1");
+    };
+    ASSERT_TRUE(click(ax, ay));
+    ASSERT_TRUE(WaitForOutput(*host, "a activated", 1)) << host->Output();
+    ASSERT_TRUE(click(bx, by));
+    ASSERT_TRUE(WaitForOutput(*host, "b activated", 1)) << host->Output();
+    ASSERT_TRUE(host->Xdotool("key t"));
+    Go("typed");
+    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+    const std::string out = host->Output();
+    const std::regex expected(
+        "a activated\n[^]*a deactivated\nb activated\n[^]*b event NeedsResize\n[^]*"
+        "a.IsPlaying = false\na.GetPosition = 0\na.StereoType = 0\nb.StereoType = 1\n");
+    EXPECT_TRUE(std::regex_search(out, expected)) << out;
+    // The key reached the second control alone.
+    EXPECT_EQ(out.find("a event NeedsResize", out.find("b activated")), std::string::npos) << out;
 }
 
 TEST_F(HostInput, AStereoMethodFromTheContextMenuFiresNeedsResizeAndMarksModified) {
