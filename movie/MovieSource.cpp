@@ -159,10 +159,10 @@ BuildOutcome MovieSource::AddFrameSink() {
     // The sink joins the pipeline's state only once a video stream reaches it: a sink that
     // waits for a frame that never comes would keep a file without video from prerolling.
     gst_element_set_locked_state(rendererFilter_, TRUE);
-    if (!gst_bin_add(GST_BIN(pipeline_), GST_ELEMENT(gst_object_ref(rendererFilter_)))) {
-        gst_object_unref(rendererFilter_);
+    // The bin takes a reference of its own (the sink is no longer floating); ours stays for
+    // Teardown, also when the bin refuses it. One more here would keep every sink alive.
+    if (!gst_bin_add(GST_BIN(pipeline_), rendererFilter_))
         return BuildOutcome::Failure(BuildOutcome::Step::RendererJoin, E_FAIL);
-    }
     return BuildOutcome::Built();
 }
 
