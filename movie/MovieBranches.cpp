@@ -209,10 +209,33 @@ const LateSeekingType kLateSeekingTypes[] = {
     {"video/mpeg", "systemstream"},
 };
 
+bool StillPicture(const GstCaps* caps) {
+    return gst_caps_get_size(caps) > 0 &&
+           g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "image/");
+}
+
+// The decoder's own type finder names the file's type; every later stage names a stream's
+// (the JPEG frames of a motion-JPEG movie are image/jpeg too). The decoder asks about its own
+// pad in front of the element's.
+bool FoundFileType(GstPad* pad) {
+    GstPad* target = GST_IS_GHOST_PAD(pad) ? gst_ghost_pad_get_target(GST_GHOST_PAD(pad))
+                                           : GST_PAD(gst_object_ref(pad));
+    if (target == nullptr) return false;
+    GstElement* owner = gst_pad_get_parent_element(target);
+    gst_object_unref(target);
+    if (owner == nullptr) return false;
+    GstElementFactory* factory = gst_element_get_factory(owner);
+    const bool typeFinder =
+        factory != nullptr &&
+        std::strcmp(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "typefind") == 0;
+    gst_object_unref(owner);
+    return typeFinder;
+}
+
 void OnHaveType(GstElement*, guint, GstCaps* caps, gpointer data) {
     auto& branches = *static_cast<MovieBranches*>(data);
     const GstStructure* structure = gst_caps_get_structure(caps, 0);
-    if (g_str_has_prefix(gst_structure_get_name(structure), "image/")) {
+    if (StillPicture(caps)) {
         std::lock_guard lock(branches.mutex);
         branches.stillPicture = true;
     }
@@ -229,9 +252,15 @@ void OnHaveType(GstElement*, guint, GstCaps* caps, gpointer data) {
 
 // Called for every stream the decoder finds, at every stage (demuxer, parser, decoder): the
 // stereo layout may be stated at one stage and dropped at the next.
-gboolean OnAutoplugContinue(GstElement*, GstPad*, GstCaps* caps, gpointer data) {
+gboolean OnAutoplugContinue(GstElement*, GstPad* pad, GstCaps* caps, gpointer data) {
     auto& branches = *static_cast<MovieBranches*>(data);
     std::lock_guard lock(branches.mutex);
+    // A file that is a still picture gets no demuxer: the build gives it up at once anyway,
+    // and the one for GIF files leaks its reader's context when its open is cut short.
+    if (FoundFileType(pad) && StillPicture(caps)) {
+        branches.stillPicture = true;
+        return FALSE;
+    }
     GatherMultiview(caps, branches.layout);
     return TRUE;
 }
