@@ -177,4 +177,62 @@ TEST_F(HostilePicturesTest, AThousandOpensWithACrashEveryTenthLeaveMemoryAndDesc
 #endif
 }
 
+// Opens that fail, each kind on its own: pictures the engine's checks refuse, one the helper
+// refuses, and a file that only the movie path tries. Each goes on to a movie build that
+// fails too, which is where a few kilobytes an open used to stay behind.
+TEST_F(HostilePicturesTest, OpensThatFailLeaveMemoryAndDescriptorsFlat) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool toTheHelper;  // passes the engine's own checks
+        SourceFailure failure;
+    };
+    const Case cases[] = {
+        {"junk.gif", std::string(600, 'x'), false, SourceFailure::DamagedPicture},
+        {"huge.gif", "GIF89a" + std::string(600, 'x'), false, SourceFailure::PictureTooLarge},
+        {"cut.gif", ManyFramedGif(64, 64, 0).substr(0, 19) + std::string(600, 'x'), true,
+         SourceFailure::DamagedPicture},
+        {"junk.avi", std::string(600, 'x'), false, SourceFailure::UnknownType},
+    };
+    StereoEngine engine;
+    engine.InitGL();
+#ifdef SANITIZED_BUILD
+    constexpr int kOpens = 100;
+#else
+    constexpr int kOpens = 500;
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.toTheHelper) {
+            ASSERT_EQ(
+                CheckImageBytes(IL_GIF, reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                c.bytes.size()),
+                DecodeFailure::None)
+                << "the engine's own checks must let it through to the helper";
+        }
+        const std::string name = dir.File(c.name);
+        testsupport::WriteBytes(name, c.bytes);
+        auto open = [&] {
+            const bool opened = engine.OpenSource(0, name.c_str(), true);
+            const SourceFailure failure = engine.GetOpenFailure(0);
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(failure, c.failure) << SourceFailureReason(failure);
+            return !opened && failure == c.failure;
+        };
+        // What the first failures set up once (the helper, the media framework's plugins)
+        // is there before anything is counted.
+        for (int i = 0; i < 20; ++i) ASSERT_TRUE(open());
+        const int descriptors = OpenDescriptors();
+        const long memory = StatusKb(0, "VmRSS:");
+        for (int i = 0; i < kOpens; ++i) ASSERT_TRUE(open()) << i;
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+#ifndef SANITIZED_BUILD
+        // A kilobyte an open would be half a megabyte; what is left of it is noise.
+        EXPECT_LT(StatusKb(0, "VmRSS:") - memory, 256) << "kB more after " << kOpens << " opens";
+#else
+        (void)memory;
+#endif
+    }
+}
+
 }  // namespace
