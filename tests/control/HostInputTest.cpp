@@ -93,6 +93,20 @@ class HostInput : public ::testing::Test {
         return {"wait for " + user.dir.File(name), "wait 300"};
     }
 
+    // The control registered from a folder of its own with `satellite` as its localize.so.
+    void RegisterWithSatellite(const std::string& satellite) {
+        namespace fs = std::filesystem;
+        const fs::path folder = user.dir.path() / "module";
+        fs::create_directories(folder);
+        const fs::path built = fs::path(DUVUCTRL_PATH).parent_path();
+        fs::copy_file(DUVUCTRL_PATH, folder / "DuvuCtrl.so");
+        fs::copy_file(satellite, folder / "localize.so");
+        for (const char* name : {"duovue.png", "duovue-imaged"})
+            if (fs::exists(built / name)) fs::copy_file(built / name, folder / name);
+        Program reg(display, user, DUVUREG_PATH, {(folder / "DuvuCtrl.so").string()});
+        ASSERT_EQ(reg.WaitForExit(), 0);
+    }
+
     PrivateDisplay display{true};
     UserFolders user;
     std::string placed_;
@@ -207,6 +221,31 @@ TEST_F(HostInput, AStereoMethodFromTheContextMenuFiresNeedsResizeAndMarksModifie
     EXPECT_TRUE(std::regex_search(out, expected)) << out;
 }
 
+TEST_F(HostInput, ASatellitesContextMenuIsTheOneTheControlShows) {
+    RegisterWithSatellite(CONTEXT_SATELLITE);
+    const std::string params =
+        "<param name=LeftFileName value='" + PictureFile("red.png", {200, 30, 30}) + "'>";
+    std::string window;
+    int x = 0, y = 0;
+    auto host =
+        Start(params,
+              Join({{"c.Swap", "modified c"}, WaitFor("chosen"), {"c.Swap", "modified c", "quit"}}),
+              window, x, y);
+    ASSERT_FALSE(window.empty());
+    ASSERT_GT(x, 0) << host->Output();
+    ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
+    // Q is the satellite's item alone.
+    ASSERT_TRUE(host->Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
+                              std::to_string(y) + " click 3"));
+    ASSERT_TRUE(host->Xdotool("sleep 0.5 key q"));
+    Go("chosen");
+    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+    const std::string out = host->Output();
+    EXPECT_NE(out.find("c.Swap = false\nc modified = false\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("c.Swap = true\nc modified = true\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("is not used"), std::string::npos) << out;
+}
+
 TEST_F(HostInput, ADroppedTxtLoadsAsASlideListAndWithShiftOpensAsTheRightSource) {
     const std::string red = PictureFile("red.png", {200, 30, 30});
     const std::string slide = user.dir.File("slide1.duv");
@@ -242,17 +281,7 @@ TEST_F(HostInput, ADroppedTxtLoadsAsASlideListAndWithShiftOpensAsTheRightSource)
 }
 
 TEST_F(HostInput, WithASatelliteBesideTheModuleTheAboutBoxComesFromIt) {
-    namespace fs = std::filesystem;
-    const fs::path folder = user.dir.path() / "module";
-    fs::create_directories(folder);
-    const fs::path built = fs::path(DUVUCTRL_PATH).parent_path();
-    fs::copy_file(DUVUCTRL_PATH, folder / "DuvuCtrl.so");
-    fs::copy_file(GERMAN_SATELLITE, folder / "localize.so");
-    for (const char* name : {"duovue.png", "duovue-imaged"})
-        if (fs::exists(built / name)) fs::copy_file(built / name, folder / name);
-    Program reg(display, user, DUVUREG_PATH, {(folder / "DuvuCtrl.so").string()});
-    ASSERT_EQ(reg.WaitForExit(), 0);
-
+    RegisterWithSatellite(GERMAN_SATELLITE);
     std::string window;
     int x = 0, y = 0;
     auto host = Start("", {"c.AboutBox()", "c.Zoom", "quit"}, window, x, y);
