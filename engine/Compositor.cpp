@@ -403,12 +403,20 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     return true;
 }
 
+unsigned EyeProgramOf(CompositorState& state) {
+    if (!state.EyeProgramAsked) {
+        state.EyeProgramAsked = true;
+        if (state.OnePass.program) state.EyeProgram = MakeEyeProgram();
+    }
+    return state.EyeProgram;
+}
+
 // Rows or columns of two eyes in one texture, the halves of a combined picture, read once a
 // pixel: the program moves each odd pixel's coordinates from the one eye's half to the other's.
 bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
-    if (state.EyeProgram == 0 || !state.ProgramAllowed || onePass.mixesWithinPixel) return false;
+    if (!state.ProgramAllowed || onePass.mixesWithinPixel) return false;
     const unsigned evenEye = onePass.evenEye, oddEye = evenEye ^ 1u;
     const TextureRect &even = parts[evenEye].rect, &odd = parts[oddEye].rect;
     // Halves of the same size, whatever rounding the clipping to a common range left.
@@ -418,13 +426,15 @@ bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart 
     if (SourceOfEye(view, evenEye).slot != SourceOfEye(view, oddEye).slot ||
         !same(even.s1 - even.s0, odd.s1 - odd.s0) || !same(even.t1 - even.t0, odd.t1 - odd.t0))
         return false;
+    const unsigned eyeProgram = EyeProgramOf(state);
+    if (eyeProgram == 0) return false;
 
     glBindTexture(GL_TEXTURE_2D,
                   parts_->playback.slots[SourceOfEye(view, evenEye).slot].texture.get());
     glLoadIdentity();
     glScalef(Zoom, Zoom, Zoom);
     glTranslatef(-PanX, PanY, 0.0f);
-    const EyeProgramPass program(state.EyeProgram, even, odd,
+    const EyeProgramPass program(eyeProgram, even, odd,
                                  FindMethodPlan(view.StereoType)->pattern == StencilPattern::Rows);
     DrawQuad(parts[evenEye].quad, even, 1.0f, 1.0f);
     state.EyesByProgram = true;

@@ -13,12 +13,18 @@ struct CompositorState {
     float FrameElapsed = 0.0f;        // seconds since the previous frame (0 on the first)
     float TransitionLevel = 0.0f;
     bool PatternDirty = false;
-    OnePassSupport OnePass;      // asked of the context at InitGL
-    bool OnePassAllowed = true;  // off, every method draws its eyes pass by pass
-    TextureId Pattern;           // the stencil pattern as the one pass reads it
-    unsigned EyeQuads = 0;       // quads the last frame drew for the eyes
-    unsigned EyeProgram = 0;     // the interleaving fragment shader, 0 without one
-    bool ProgramAllowed = true;  // off, the one pass keeps to the combiners
-    bool EyesByProgram = false;  // the last frame drew its eyes through the program
-    bool EyesInOnePass = false;  // the last frame drew what both eyes cover in one pass
+    OnePassSupport OnePass;        // asked of the context at InitGL
+    bool OnePassAllowed = true;    // off, every method draws its eyes pass by pass
+    TextureId Pattern;             // the stencil pattern as the one pass reads it
+    unsigned EyeQuads = 0;         // quads the last frame drew for the eyes
+    unsigned EyeProgram = 0;       // the interleaving fragment shader, 0 without one
+    bool EyeProgramAsked = false;  // EyeProgramOf has tried to make it in this context
+    bool ProgramAllowed = true;    // off, the one pass keeps to the combiners
+    bool EyesByProgram = false;    // the last frame drew its eyes through the program
+    bool EyesInOnePass = false;    // the last frame drew what both eyes cover in one pass
 };
+
+// The interleaving program, made at its first use: compiling it costs llvmpipe several
+// milliseconds, which a start in any method but the interleaves need not wait for. 0 where the
+// context offers no programs. GUI thread, with the engine's context current.
+unsigned EyeProgramOf(CompositorState& state);

@@ -70,7 +70,6 @@ void StereoEngine::InitGL() {
     parts_->textures = TextureSupportOf(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                                         reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
     parts_->compositor.OnePass = QueryOnePassSupport();
-    if (parts_->compositor.OnePass.program) parts_->compositor.EyeProgram = MakeEyeProgram();
 
     LoadArtwork();
 
@@ -124,6 +123,7 @@ void StereoEngine::ReleaseGL() {
         parts_->compositor.Pattern.Delete();
         DeleteEyeProgram(parts_->compositor.EyeProgram);
         parts_->compositor.EyeProgram = 0;
+        parts_->compositor.EyeProgramAsked = false;
     }
     parts_->textures = {};
     parts_->compositor.OnePass = {};

@@ -316,6 +316,28 @@ TEST_P(CompositorOnePass, MakesTheShaderWhereTheContextOffersIt) {
         << reinterpret_cast<const char*>(glGetString(GL_VERSION));
 }
 
+// Compiling the program is part of a start's wait, so a new context makes it only when an
+// interleave of a combined picture first draws through it.
+TEST_P(CompositorOnePass, MakesTheShaderOnlyWhenAFrameNeedsIt) {
+    engine->ReleaseGL();
+    engine->InitGL();
+    EXPECT_FALSE(Inspect(*engine).HasMadeEyeProgram());
+    Open(HorizontallyCombined);
+    for (std::int32_t method : {LeftOnly, Anagryph, Sharp3D}) {
+        engine->SetStereoType(method);
+        Draw(true);
+        EXPECT_FALSE(Inspect(*engine).HasMadeEyeProgram()) << MethodName(method);
+    }
+    Open(Separated);
+    engine->SetStereoType(HorizontallyInterLeaved);
+    Draw(true);
+    EXPECT_FALSE(Inspect(*engine).HasMadeEyeProgram());
+    Open(HorizontallyCombined);
+    const Drawn drawn = Draw(true);
+    EXPECT_EQ(Inspect(*engine).HasMadeEyeProgram(), shader);
+    EXPECT_EQ(drawn.byProgram, shader);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, CompositorOnePass, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "ShaderAllowed" : "CombinersOnly";

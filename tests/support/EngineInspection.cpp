@@ -99,6 +99,10 @@ bool EngineInspection::WereEyesDrawnByProgram() const {
 }
 
 bool EngineInspection::HasEyeProgram() const {
+    return EyeProgramOf(engine_.parts_->compositor) != 0;
+}
+
+bool EngineInspection::HasMadeEyeProgram() const {
     return engine_.parts_->compositor.EyeProgram != 0;
 }
 

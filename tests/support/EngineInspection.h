@@ -40,7 +40,10 @@ class EngineInspection {
     // Off, the one pass keeps to the texture combiners, as a context without programs does.
     void SetProgramAllowed(bool allowed);
     bool WereEyesDrawnByProgram() const;
+    // Whether the context gives the engine its interleaving program (made now if no frame has
+    // needed it yet); HasMadeEyeProgram tells whether one has been made, without making it.
     bool HasEyeProgram() const;
+    bool HasMadeEyeProgram() const;
     bool WereEyesDrawnInOnePass() const;
 
   private:
