@@ -182,8 +182,11 @@ int main(int argc, char** argv) {
     snapshotPath = std::getenv("DUOLITE_SNAPSHOT");
     frameLog = platform::FrameLog::FromEnvironment("DUOLITE_FRAME_LOG");
 
-    // The picture decodes while the GL driver loads and the window comes up.
+    // The picture decodes, and the overlay's fonts are rasterised, while the GL driver loads
+    // and the window comes up.
     PrefetchPicture(options.leftName.c_str());
+    engine = new StereoEngine();
+    engine->PrepareFonts();
     glutInit(&argc, argv);
     unsigned mode = GLUT_DOUBLE | GLUT_RGBA | GLUT_STENCIL;
     if (options.quadBuffer) mode |= GLUT_STEREO;
@@ -204,7 +207,6 @@ int main(int argc, char** argv) {
     glutInitWindowPosition(100, 100);
     glutCreateWindow("Duolite");
 
-    engine = new StereoEngine();
     if (options.quadBuffer) {
         GLboolean stereo = GL_FALSE;
         glGetBooleanv(GL_STEREO, &stereo);

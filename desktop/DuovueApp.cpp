@@ -112,6 +112,8 @@ bool DuovueApp::OnInit() {
 
     // 5. The engine and the slide list bound to it.
     engine_ = std::make_unique<StereoEngine>();
+    // Its fonts are rasterised while the frame and the view's GL come up.
+    engine_->PrepareFonts();
     slides_ = std::make_unique<SlideList>();
     slides_->SetEngine(engine_.get());
 

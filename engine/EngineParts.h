@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/CompositorState.h"
+#include "engine/EarlyFonts.h"
 #include "engine/FrameFingerprint.h"
 #include "engine/ImageDecoder.h"
 #include "engine/OverlayState.h"
@@ -18,6 +19,7 @@ struct StereoEngine::Parts {
     ViewSettings view;
     Playback playback;
     OverlayState overlay;
+    EarlyFonts earlyFonts;  // the overlay fonts rasterised ahead of InitGL
     CompositorState compositor;
     bool GLInitialised = false;
     TextureSupport textures;  // asked of the context at InitGL

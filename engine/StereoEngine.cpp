@@ -90,10 +90,18 @@ void StereoEngine::InitGL() {
     SetVolume(playback.Volume);
 
     OverlayState& overlay = parts_->overlay;
-    platform::BuildFontLists(overlay.StatisticsFontFace, overlay.StatisticsFontHeight,
-                             kStatisticsListBase, &overlay.statisticsGlyphs);
-    platform::BuildFontLists("System", 14, kPlayControlListBase, &overlay.playControlGlyphs);
+    overlay.statisticsGlyphs.Clear();
+    overlay.playControlGlyphs.Clear();
+    parts_->earlyFonts.Take(overlay.StatisticsFontFace, overlay.StatisticsFontHeight,
+                            overlay.statisticsGlyphs, overlay.playControlGlyphs);
+    platform::CompileFontLists(overlay.statisticsGlyphs, kStatisticsListBase);
+    platform::CompileFontLists(overlay.playControlGlyphs, kPlayControlListBase);
     overlay.FontListsBuilt = true;
+}
+
+void StereoEngine::PrepareFonts() {
+    const OverlayState& overlay = parts_->overlay;
+    parts_->earlyFonts.Start(overlay.StatisticsFontFace, overlay.StatisticsFontHeight);
 }
 
 void StereoEngine::ReleaseGL() {

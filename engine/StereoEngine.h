@@ -4,6 +4,7 @@
 // Call order for every front end:
 //   1. construct;
 //   2. SetBaseDirectory (the folder of the program or module; the console leaves it empty);
+//   2a. optionally PrepareFonts, once the statistics font is set, so that they are ready by 3;
 //   3. create a double-buffered RGBA rendering context with a stencil buffer (and stereo
 //      buffers where the display has them: then SetQuadBufferAvailable(true)), make it current
 //      and call InitGL; names given to OpenSource before InitGL are opened by it;
@@ -61,6 +62,10 @@ class StereoEngine {
     bool GetQuadBufferAvailable() const;
 
     // GL lifecycle
+    // Optional, before InitGL: rasterises the overlay's fonts (the statistics font as set by
+    // now) on a thread of its own while the front end makes its window and context, and
+    // InitGL only turns them into lists. A later change of the statistics font is honoured.
+    void PrepareFonts();
     void InitGL();
     void ReleaseGL();
     void Resize(int width, int height);

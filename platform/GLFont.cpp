@@ -26,24 +26,17 @@ static void PushGlyphUnpackState() {
     glPixelStorei(GL_UNPACK_SWAP_BYTES, GL_FALSE);
 }
 
-// Compiles each glyph into its list and, when asked, keeps a copy of what went in.
+// Keeps each glyph as it will go into its list; no GL, so any thread may rasterise.
 struct GlyphRecorder {
-    FontGlyphs* copy;
+    FontGlyphs& copy;
 
-    void Compile(unsigned listBase, unsigned code, int width, int height, float xOrigin,
-                 float yOrigin, float advance, const GLubyte* rows, std::size_t rowBytes) {
-        static const GLubyte nothing[1] = {0};
-        glNewList(listBase + code, GL_COMPILE);
-        glBitmap(width, height, xOrigin, yOrigin, advance, 0.0f, rows ? rows : nothing);
-        glEndList();
-        if (copy == nullptr) return;
-        FontGlyphs::Glyph& glyph = copy->glyphs_[code];
-        glyph = {width, height, xOrigin, yOrigin, advance, copy->rows_.size()};
-        if (rows != nullptr) copy->rows_.insert(copy->rows_.end(), rows, rows + rowBytes);
+    void Keep(unsigned code, int width, int height, float xOrigin, float yOrigin, float advance,
+              const GLubyte* rows, std::size_t rowBytes) {
+        FontGlyphs::Glyph& glyph = copy.glyphs_[code];
+        glyph = {width, height, xOrigin, yOrigin, advance, copy.rows_.size()};
+        if (rows != nullptr) copy.rows_.insert(copy.rows_.end(), rows, rows + rowBytes);
     }
-    void Finish() {
-        if (copy != nullptr) copy->built_ = true;
-    }
+    void Finish() { copy.built_ = true; }
 };
 
 void FontGlyphs::Clear() {
@@ -242,21 +235,20 @@ float CellAdvance(FT_Face face) {
     return static_cast<float>(face->size->metrics.max_advance) / 64.0f;
 }
 
-// Mesa compiles a bitmap without data as nothing at all, advance included: a valid pointer
-// goes in even for an empty glyph.
-void CompileEmptyGlyph(GlyphRecorder& recorder, unsigned listBase, unsigned code, float advance) {
-    recorder.Compile(listBase, code, 0, 0, 0.0f, 0.0f, advance, nullptr, 0);
+// An empty glyph moves the raster position by its advance alone.
+void KeepEmptyGlyph(GlyphRecorder& recorder, unsigned code, float advance) {
+    recorder.Keep(code, 0, 0, 0.0f, 0.0f, advance, nullptr, 0);
 }
 
-// One glyph as a bitmap list. GL wants the bottom row first and, at unpack alignment 1, rows
-// packed tight; FreeType delivers the top row first with its own pitch.
-void CompileGlyph(GlyphRecorder& recorder, unsigned listBase, unsigned code, FT_GlyphSlot glyph,
-                  float fallbackAdvance, std::vector<GLubyte>& rows) {
+// One glyph as its list will draw it. GL wants the bottom row first and, at unpack alignment 1,
+// rows packed tight; FreeType delivers the top row first with its own pitch.
+void KeepGlyph(GlyphRecorder& recorder, unsigned code, FT_GlyphSlot glyph, float fallbackAdvance,
+               std::vector<GLubyte>& rows) {
     const FT_Bitmap& bitmap = glyph->bitmap;
     float advance =
         glyph->advance.x != 0 ? static_cast<float>(glyph->advance.x) / 64.0f : fallbackAdvance;
     if (bitmap.width == 0 || bitmap.rows == 0 || bitmap.buffer == nullptr) {
-        CompileEmptyGlyph(recorder, listBase, code, advance);
+        KeepEmptyGlyph(recorder, code, advance);
         return;
     }
     const unsigned width = bitmap.width, height = bitmap.rows;
@@ -272,25 +264,24 @@ void CompileGlyph(GlyphRecorder& recorder, unsigned listBase, unsigned code, FT_
             if (on) target[x / 8] |= static_cast<GLubyte>(0x80 >> (x % 8));
         }
     }
-    recorder.Compile(listBase, code, static_cast<int>(width), static_cast<int>(height),
-                     static_cast<float>(-glyph->bitmap_left),
-                     static_cast<float>(static_cast<int>(height) - glyph->bitmap_top), advance,
-                     rows.data(), rows.size());
+    recorder.Keep(code, static_cast<int>(width), static_cast<int>(height),
+                  static_cast<float>(-glyph->bitmap_left),
+                  static_cast<float>(static_cast<int>(height) - glyph->bitmap_top), advance,
+                  rows.data(), rows.size());
 }
 
-void CompileBlankLists(GlyphRecorder& recorder, unsigned listBase) {
-    for (unsigned code = 0; code < kGlyphCount; ++code)
-        CompileEmptyGlyph(recorder, listBase, code, 0.0f);
+void KeepBlankGlyphs(GlyphRecorder& recorder) {
+    for (unsigned code = 0; code < kGlyphCount; ++code) KeepEmptyGlyph(recorder, code, 0.0f);
 }
 
 }  // namespace
 
-bool BuildFontLists(const char* face, int height, unsigned listBase, FontGlyphs* copy) {
-    PushGlyphUnpackState();
-
+bool RasteriseFont(const char* face, int height, FontGlyphs& glyphs) {
     bool built = false;
-    if (copy != nullptr) copy->Clear();
-    GlyphRecorder recorder{copy};
+    glyphs.glyphs_ = {};
+    glyphs.rows_.clear();
+    glyphs.built_ = false;
+    GlyphRecorder recorder{glyphs};
     FontFile file;
     FT_Library library = nullptr;
     FT_Face fontFace = nullptr;
@@ -306,19 +297,42 @@ bool BuildFontLists(const char* face, int height, unsigned listBase, FontGlyphs*
                 unicode >= 32 && unicode != 127 ? FT_Get_Char_Index(fontFace, unicode) : 0;
             if (index == 0 ||
                 FT_Load_Glyph(fontFace, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) {
-                CompileEmptyGlyph(recorder, listBase, code, advance);
+                KeepEmptyGlyph(recorder, code, advance);
                 continue;
             }
-            CompileGlyph(recorder, listBase, code, fontFace->glyph, advance, rows);
+            KeepGlyph(recorder, code, fontFace->glyph, advance, rows);
         }
         built = true;
     }
-    if (!built) CompileBlankLists(recorder, listBase);
+    if (!built) KeepBlankGlyphs(recorder);
     recorder.Finish();
     if (fontFace != nullptr) FT_Done_Face(fontFace);
     if (library != nullptr) FT_Done_FreeType(library);
-    glPopClientAttrib();
     return built;
+}
+
+void CompileFontLists(const FontGlyphs& glyphs, unsigned listBase) {
+    PushGlyphUnpackState();
+    // Mesa compiles a bitmap without data as nothing at all, advance included: a valid pointer
+    // goes in even for an empty glyph.
+    static const GLubyte nothing[1] = {0};
+    for (unsigned code = 0; code < kGlyphCount; ++code) {
+        const FontGlyphs::Glyph& glyph = glyphs.glyphs_[code];
+        glNewList(listBase + code, GL_COMPILE);
+        glBitmap(glyph.width, glyph.height, glyph.xOrigin, glyph.yOrigin, glyph.advance, 0.0f,
+                 glyph.width > 0 ? glyphs.rows_.data() + glyph.offset : nothing);
+        glEndList();
+    }
+    glPopClientAttrib();
+}
+
+bool BuildFontLists(const char* face, int height, unsigned listBase, FontGlyphs* copy) {
+    FontGlyphs own;
+    FontGlyphs& glyphs = copy != nullptr ? *copy : own;
+    if (copy != nullptr) copy->Clear();
+    const bool loaded = RasteriseFont(face, height, glyphs);
+    CompileFontLists(glyphs, listBase);
+    return loaded;
 }
 
 void DeleteFontLists(unsigned listBase) {

@@ -3,7 +3,8 @@
 //
 // Contract:
 // - Threads and context: GUI thread, with the GL context current that is to own the lists;
-//   lists and their glyph copies belong to that context and are deleted in it.
+//   lists and their glyph copies belong to that context and are deleted in it. Only
+//   RasteriseFont needs no context and runs on any thread.
 // - Ownership: the caller owns the list range it names (listBase .. listBase + 254) and the
 //   FontGlyphs copy; building again over a range replaces its lists, and DeleteFontLists
 //   gives them back while the context is still current.
@@ -36,6 +37,8 @@ class FontGlyphs {
 
   private:
     friend struct GlyphRecorder;
+    friend bool RasteriseFont(const char*, int, FontGlyphs&);
+    friend void CompileFontLists(const FontGlyphs&, unsigned);
     struct Glyph {
         int width = 0, height = 0;
         float xOrigin = 0, yOrigin = 0, advance = 0;
@@ -62,6 +65,14 @@ class FontGlyphs {
 // exist but draw nothing.
 // When copy is given, it receives the glyphs of the new lists.
 bool BuildFontLists(const char* face, int height, unsigned listBase, FontGlyphs* copy = nullptr);
+
+// BuildFontLists in its two halves, so that the slow one can run before there is a context:
+// RasteriseFont matches and rasterises the face into `glyphs` (no GL: any thread, while no
+// other thread uses that FontGlyphs; it must hold no glyph texture, so new or Cleared), with
+// BuildFontLists' result; CompileFontLists then makes the lists from them in the current
+// context (GUI thread).
+bool RasteriseFont(const char* face, int height, FontGlyphs& glyphs);
+void CompileFontLists(const FontGlyphs& glyphs, unsigned listBase);
 
 // Deletes the 255 lists at listBase where they exist.
 void DeleteFontLists(unsigned listBase);

@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/EarlyFonts.h"
+#include "engine/OverlayState.h"
+#include "engine/StereoEngine.h"
 #include "platform/FontMatch.h"
 #include "platform/GLFont.h"
 #include "tests/overlay/OverlayScene.h"
@@ -200,6 +204,27 @@ TEST(FontLists, TheGlyphCopyDrawsExactlyWhatTheListsDraw) {
             listEnds.push_back(rasterX());
         }
         const std::vector<unsigned char> throughLists = readBack();
+        // Rasterised on a thread of its own and compiled into lists afterwards, as a start
+        // does it: the same lists.
+        {
+            platform::FontGlyphs early;
+            std::thread([&] { platform::RasteriseFont(c.face, c.height, early); }).join();
+            const unsigned earlyBase = base + 500;
+            platform::CompileFontLists(early, earlyBase);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glListBase(earlyBase);
+            std::vector<int> earlyEnds;
+            for (int line = 0; line < 8; ++line) {
+                glRasterPos2i(4, H - (line + 1) * 24);
+                glCallLists(32, GL_UNSIGNED_BYTE, codes.data() + line * 32);
+                earlyEnds.push_back(rasterX());
+            }
+            EXPECT_EQ(earlyEnds, listEnds);
+            EXPECT_TRUE(readBack() == throughLists) << "the early lists differ";
+            platform::DeleteFontLists(earlyBase);
+            early.Clear();
+            glListBase(base);
+        }
         glClear(GL_COLOR_BUFFER_BIT);
         for (int line = 0; line < 8; ++line) {
             glRasterPos2i(4, H - (line + 1) * 24);
@@ -249,3 +274,46 @@ TEST(FontLists, TheGlyphCopyDrawsExactlyWhatTheListsDraw) {
 }
 
 }  // namespace
+
+// Fonts prepared ahead of InitGL become the engine's lists, and a statistics font set after
+// the preparation is the one the lists hold.
+TEST(EngineFonts, PreparedFontsAreTheListsOfTheFontSetLast) {
+    const int W = 320, H = 80;
+    testsupport::GLTestWindow window(W, H);
+    ASSERT_TRUE(window.ok());
+    DrawInWindowPixels(W, H);
+    const std::string text = "Hg0@\xE9\x80 Mi";
+    auto drawn = [&](unsigned base) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        glListBase(base);
+        glRasterPos2i(4, 30);
+        glCallLists(GLsizei(text.size()), GL_UNSIGNED_BYTE, text.data());
+        std::vector<unsigned char> pixels(std::size_t(W) * H * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    struct Case {
+        bool prepared;
+        const char* face;  // set after the preparation, or null
+        int height;
+    };
+    for (const Case& c : {Case{true, nullptr, 16}, Case{true, "Courier", 24},
+                          Case{true, "System", 16}, Case{false, nullptr, 16}}) {
+        SCOPED_TRACE(std::string(c.prepared ? "prepared, " : "") + (c.face ? c.face : "default") +
+                     " " + std::to_string(c.height));
+        StereoEngine engine;
+        if (c.prepared) engine.PrepareFonts();
+        if (c.face != nullptr) engine.SetStatisticsFont(c.face, c.height);
+        engine.InitGL();
+        const unsigned expected = 6000;
+        ASSERT_TRUE(platform::BuildFontLists(c.face ? c.face : "Courier", c.height, expected));
+        const std::vector<unsigned char> statistics = drawn(expected);
+        EXPECT_GT(std::count(statistics.begin(), statistics.end(), 255), 100) << "text was drawn";
+        EXPECT_TRUE(drawn(kStatisticsListBase) == statistics) << "statistics lists";
+        ASSERT_TRUE(platform::BuildFontLists(kPlayControlFace, kPlayControlHeight, expected));
+        EXPECT_TRUE(drawn(kPlayControlListBase) == drawn(expected)) << "play-control lists";
+        platform::DeleteFontLists(expected);
+        engine.ReleaseGL();
+    }
+}
