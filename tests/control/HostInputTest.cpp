@@ -107,6 +107,24 @@ class HostInput : public ::testing::Test {
         ASSERT_EQ(reg.WaitForExit(), 0);
     }
 
+    // Until the window with the focus is, or is not, `window`.
+    bool WaitForActiveWindow(const std::string& window, bool is) {
+        const std::string command =
+            "DISPLAY=" + display.name() + " xdotool getactivewindow 2>/dev/null";
+        for (int i = 0; i < 200; ++i) {
+            std::string out;
+            if (FILE* p = popen(command.c_str(), "r")) {
+                char buffer[64];
+                while (fgets(buffer, sizeof buffer, p)) out += buffer;
+                pclose(p);
+            }
+            if (!out.empty() && out.back() == '\n') out.pop_back();
+            if (!out.empty() && (out == window) == is) return true;
+            usleep(50000);
+        }
+        return false;
+    }
+
     PrivateDisplay display{true};
     UserFolders user;
     std::string placed_;
@@ -244,6 +262,36 @@ TEST_F(HostInput, ASatellitesContextMenuIsTheOneTheControlShows) {
     EXPECT_NE(out.find("c.Swap = false\nc modified = false\n"), std::string::npos) << out;
     EXPECT_NE(out.find("c.Swap = true\nc modified = true\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("is not used"), std::string::npos) << out;
+}
+
+TEST_F(HostInput, OpenLeftFromTheContextMenuTakesTheFileChosenInItsDialog) {
+    const std::string red = PictureFile("red.png", {200, 30, 30});
+    const std::string wide = user.dir.File("wide.png");
+    ASSERT_TRUE(testsupport::SavePicture(testsupport::Picture(128, 48, {30, 200, 30}), wide));
+    std::string window;
+    int x = 0, y = 0;
+    auto host =
+        Start("<param name=LeftFileName value='" + red + "'>",
+              Join({WaitFor("chosen"), {"c.LeftFile", "c.ClientWidth", "modified c", "quit"}}),
+              window, x, y);
+    ASSERT_FALSE(window.empty());
+    ASSERT_GT(x, 0) << host->Output();
+    // L is the mnemonic of "Open Left..." and of "Loop": the first press selects the first.
+    ASSERT_TRUE(host->Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
+                              std::to_string(y) + " click 3"));
+    ASSERT_TRUE(host->Xdotool("sleep 0.5 key l sleep 0.2 key Return"));
+    // The chooser, which has no title, takes the focus from the host's frame.
+    ASSERT_TRUE(WaitForActiveWindow(window, false)) << host->Output();
+    // It takes a typed path after Ctrl+L; the host's steps wait meanwhile.
+    ASSERT_TRUE(host->Xdotool("key ctrl+l sleep 0.3 type " + wide));
+    ASSERT_TRUE(host->Xdotool("sleep 0.3 key Return"));
+    ASSERT_TRUE(WaitForActiveWindow(window, true)) << host->Output();
+    Go("chosen");
+    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+    const std::string out = host->Output();
+    EXPECT_NE(out.find("c.LeftFile = " + wide + "\nc.ClientWidth = 128\nc modified = true\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(HostInput, ADroppedTxtLoadsAsASlideListAndWithShiftOpensAsTheRightSource) {
