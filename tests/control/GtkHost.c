@@ -2,7 +2,8 @@
  * box of its window, lets it draw, and prints the colour at the control's centre and whether
  * any GL context is current on its thread. With --foreign the control's place is a window of
  * another process instead, made with plain Xlib, as a host in another process would give it;
- * with --drawing-area it is the window of a widget that holds no children.
+ * with --drawing-area it is the window of a widget that holds no children. Once drawn, the
+ * control is moved and shrunk in its place and says where its window is.
  *   GtkHost PICTURE [--foreign|--drawing-area] */
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -39,13 +40,25 @@ static HRESULT Put(const char* name, const char* text) {
 
 static gboolean Look(gpointer unused) {
     (void)unused;
-    /* A few ticks of the control's own timer first. */
-    if (++frames < 10) return G_SOURCE_CONTINUE;
+    /* A few ticks of the control's own timer first, then its place moves and shrinks. */
+    if (++frames == 10) {
+        DuvuRect moved = {20, 10, 120, 90};
+        printf("moved: 0x%08X\n", (unsigned)inPlace->lpVtbl->SetObjectRect(inPlace, &moved));
+    }
+    if (frames < 20) return G_SOURCE_CONTINUE;
     uint64_t xid = 0;
     inPlace->lpVtbl->GetWindow(inPlace, &xid);
+    /* Where the control's window is in the host's place, as the X server has it. */
+    Display* x = gdk_x11_get_default_xdisplay();
+    XWindowAttributes own;
+    Window child;
+    int atX = -1, atY = -1;
+    if (xid && XGetWindowAttributes(x, xid, &own) &&
+        XTranslateCoordinates(x, xid, place, 0, 0, &atX, &atY, &child))
+        printf("control at %d %d %d %d\n", atX, atY, own.width, own.height);
     GdkWindow* window =
         xid ? gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), xid) : NULL;
-    GdkPixbuf* picture = window ? gdk_pixbuf_get_from_window(window, 80, 60, 1, 1) : NULL;
+    GdkPixbuf* picture = window ? gdk_pixbuf_get_from_window(window, 60, 45, 1, 1) : NULL;
     if (picture) {
         const guchar* p = gdk_pixbuf_get_pixels(picture);
         printf("centre %d %d %d\n", p[0], p[1], p[2]);

@@ -130,6 +130,11 @@ class HostInput : public ::testing::Test {
     std::string placed_;
 };
 
+// The xdotool words that put the pointer at a point of the window.
+std::string Pointer(const std::string& window, int x, int y) {
+    return "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -153,8 +158,7 @@ TEST_F(HostInput, CtrlWheelAloneZoomsAndKeysReachTheActiveControlThroughTheHost)
                       window, x, y);
     ASSERT_FALSE(window.empty());
     ASSERT_GT(x, 0) << host->Output();
-    const std::string at =
-        "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
+    const std::string at = Pointer(window, x, y);
     ASSERT_TRUE(host->Xdotool(at + " click 4"));
     Go("wheel");
     ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
@@ -193,10 +197,7 @@ TEST_F(HostInput, ClickingASecondControlDeactivatesTheFirstWhoseMovieStopsAndKey
     ASSERT_TRUE(Centre(*host, "a", ax, ay)) << host->Output();
     ASSERT_TRUE(Centre(*host, "b", bx, by)) << host->Output();
     ASSERT_TRUE(WaitForOutput(*host, "a.IsPlaying = true", 1)) << host->Output();
-    auto click = [&](int x, int y) {
-        return host->Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
-                             std::to_string(y) + " click 1");
-    };
+    auto click = [&](int x, int y) { return host->Xdotool(Pointer(window, x, y) + " click 1"); };
     ASSERT_TRUE(click(ax, ay));
     ASSERT_TRUE(WaitForOutput(*host, "a activated", 1)) << host->Output();
     ASSERT_TRUE(click(bx, by));
@@ -227,8 +228,7 @@ TEST_F(HostInput, AStereoMethodFromTheContextMenuFiresNeedsResizeAndMarksModifie
     ASSERT_GT(x, 0) << host->Output();
     ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
     // The stereo-type popup by its mnemonic, then its second item, "Right Only".
-    ASSERT_TRUE(host->Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
-                              std::to_string(y) + " click 3"));
+    ASSERT_TRUE(host->Xdotool(Pointer(window, x, y) + " click 3"));
     ASSERT_TRUE(host->Xdotool("sleep 0.5 key t sleep 0.3 key Down Return"));
     Go("chosen");
     ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
@@ -253,8 +253,7 @@ TEST_F(HostInput, ASatellitesContextMenuIsTheOneTheControlShows) {
     ASSERT_GT(x, 0) << host->Output();
     ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
     // Q is the satellite's item alone.
-    ASSERT_TRUE(host->Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
-                              std::to_string(y) + " click 3"));
+    ASSERT_TRUE(host->Xdotool(Pointer(window, x, y) + " click 3"));
     ASSERT_TRUE(host->Xdotool("sleep 0.5 key q"));
     Go("chosen");
     ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
@@ -277,8 +276,7 @@ TEST_F(HostInput, OpenLeftFromTheContextMenuTakesTheFileChosenInItsDialog) {
     ASSERT_FALSE(window.empty());
     ASSERT_GT(x, 0) << host->Output();
     // L is the mnemonic of "Open Left..." and of "Loop": the first press selects the first.
-    ASSERT_TRUE(host->Xdotool("mousemove --window " + window + " " + std::to_string(x) + " " +
-                              std::to_string(y) + " click 3"));
+    ASSERT_TRUE(host->Xdotool(Pointer(window, x, y) + " click 3"));
     ASSERT_TRUE(host->Xdotool("sleep 0.5 key l sleep 0.2 key Return"));
     // The chooser, which has no title, takes the focus from the host's frame.
     ASSERT_TRUE(WaitForActiveWindow(window, false)) << host->Output();
