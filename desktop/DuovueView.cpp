@@ -1,5 +1,6 @@
 #include "desktop/DuovueView.h"
 
+#include <GL/gl.h>
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
@@ -95,12 +96,21 @@ void DuovueView::OnPaint(wxPaintEvent&) {
     if (!tickPending_ || exposed) engine_->Invalidate();
     tickPending_ = false;
     if (frameLog_) frameLog_->FrameBegins();
+    if (!swappedOnce_ && sizeChanged_ && current_) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        SwapBuffers();
+        sizeChanged_ = false;
+    }
     if (!engine_->DrawFrame()) return;
+    swappedOnce_ = true;
     // A context that never came up fails every swap; once is enough to say so.
     if ((!current_ || !SwapBuffers()) && !swapFailureShown_) {
         swapFailureShown_ = true;
         desktop::ShowResourceError(commands::kMsgSwapBuffers);
     }
+    // The swap's picture waits in the connection's buffer until the toolkit next flushes it,
+    // which at start-up comes only after a second frame has been composed: send it now.
+    gdk_display_flush(gtk_widget_get_display(m_wxwindow));
     if (frameLog_) frameLog_->FrameEnds();
 }
 
@@ -108,7 +118,10 @@ void DuovueView::OnSize(wxSizeEvent& event) {
     event.Skip();
     wxSize size = GetClientSize();
     // A minimised frame has no size worth drawing at; the restored one comes later.
-    if (size.x > 0 && size.y > 0) engine_->Resize(size.x, size.y);
+    if (size.x > 0 && size.y > 0) {
+        sizeChanged_ = true;
+        engine_->Resize(size.x, size.y);
+    }
 }
 
 void DuovueView::OnTimer(wxTimerEvent&) {

@@ -64,6 +64,12 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     bool current_ = false;
     bool tickPending_ = false;  // the next paint is the timer's
     bool swapFailureShown_ = false;
+    // Mesa's software renderer takes the window's new size only at a swap, so a first frame
+    // composed after the frame took the picture's size would be drawn at the size the view
+    // was made with and never seen. Before the first frame an empty one is swapped instead,
+    // which costs next to nothing at that old size.
+    bool sizeChanged_ = false;
+    bool swappedOnce_ = false;
     wxTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
     commands::PointerInput pointer_;
