@@ -106,6 +106,36 @@ void DrawQuad(const QuadBounds& q, const TextureRect& r, float s, float t) {
     glEnd();
 }
 
+// Where each pixel's centre falls on a texel's centre (a picture drawn at its own size, on
+// whole pixels and texels) nearest filtering gives the same pixels as linear, and the software
+// renderer reads one texel a pixel instead of four: a quarter less processor time for a movie
+// shown at its own size. Anything scaled, zoomed or panned by a fraction keeps linear.
+bool TexelForTexel(const QuadBounds& q, const TextureRect& r, float zoom, float panX, float panY,
+                   unsigned textureWidth, unsigned textureHeight) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto aligned = [](float device0, float device1, float pixels, float origin, float coord0,
+                      float coord1, unsigned texels) {
+        constexpr float kSlack = 1e-3f;
+        const float window0 = origin + (device0 + 1.0f) * 0.5f * pixels;
+        const float span = (device1 - device0) * 0.5f * pixels;
+        const float texel0 = coord0 * float(texels);
+        const float texelSpan = std::abs(coord1 - coord0) * float(texels);
+        auto whole = [](float v) { return std::abs(v - std::round(v)) <= kSlack; };
+        return std::abs(span - texelSpan) <= kSlack && whole(window0) && whole(texel0);
+    };
+    return aligned((q.x0 - panX) * zoom, (q.x1 - panX) * zoom, float(viewport[2]),
+                   float(viewport[0]), r.s0, r.s1, textureWidth) &&
+           aligned((q.y0 + panY) * zoom, (q.y1 + panY) * zoom, float(viewport[3]),
+                   float(viewport[1]), r.t0, r.t1, textureHeight);
+}
+
+void ChooseFiltering(bool texelForTexel) {
+    const GLint filter = texelForTexel ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
 }  // namespace
 
 // One frame: the movies' new pictures into their textures, the movies' events and the clock,
@@ -317,6 +347,9 @@ bool StereoEngine::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometr
 
         ApplyRegion(eyePlan.region, view.ViewportWidth, view.ViewportHeight);
         ApplyBuffer(eyePlan.buffer);
+        ChooseFiltering(TexelForTexel(part.quad, part.rect, Zoom, PanX, PanY,
+                                      playback.slots[slot].textureWidth,
+                                      playback.slots[slot].textureHeight));
 
         glLoadIdentity();
         glScalef(Zoom, Zoom, Zoom);
@@ -388,6 +421,17 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     glDisable(GL_BLEND);
     ++state.EyeQuads;
     if (patterned && DrawEyesByProgram(onePass, parts)) return true;
+    // The side bands above may have left either texture's filtering for their own part.
+    bool texelForTexel = true;
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, eye).slot];
+        texelForTexel = texelForTexel && TexelForTexel(parts[eye].quad, parts[eye].rect, Zoom, PanX,
+                                                       PanY, slot.textureWidth, slot.textureHeight);
+    }
+    for (const OnePassEye& eye : eyes) {
+        glBindTexture(GL_TEXTURE_2D, eye.texture);
+        ChooseFiltering(texelForTexel);
+    }
     // The pattern is placed before the zoom and the pan move the quad.
     glLoadIdentity();
     auto draw = [this, &parts](const OnePassUnits& units) {
@@ -429,8 +473,12 @@ bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart 
     const unsigned eyeProgram = EyeProgramOf(state);
     if (eyeProgram == 0) return false;
 
-    glBindTexture(GL_TEXTURE_2D,
-                  parts_->playback.slots[SourceOfEye(view, evenEye).slot].texture.get());
+    const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, evenEye).slot];
+    glBindTexture(GL_TEXTURE_2D, slot.texture.get());
+    ChooseFiltering(TexelForTexel(parts[evenEye].quad, even, Zoom, PanX, PanY, slot.textureWidth,
+                                  slot.textureHeight) &&
+                    TexelForTexel(parts[oddEye].quad, odd, Zoom, PanX, PanY, slot.textureWidth,
+                                  slot.textureHeight));
     glLoadIdentity();
     glScalef(Zoom, Zoom, Zoom);
     glTranslatef(-PanX, PanY, 0.0f);

@@ -106,6 +106,63 @@ TEST_F(CompositorView, SideBySidePicturesKeepTheirProportions) {
     }
 }
 
+// A picture drawn at its own size is drawn with nearest texels, which must give exactly its
+// pixels; anything scaled or zoomed must still be filtered, even after an exact drawing of the
+// same texture.
+TEST_F(CompositorView, PicturesAtTheirOwnSizeKeepEveryPixelAndScaledOnesAreFiltered) {
+    // Every pixel differs from its neighbours; the right half differs from the left in blue.
+    auto texel = [](int x, int y, bool right) {
+        return Rgb{std::uint8_t((x * 37 + y * 11) & 0xff), std::uint8_t((x * 5 + y * 71) & 0xff),
+                   std::uint8_t(right ? 255 - ((x + y) & 1) * 255 : ((x + y) & 1) * 255)};
+    };
+    Picture pair(1280, 480, {});
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 1280; ++x) pair.at(x, y) = texel(x % 640, y, x >= 640);
+    ASSERT_TRUE(engine->OpenSource(0, Save(dir, "pair.png", pair).c_str(), false));
+
+    struct Case {
+        const char* name;
+        std::int32_t format, method;
+        float zoom;
+        bool exact;  // every pixel one of the eyes' own at that place, else some filtered
+    };
+    const Case cases[] = {
+        {"left eye at its own size", HorizontallyCombined, LeftOnly, 1.0f, true},
+        {"rows at their own size", HorizontallyCombined, HorizontallyInterLeaved, 1.0f, true},
+        {"compressed halves stretched", HorizontallyCombinedAndCompressed, LeftOnly, 1.0f, false},
+        {"rows of stretched halves", HorizontallyCombinedAndCompressed, HorizontallyInterLeaved,
+         1.0f, false},
+        {"left eye zoomed", HorizontallyCombined, LeftOnly, 1.5f, false},
+        {"left eye at its own size again", HorizontallyCombined, LeftOnly, 1.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine->SetFormat(c.format);
+        engine->SetStereoType(c.method);
+        engine->SetZoom(c.zoom);
+        engine->DrawFrame();
+        const Frame frame(640, 480);
+        int own = 0, blue = 0, filtered = 0;
+        for (int y = 0; y < 480; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                const Rgb got = frame.at(x, y);
+                const Rgb left = texel(x, 479 - y, false), right = texel(x, 479 - y, true);
+                own += got == left || got == right;
+                // Neighbouring texels' blue is 0 and 255: only filtering gives anything between.
+                const bool between = got.b > 40 && got.b < 215;
+                blue += !between;
+                filtered += between;
+            }
+        }
+        if (c.exact) {
+            EXPECT_EQ(own, 640 * 480);
+        } else {
+            EXPECT_GT(filtered, 640 * 480 / 4) << blue << " pixels unfiltered";
+        }
+    }
+    engine->SetZoom(1.0f);
+}
+
 TEST_F(CompositorView, OffsetZoomAndPanMoveThePicture) {
     // A 4 x 4 grid of cells, each of its own colour; cell (column, row) with row 0 on top.
     auto cell = [](int column, int row) {
