@@ -12,6 +12,7 @@
 
 #include "desktop/Document.h"
 #include "desktop/DuovueView.h"
+#include "desktop/GLDriverWarmUp.h"
 #include "desktop/MainFrame.h"
 #include "desktop/RecentFiles.h"
 #include "desktop/ShellOpen.h"
@@ -99,8 +100,11 @@ bool DuovueApp::OnInit() {
         return true;
     }
 
-    // The picture decodes while the frame, the view and its GL come up.
+    // The picture decodes, and the GL driver loads, while the frame, the view and its GL
+    // come up.
     if (!commandLineFile_.empty()) PrefetchPicture(commandLineFile_.c_str());
+    desktop::GLDriverWarmUp driver;
+    driver.Start();
 
     // 1. The per-user profile with its recent files.
     recent_ = std::make_unique<RecentFiles>(RecentFiles::DefaultProfilePath());
@@ -124,6 +128,7 @@ bool DuovueApp::OnInit() {
     doc_ = std::make_unique<DuovueDoc>(recent_.get());
     doc_->SetUntitledName(BuiltinResources().FindString(kUntitled).value_or(""));
     frame_ = new MainFrame(engine_.get(), slides_.get(), doc_.get(), recent_.get());
+    driver.Finish();
     SetTopWindow(frame_);
     if (!frame_->IsCreated()) {
         // A bar that could not be made fails the frame, and with it the start-up.
