@@ -49,7 +49,16 @@ bool PutInLocalContainer(std::uint64_t parent, GtkWidget* child, int x, int y, i
 void MoveInLocalContainer(GtkWidget* child, int x, int y, int width, int height) {
     GtkWidget* parent = child ? gtk_widget_get_parent(child) : nullptr;
     if (!parent) return;
-    if (GTK_IS_FIXED(parent)) gtk_fixed_move(GTK_FIXED(parent), child, x, y);
+    if (GTK_IS_FIXED(parent)) {
+        gtk_fixed_move(GTK_FIXED(parent), child, x, y);
+    } else {
+        // A container that lays out its child itself (a bin, a box) gives it all its room:
+        // margins and alignment keep it at its place and size there.
+        gtk_widget_set_halign(child, GTK_ALIGN_START);
+        gtk_widget_set_valign(child, GTK_ALIGN_START);
+        gtk_widget_set_margin_start(child, x);
+        gtk_widget_set_margin_top(child, y);
+    }
     gtk_widget_set_size_request(child, width, height);
     // A container that lays out only the children it knows of itself (a toolkit's own
     // fixed-position container) would leave this one without a size.

@@ -314,17 +314,9 @@ TEST_F(HostProgram, TheCanvasFollowsItsPlaceAndDrawsThePictureAtTheNewSize) {
 TEST_F(HostProgram, TheControlDrawsInsideAPlainGtkProgramAndLeavesNoContextCurrent) {
     const std::string red = PictureFile("red.png", 64, 48, {200, 30, 30});
     // The host's own container, a window of another process, a widget's window that holds
-    // no children. The host then moves and shrinks the control's place to 20 10 120 90; a
-    // box that lays out its child itself keeps it at its own size.
-    const struct {
-        const char* place;
-        const char* after;  // where the control's window is in the place once moved
-    } cases[] = {
-        {"", "control at 0 0 160 120"},
-        {"--foreign", "control at 20 10 120 90"},
-        {"--drawing-area", "control at 20 10 120 90"},
-    };
-    for (const auto& [place, after] : cases) {
+    // no children. The host then moves and shrinks the control's place, and the control's
+    // window is there, even in a box that lays out its child itself.
+    for (const char* place : {"", "--foreign", "--drawing-area"}) {
         SCOPED_TRACE(place);
         std::vector<std::string> args = {red};
         if (*place) args.push_back(place);
@@ -338,7 +330,7 @@ TEST_F(HostProgram, TheControlDrawsInsideAPlainGtkProgramAndLeavesNoContextCurre
         EXPECT_NE(out.find("picture: 0x00000000 FF0000"), std::string::npos) << out;
         EXPECT_NE(out.find("place after: shown"), std::string::npos) << out;
         EXPECT_NE(out.find("moved: 0x00000000"), std::string::npos) << out;
-        EXPECT_NE(out.find(after), std::string::npos) << out;
+        EXPECT_NE(out.find("control at 20 10 120 90"), std::string::npos) << out;
         EXPECT_FALSE(ToolkitComplains(out)) << out;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(out, m, std::regex("centre (\\d+) (\\d+) (\\d+)"))) << out;
