@@ -1,4 +1,4 @@
-/* A sample satellite resource library: the program's texts, main menu and About box in
+/* A sample satellite resource library: the program's texts, main and context menus and About box in
    German. It leaves out the idle message ("Ready") on purpose, so that what a satellite lacks
    can be seen: that text shows empty while this library is loaded. */
 #include "desktop/commands/SatelliteAbi.h"
@@ -108,6 +108,14 @@ static const DuovueSatelliteString kStrings[] = {
     { 128, DUOVUE_MENU_SEPARATOR, 0, 0 }
 #define END \
     { 128, DUOVUE_MENU_END, 0, 0 }
+#define CITEM(id, text) \
+    { 201, DUOVUE_MENU_ITEM, id, text }
+#define CPOPUP(text) \
+    { 201, DUOVUE_MENU_POPUP, 0, text }
+#define CSEP \
+    { 201, DUOVUE_MENU_SEPARATOR, 0, 0 }
+#define CEND \
+    { 201, DUOVUE_MENU_END, 0, 0 }
 
 static const DuovueSatelliteMenuEntry kMenus[] = {
     POPUP("&Datei"),
@@ -213,6 +221,95 @@ static const DuovueSatelliteMenuEntry kMenus[] = {
     POPUP("&Hilfe"),
     ITEM(57664, "Über &Duovue..."),
     END,
+
+    /* The context menu of the view and the control: the main menu's commands, with the view's
+       own keys for moving and zooming. */
+    CPOPUP(""),
+    CITEM(32778, "&Links öffnen...\tStrg+L"),
+    CITEM(32779, "&Rechts öffnen...\tStrg+R"),
+    CSEP,
+    CITEM(32780, "Einstellungen ö&ffnen...\tStrg+O"),
+    CITEM(32781, "Einstellungen &speichern...\tStrg+S"),
+    CITEM(32844, "Änderungen speichern"),
+    CSEP,
+    CPOPUP("&Format\tF"),
+    CITEM(32782, "Getrennt"),
+    CITEM(32783, "Waagerecht kombiniert"),
+    CITEM(32784, "Waagerecht kombiniert und gestaucht"),
+    CITEM(32785, "Senkrecht kombiniert"),
+    CITEM(32786, "Senkrecht kombiniert und gestaucht"),
+    CEND,
+    CPOPUP("Stereo&art\tT"),
+    CITEM(32788, "Nur links"),
+    CITEM(32789, "Nur rechts"),
+    CITEM(32790, "Anaglyphe"),
+    CITEM(32794, "Nebeneinander"),
+    CITEM(32795, "Übereinander"),
+    CITEM(32791, "Zeilenweise verschachtelt"),
+    CITEM(32792, "Spaltenweise verschachtelt"),
+    CITEM(32793, "Sharp3D"),
+    CITEM(32796, "Quad-Puffer"),
+    CEND,
+    CPOPUP("Anaglyphenfarben"),
+    CITEM(32798, "Linke Farbe..."),
+    CITEM(32799, "Rechte Farbe..."),
+    CEND,
+    CSEP,
+    CITEM(32800, "Links/rechts &tauschen\tW"),
+    CITEM(32843, "Seiten&verhältnis halten\tA"),
+    CPOPUP("Versatz"),
+    CITEM(32801, "Vergrößern\t+"),
+    CITEM(32802, "Verkleinern\t-"),
+    CITEM(32803, "Zurücksetzen\t*"),
+    CEND,
+    CPOPUP("Ausschnitt"),
+    CITEM(32804, "Nach links\tLinks"),
+    CITEM(32805, "Nach rechts\tRechts"),
+    CITEM(32806, "Nach oben\tHoch"),
+    CITEM(32807, "Nach unten\tRunter"),
+    CSEP,
+    CITEM(32808, "Vergrößern\tBild auf"),
+    CITEM(32809, "Verkleinern\tBild ab"),
+    CSEP,
+    CITEM(32810, "Zurücksetzen\tPos1"),
+    CEND,
+    CSEP,
+    CITEM(32811, "&Statistik\tS"),
+    CPOPUP("&Bedienleiste\tP"),
+    CITEM(32813, "Zeigen"),
+    CITEM(32814, "Automatisch"),
+    CITEM(32815, "Verbergen"),
+    CEND,
+    CSEP,
+    CITEM(32816, "Wiedergabe/Pause\tStrg+Leertaste"),
+    CITEM(32817, "Stopp\t."),
+    CITEM(32818, "Beim Laden abspielen"),
+    CSEP,
+    CPOPUP("Geschwindigkeit"),
+    CITEM(32819, "25 %"),
+    CITEM(32820, "50 %"),
+    CITEM(32821, "100 %"),
+    CITEM(32822, "150 %"),
+    CITEM(32823, "200 %"),
+    CEND,
+    CITEM(32824, "&Gleichlauf erzwingen\tStrg+F"),
+    CITEM(32825, "&Wiederholen\tL"),
+    CSEP,
+    CPOPUP("Lautstärke"),
+    CITEM(32826, "Lauter"),
+    CITEM(32827, "Leiser"),
+    CITEM(32828, "Stumm"),
+    CEND,
+    CSEP,
+    CPOPUP("&Diaschau"),
+    CITEM(32838, "Erstes\tUmschalt+Pos1"),
+    CITEM(32839, "Letztes\tUmschalt+Ende"),
+    CITEM(32840, "Voriges\tUmschalt+Bild auf"),
+    CITEM(32841, "Nächstes\tUmschalt+Bild ab"),
+    CSEP,
+    CITEM(32842, "Überblenden\tStrg+T"),
+    CEND,
+    CEND,
 };
 
 static const DuovueSatelliteDialog kDialogs[] = {
