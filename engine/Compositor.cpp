@@ -299,6 +299,9 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
         glColor4f(0.0f, 0.0f, 0.0f, alpha);
     } else {
         glColor4f(1.0f, 1.0f, 1.0f, alpha);
+        // An opaque white colour changes no texel: replacing gives the same pixels without a
+        // colour to interpolate and multiply at every pixel.
+        if (alpha >= 1.0f) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     }
 
     parts_->compositor.EyeQuads = 0;
@@ -320,6 +323,7 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
     // The overlay is drawn with every channel and with texturing, whatever the eyes left.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 // The method's own passes, each eye's quad clipped to the range from clipX0 to clipX1. Returns
