@@ -1,6 +1,6 @@
-/* A sample satellite resource library: the program's texts, main and context menus and About box in
-   German. It leaves out the idle message ("Ready") on purpose, so that what a satellite lacks
-   can be seen: that text shows empty while this library is loaded. */
+/* A sample satellite resource library: the program's texts, main and context menus and About
+   box in German. It leaves out the idle message ("Ready") on purpose, so that what a satellite
+   lacks can be seen: that text shows empty while this library is loaded. */
 #include "desktop/commands/SatelliteAbi.h"
 
 #define COUNT(a) (uint32_t)(sizeof(a) / sizeof((a)[0]))
