@@ -100,22 +100,17 @@ static const DuovueSatelliteString kStrings[] = {
     {61443, "Speichern unter"},
 };
 
-#define ITEM(id, text) \
-    { 128, DUOVUE_MENU_ITEM, id, text }
-#define POPUP(text) \
-    { 128, DUOVUE_MENU_POPUP, 0, text }
-#define SEP \
-    { 128, DUOVUE_MENU_SEPARATOR, 0, 0 }
-#define END \
-    { 128, DUOVUE_MENU_END, 0, 0 }
-#define CITEM(id, text) \
-    { 201, DUOVUE_MENU_ITEM, id, text }
-#define CPOPUP(text) \
-    { 201, DUOVUE_MENU_POPUP, 0, text }
-#define CSEP \
-    { 201, DUOVUE_MENU_SEPARATOR, 0, 0 }
-#define CEND \
-    { 201, DUOVUE_MENU_END, 0, 0 }
+/* The main menu is 128, the context menu 201. */
+#define ROW(menu, kind, id, text) \
+    { menu, kind, id, text }
+#define ITEM(id, text) ROW(128, DUOVUE_MENU_ITEM, id, text)
+#define POPUP(text) ROW(128, DUOVUE_MENU_POPUP, 0, text)
+#define SEP ROW(128, DUOVUE_MENU_SEPARATOR, 0, 0)
+#define END ROW(128, DUOVUE_MENU_END, 0, 0)
+#define CITEM(id, text) ROW(201, DUOVUE_MENU_ITEM, id, text)
+#define CPOPUP(text) ROW(201, DUOVUE_MENU_POPUP, 0, text)
+#define CSEP ROW(201, DUOVUE_MENU_SEPARATOR, 0, 0)
+#define CEND ROW(201, DUOVUE_MENU_END, 0, 0)
 
 static const DuovueSatelliteMenuEntry kMenus[] = {
     POPUP("&Datei"),
