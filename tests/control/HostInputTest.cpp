@@ -19,6 +19,17 @@ using desktoptest::Program;
 using desktoptest::UserFolders;
 using testsupport::Rgb;
 
+// The xdotool words that put the pointer at a point of the window.
+std::string Pointer(const std::string& window, int x, int y) {
+    return "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
 class HostInput : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -125,21 +136,30 @@ class HostInput : public ::testing::Test {
         return false;
     }
 
+    // One control showing a red picture: the host reads `before`, the context menu is opened
+    // on the control and `keys` pressed, then the host reads `after` and ends; `out` is all it
+    // printed.
+    void ChooseFromContextMenu(const std::vector<std::string>& before, const std::string& keys,
+                               const std::vector<std::string>& after, std::string& out) {
+        const std::string params =
+            "<param name=LeftFileName value='" + PictureFile("red.png", {200, 30, 30}) + "'>";
+        std::string window;
+        int x = 0, y = 0;
+        auto host = Start(params, Join({before, WaitFor("chosen"), after}), window, x, y);
+        ASSERT_FALSE(window.empty());
+        ASSERT_GT(x, 0) << host->Output();
+        ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
+        ASSERT_TRUE(host->Xdotool(Pointer(window, x, y) + " click 3"));
+        ASSERT_TRUE(host->Xdotool(keys));
+        Go("chosen");
+        ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+        out = host->Output();
+    }
+
     PrivateDisplay display{true};
     UserFolders user;
     std::string placed_;
 };
-
-// The xdotool words that put the pointer at a point of the window.
-std::string Pointer(const std::string& window, int x, int y) {
-    return "mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y);
-}
-
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
 
 TEST_F(HostInput, CtrlWheelAloneZoomsAndKeysReachTheActiveControlThroughTheHost) {
     const std::string params =
@@ -215,24 +235,12 @@ TEST_F(HostInput, ClickingASecondControlDeactivatesTheFirstWhoseMovieStopsAndKey
 }
 
 TEST_F(HostInput, AStereoMethodFromTheContextMenuFiresNeedsResizeAndMarksModified) {
-    const std::string params =
-        "<param name=LeftFileName value='" + PictureFile("red.png", {200, 30, 30}) + "'>";
-    std::string window;
-    int x = 0, y = 0;
-    auto host = Start(params,
-                      Join({{"c.StereoType", "modified c"},
-                            WaitFor("chosen"),
-                            {"c.StereoType", "c.ClientWidth", "modified c", "quit"}}),
-                      window, x, y);
-    ASSERT_FALSE(window.empty());
-    ASSERT_GT(x, 0) << host->Output();
-    ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
+    std::string out;
     // The stereo-type popup by its mnemonic, then its second item, "Right Only".
-    ASSERT_TRUE(host->Xdotool(Pointer(window, x, y) + " click 3"));
-    ASSERT_TRUE(host->Xdotool("sleep 0.5 key t sleep 0.3 key Down Return"));
-    Go("chosen");
-    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
-    const std::string out = host->Output();
+    ChooseFromContextMenu({"c.StereoType", "modified c"},
+                          "sleep 0.5 key t sleep 0.3 key Down Return",
+                          {"c.StereoType", "c.ClientWidth", "modified c", "quit"}, out);
+    if (HasFatalFailure()) return;
     const std::regex expected(
         "c.StereoType = 0\nc modified = false\n[^]*c event NeedsResize\n[^]*"
         "c.StereoType = 1\nc.ClientWidth = 64\nc modified = true\n");
@@ -241,23 +249,11 @@ TEST_F(HostInput, AStereoMethodFromTheContextMenuFiresNeedsResizeAndMarksModifie
 
 TEST_F(HostInput, ASatellitesContextMenuIsTheOneTheControlShows) {
     RegisterWithSatellite(CONTEXT_SATELLITE);
-    const std::string params =
-        "<param name=LeftFileName value='" + PictureFile("red.png", {200, 30, 30}) + "'>";
-    std::string window;
-    int x = 0, y = 0;
-    auto host =
-        Start(params,
-              Join({{"c.Swap", "modified c"}, WaitFor("chosen"), {"c.Swap", "modified c", "quit"}}),
-              window, x, y);
-    ASSERT_FALSE(window.empty());
-    ASSERT_GT(x, 0) << host->Output();
-    ASSERT_TRUE(WaitForOutput(*host, "c modified = ", 1));
+    std::string out;
     // Q is the satellite's item alone.
-    ASSERT_TRUE(host->Xdotool(Pointer(window, x, y) + " click 3"));
-    ASSERT_TRUE(host->Xdotool("sleep 0.5 key q"));
-    Go("chosen");
-    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
-    const std::string out = host->Output();
+    ChooseFromContextMenu({"c.Swap", "modified c"}, "sleep 0.5 key q",
+                          {"c.Swap", "modified c", "quit"}, out);
+    if (HasFatalFailure()) return;
     EXPECT_NE(out.find("c.Swap = false\nc modified = false\n"), std::string::npos) << out;
     EXPECT_NE(out.find("c.Swap = true\nc modified = true\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("is not used"), std::string::npos) << out;
