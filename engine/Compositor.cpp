@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
@@ -11,6 +12,7 @@
 #include "engine/EyeTextureRects.h"
 #include "engine/FrameFingerprint.h"
 #include "engine/MethodPlanGL.h"
+#include "engine/MixedEyes.h"
 #include "engine/OnePassGL.h"
 #include "engine/OnePassPlan.h"
 #include "engine/OverlayLayout.h"
@@ -128,6 +130,31 @@ bool TexelForTexel(const QuadBounds& q, const TextureRect& r, float zoom, float 
                    float(viewport[0]), r.s0, r.s1, textureWidth) &&
            aligned((q.y0 + panY) * zoom, (q.y1 + panY) * zoom, float(viewport[3]),
                    float(viewport[1]), r.t0, r.t1, textureHeight);
+}
+
+// Where the two eyes are the same part of one texture moved by whole texels, the texel
+// offset from the eye drawn to the other; mixed texels then filter exactly as both eyes do.
+std::optional<MixedEyesLayout> MixedLayoutOf(const SourceSlot& slot, const TextureRect& drawn,
+                                             const TextureRect& other) {
+    const float width = float(slot.textureWidth), height = float(slot.textureHeight);
+    auto whole = [](float texels, int& out) {
+        constexpr float kSlack = 1e-3f;
+        out = static_cast<int>(std::lround(texels));
+        return std::abs(texels - float(out)) <= kSlack;
+    };
+    int dx = 0, dy = 0, dw = 0, dh = 0;
+    if (!whole((other.s0 - drawn.s0) * width, dx) || !whole((other.t0 - drawn.t0) * height, dy) ||
+        !whole(((other.s1 - other.s0) - (drawn.s1 - drawn.s0)) * width, dw) ||
+        !whole(((other.t1 - other.t0) - (drawn.t1 - drawn.t0)) * height, dh) || dw != 0 || dh != 0)
+        return std::nullopt;
+    MixedEyesLayout layout;
+    layout.width = slot.textureWidth;
+    layout.height = slot.textureHeight;
+    layout.usedWidth = slot.usedWidth;
+    layout.usedHeight = slot.usedHeight;
+    layout.dx = dx;
+    layout.dy = dy;
+    return layout;
 }
 
 void ChooseFiltering(bool texelForTexel) {
@@ -306,6 +333,7 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
 
     parts_->compositor.EyeQuads = 0;
     parts_->compositor.EyesByProgram = false;
+    parts_->compositor.EyesMixed = false;
     parts_->compositor.EyesInOnePass = false;
     if (plan != nullptr && ComposeEyesInOnePass(*plan, geometry, alpha, fading)) {
         parts_->compositor.EyesInOnePass = true;
@@ -443,7 +471,9 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
         glTranslatef(-PanX, PanY, 0.0f);
         units.DrawQuad(parts[0].quad);
     };
-    if (tinted) {
+    if (tinted && DrawEyesMixed(parts)) {
+        return true;
+    } else if (tinted) {
         draw(OnePassUnits(eyes, view.EyeColors));
     } else {
         draw(OnePassUnits(eyes, state.Pattern.get(), view.ViewportWidth, view.ViewportHeight));
@@ -490,6 +520,103 @@ bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart 
                                  FindMethodPlan(view.StereoType)->pattern == StencilPattern::Rows);
     DrawQuad(parts[evenEye].quad, even, 1.0f, 1.0f);
     state.EyesByProgram = true;
+    return true;
+}
+
+// Whether a frame of slot 0 will be drawn mixed, as far as the settings tell before it is
+// composed: the anaglyph of a combined picture, the eyes where the other one's are.
+bool MixedEyesWanted(const CompositorState& state, const ViewSettings& view) {
+    const MethodPlan* plan = FindMethodPlan(view.StereoType);
+    return state.MixAllowed && state.OnePassAllowed && state.OnePass.tinted && plan != nullptr &&
+           view.Format != Separated && view.Offset == 0.0f &&
+           PlanOnePass(*plan).kind == OnePassKind::Tinted && MixableTints(view.EyeColors);
+}
+
+void StereoEngine::LoadMixedEyes(const std::uint32_t* texels, std::uint32_t fill,
+                                 const MixedEyesLayout& layout) {
+    CompositorState& state = parts_->compositor;
+    const ViewSettings& view = parts_->view;
+    MixEyes(texels, fill, layout, view.EyeColors, state.MixedTexels);
+    const bool sameSize = state.Mixed.Exists() && state.MixedLayout.width == layout.width &&
+                          state.MixedLayout.height == layout.height;
+    if (!state.Mixed.Exists()) state.Mixed.Generate();
+    glBindTexture(GL_TEXTURE_2D, state.Mixed.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (sameSize) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, state.MixedTexels.data());
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layout.width, layout.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, state.MixedTexels.data());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    state.MixedLayout = layout;
+    state.MixedTints[0] = view.EyeColors[0];
+    state.MixedTints[1] = view.EyeColors[1];
+    state.MixedGeneration = parts_->playback.slots[0].texelsGeneration;
+    state.MixedValid = true;
+}
+
+// A movie frame of slot 0 just uploaded: mixed from its own pixels while they are at hand.
+void StereoEngine::MixFrameEyes(const unsigned char* pixels) {
+    const ViewSettings& view = parts_->view;
+    if (!MixedEyesWanted(parts_->compositor, view)) return;
+    const SourceSlot& slot = parts_->playback.slots[0];
+    const TextureRect* drawn = FindEyeTextureRect(view.Format, 0, view.Swap);
+    const TextureRect* other = FindEyeTextureRect(view.Format, 1, view.Swap);
+    if (drawn == nullptr || other == nullptr || slot.textureWidth == 0 || slot.textureHeight == 0)
+        return;
+    const float s = float(slot.usedWidth) / float(slot.textureWidth),
+                t = float(slot.usedHeight) / float(slot.textureHeight);
+    const auto layout = MixedLayoutOf(slot, Scaled(*drawn, s, t), Scaled(*other, s, t));
+    if (!layout) return;
+    LoadMixedEyes(reinterpret_cast<const std::uint32_t*>(pixels), slot.fillColour, *layout);
+}
+
+// The anaglyph of the two halves of one picture from the texels mixed at its own resolution:
+// one texel read a pixel (MixedEyes.h). Mixed again from the texture itself when the frame's
+// texels, layout or colours are not what it holds (a still picture, a paused movie whose
+// method changed).
+bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
+    CompositorState& state = parts_->compositor;
+    const ViewSettings& view = parts_->view;
+    if (!state.MixAllowed || !MixableTints(view.EyeColors) ||
+        SourceOfEye(view, 0).slot != SourceOfEye(view, 1).slot)
+        return false;
+    const QuadBounds &q0 = parts[0].quad, &q1 = parts[1].quad;
+    if (q0.x0 != q1.x0 || q0.x1 != q1.x1 || q0.y0 != q1.y0 || q0.y1 != q1.y1) return false;
+    const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, 0).slot];
+    const auto layout = MixedLayoutOf(slot, parts[0].rect, parts[1].rect);
+    if (!layout) return false;
+    const bool fresh = state.MixedValid && state.Mixed.Exists() && state.MixedLayout == *layout &&
+                       state.MixedTints[0] == view.EyeColors[0] &&
+                       state.MixedTints[1] == view.EyeColors[1] &&
+                       state.MixedGeneration == slot.texelsGeneration;
+    if (!fresh) {
+        // The whole texture, fill included, as the repeating texture reads it.
+        MixedEyesLayout whole = *layout;
+        whole.usedWidth = whole.width;
+        whole.usedHeight = whole.height;
+        state.ReadTexels.resize(std::size_t(whole.width) * whole.height);
+        glBindTexture(GL_TEXTURE_2D, slot.texture.get());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, state.ReadTexels.data());
+        ++state.MixedReadBacks;
+        LoadMixedEyes(state.ReadTexels.data(), 0, whole);
+        state.MixedLayout = *layout;
+    }
+
+    glBindTexture(GL_TEXTURE_2D, state.Mixed.get());
+    glEnable(GL_TEXTURE_2D);
+    ChooseFiltering(
+        TexelForTexel(q0, parts[0].rect, Zoom, PanX, PanY, slot.textureWidth, slot.textureHeight));
+    glLoadIdentity();
+    glScalef(Zoom, Zoom, Zoom);
+    glTranslatef(-PanX, PanY, 0.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    DrawQuad(q0, parts[0].rect, 1.0f, 1.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    state.EyesMixed = true;
     return true;
 }
 

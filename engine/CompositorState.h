@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "engine/MixedEyes.h"
 #include "engine/OnePassSupport.h"
 #include "engine/TextureId.h"
 
@@ -22,6 +24,18 @@ struct CompositorState {
     bool ProgramAllowed = true;    // off, the one pass keeps to the combiners
     bool EyesByProgram = false;    // the last frame drew its eyes through the program
     bool EyesInOnePass = false;    // the last frame drew what both eyes cover in one pass
+
+    // An anaglyph of the two halves of one picture, mixed at its texels (MixedEyes.h) where
+    // the renderer is the processor's own.
+    bool MixAllowed = false;      // set at InitGL from the renderer; tests may turn it off
+    TextureId Mixed;              // of the size of the slot's texture
+    bool MixedValid = false;      // Mixed holds the texels below
+    MixedEyesLayout MixedLayout;  // what it was mixed from
+    Color MixedTints[2] = {};
+    std::uint32_t MixedGeneration = 0;  // the slot's texels it was mixed from
+    bool EyesMixed = false;             // the last frame drew the mixed eyes
+    unsigned MixedReadBacks = 0;        // times the texels were read back from the texture
+    std::vector<std::uint32_t> MixedTexels, ReadTexels;
 };
 
 // The interleaving program, made at its first use: compiling it costs llvmpipe several

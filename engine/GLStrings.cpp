@@ -20,3 +20,11 @@ bool GLExtensionListed(const char* extensions, const char* name) {
     }
     return false;
 }
+
+bool GLRendererIsSoftware(const char* renderer) {
+    if (renderer == nullptr) return false;
+    constexpr const char* kSoftware[] = {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
+    for (const char* name : kSoftware)
+        if (std::strstr(renderer, name) != nullptr) return true;
+    return false;
+}

@@ -29,6 +29,8 @@ struct SourceSlot {
     // The part of the texture the picture covers, from texel (0, 0). Equal to the source size,
     // except for a picture larger than the largest texture, which is scaled down to fit.
     unsigned usedWidth = 0, usedHeight = 0;
+    // Counts every change of the texture's texels, for what is derived from them.
+    std::uint32_t texelsGeneration = 0;
     bool loadAudio = true;
     double duration = 0.0;
     SourceFailure failure = SourceFailure::None;  // why the last open failed

@@ -343,6 +343,7 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
                                        unsigned coveredHeight) {
     SourceSlot& slot = parts_->playback.slots[index];
     slot.texture.Delete();
+    ++slot.texelsGeneration;
     const bool anySize = parts_->textures.anySize;
     slot.textureWidth = TextureSide(slot.usedWidth, anySize);
     slot.textureHeight = TextureSide(slot.usedHeight, anySize);
@@ -422,8 +423,9 @@ bool StereoEngine::UploadFrames() {
     bool uploaded = false;
     for (SourceSlot& slot : playback.slots) {
         if (!slot.movie) continue;
-        uploaded |= slot.frames.Consume([&slot](const unsigned char* pixels) {
+        uploaded |= slot.frames.Consume([this, &slot](const unsigned char* pixels) {
             if (slot.texture.get() == 0) return;
+            ++slot.texelsGeneration;
             glBindTexture(GL_TEXTURE_2D, slot.texture.get());
             // Movie frames come in the texture's own layout (GLTextureRenderer.h), which the
             // GL copies without reordering.
@@ -431,6 +433,8 @@ bool StereoEngine::UploadFrames() {
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_RGBA,
                             GL_UNSIGNED_BYTE, pixels);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            // The frame is at hand here; the compositor would otherwise read it back.
+            if (&slot == &parts_->playback.slots[0]) MixFrameEyes(pixels);
         });
     }
     return uploaded;

@@ -7,6 +7,7 @@
 #include "engine/EngineParts.h"
 #include "engine/EyeProgramGL.h"
 #include "engine/FixedString.h"
+#include "engine/GLStrings.h"
 #include "engine/OnePassGL.h"
 #include "engine/PresentationMethods.h"
 #include "platform/GLFont.h"
@@ -70,6 +71,8 @@ void StereoEngine::InitGL() {
     parts_->textures = TextureSupportOf(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
                                         reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
     parts_->compositor.OnePass = QueryOnePassSupport();
+    parts_->compositor.MixAllowed =
+        GLRendererIsSoftware(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     LoadArtwork();
 
@@ -129,6 +132,8 @@ void StereoEngine::ReleaseGL() {
         }
         overlay.ArtworkTexture.Delete();
         parts_->compositor.Pattern.Delete();
+        parts_->compositor.Mixed.Delete();
+        parts_->compositor.MixedValid = false;
         DeleteEyeProgram(parts_->compositor.EyeProgram);
         parts_->compositor.EyeProgram = 0;
         parts_->compositor.EyeProgramAsked = false;

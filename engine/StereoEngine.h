@@ -41,6 +41,7 @@ struct OnePassPlan;
 struct QuadPart;
 struct ImageTypeEntry;
 struct MethodPlan;
+struct MixedEyesLayout;
 
 class StereoEngine {
   public:
@@ -186,6 +187,10 @@ class StereoEngine {
     bool ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry, float alpha,
                               bool fading);
     bool DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]);
+    bool DrawEyesMixed(const QuadPart (&parts)[2]);
+    void MixFrameEyes(const unsigned char* pixels);
+    void LoadMixedEyes(const std::uint32_t* texels, std::uint32_t fill,
+                       const MixedEyesLayout& layout);
     void ComposeFrame();
     FrameFingerprint TakeFingerprint();
     void PollMovies();

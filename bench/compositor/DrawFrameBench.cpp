@@ -1,5 +1,7 @@
 // DrawFrame at 1920 x 1080 with a 1920 x 1080 side-by-side picture, for every presentation
-// method. Prints a table; each frame is finished (glFinish) so that the rendering is counted.
+// method: once as a movie's half side by side, each eye stretched to the window, and once as a
+// full side by side, each eye at its own size. Prints a table for each; each frame is finished
+// (glFinish) so that the rendering is counted.
 //
 // Per method: the composition alone, with a stand-in streaming thread keeping the hand-over
 // signalled so the wait returns at once, both as the engine draws it (in one pass where the
@@ -26,6 +28,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1920, kHeight = 1080;
 
 double ProcessCpuMs() {
     timespec t{};
@@ -68,33 +71,11 @@ class HandOverFeeder {
     std::thread thread_;
 };
 
-}  // namespace
-
-int main() {
-    constexpr int kWidth = 1920, kHeight = 1080;
-    testsupport::GLTestWindow window(kWidth, kHeight);
-    if (!window.ok()) {
-        std::fprintf(stderr, "no GL window\n");
-        return 1;
-    }
-    testsupport::TempDir dir;
-    testsupport::Picture side(kWidth, kHeight, {});
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            side.at(x, y) = {std::uint8_t(x * 255 / kWidth), std::uint8_t(y * 255 / kHeight),
-                             std::uint8_t(x < kWidth / 2 ? 200 : 60)};
-    const std::string file = dir.File("side.png");
-    if (!testsupport::SavePicture(side, file)) return 1;
-
-    StereoEngine engine;
-    engine.SetPlayControl(Hide);
-    engine.InitGL();
-    engine.Resize(kWidth, kHeight);
-    if (!engine.OpenSource(0, file.c_str(), false)) return 1;
-    engine.SetFormat(HorizontallyCombined);
-
-    std::printf("DrawFrame, %d x %d window, %d x %d side-by-side picture, %s\n", kWidth, kHeight,
-                kWidth, kHeight, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+// One table for the picture in `format`.
+void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
+    engine.SetFormat(format);
+    std::printf("DrawFrame, %d x %d window, %d x %d side-by-side picture %s, %s\n", kWidth, kHeight,
+                kWidth, kHeight, label, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     // Short blocks in many rounds: the load of a shared machine changes within seconds, so
     // each method's blocks lie close in time to the left eye's.
@@ -146,6 +127,37 @@ int main() {
         }
         std::printf(" %6.1f |\n", 1000.0 / calledMs);
     }
+}
+
+}  // namespace
+
+int main() {
+    testsupport::GLTestWindow window(kWidth, kHeight);
+    if (!window.ok()) {
+        std::fprintf(stderr, "no GL window\n");
+        return 1;
+    }
+    testsupport::TempDir dir;
+    testsupport::Picture side(kWidth, kHeight, {});
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            side.at(x, y) = {std::uint8_t(x * 255 / kWidth), std::uint8_t(y * 255 / kHeight),
+                             std::uint8_t(x < kWidth / 2 ? 200 : 60)};
+    const std::string file = dir.File("side.png");
+    if (!testsupport::SavePicture(side, file)) return 1;
+
+    StereoEngine engine;
+    engine.SetPlayControl(Hide);
+    engine.InitGL();
+    engine.Resize(kWidth, kHeight);
+    if (!engine.OpenSource(0, file.c_str(), false)) return 1;
+
+    // A movie's half side by side is stretched to the window, every pixel filtered from four
+    // texels; the full side by side is shown at its own size, texel for texel.
+    PrintTable(engine, HorizontallyCombinedAndCompressed,
+               "(half side by side, each eye stretched to the window)");
+    std::printf("\n");
+    PrintTable(engine, HorizontallyCombined, "(each eye at its own size, texel for texel)");
     engine.ReleaseGL();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GLStrings.h"
+#include "engine/MixedEyes.h"
 #include "platform/Clock.h"
 #include "tests/compositor/CompositorFixtures.h"
 #include "tests/compositor/MethodNames.h"
@@ -34,9 +35,11 @@ struct Drawn {
     unsigned eyeQuads = 0;
     bool byProgram = false;
     bool inOnePass = false;
+    bool mixed = false;
 };
 
-// Run with the interleaving shader allowed, and with the combiners alone.
+// Run with the interleaving shader and the mixed anaglyph allowed, and with the combiners
+// alone.
 class CompositorOnePass : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
@@ -45,6 +48,10 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
         engine = MakeEngine(*window);
         Inspect(*engine).SetProgramAllowed(GetParam());
         shader = GetParam() && Inspect(*engine).HasEyeProgram();
+        // The software renderer these tests run on mixes on its own; the mixing is the same
+        // code on any other.
+        EXPECT_TRUE(Inspect(*engine).IsMixAllowed());
+        Inspect(*engine).SetMixAllowed(GetParam());
         separatedLeft = Save(dir, "left.png", Gradient(96, 72, false));
         separatedRight = Save(dir, "right.png", Gradient(96, 72, true));
         Picture side(192, 72, {});
@@ -80,6 +87,7 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
         drawn.eyeQuads = Inspect(*engine).GetEyeQuads();
         drawn.byProgram = Inspect(*engine).WereEyesDrawnByProgram();
         drawn.inOnePass = Inspect(*engine).WereEyesDrawnInOnePass();
+        drawn.mixed = Inspect(*engine).WereEyesMixed();
         const int w = window->width(), h = window->height();
         drawn.rgb.resize(std::size_t(w) * h * 3);
         glFinish();
@@ -115,11 +123,12 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
         EXPECT_GE(passes.eyeQuads, 1u);
         EXPECT_FALSE(passes.byProgram);
         EXPECT_FALSE(passes.inOnePass);
+        EXPECT_FALSE(passes.mixed);
         ExpectSamePixels(one, passes);
         return one;
     }
 
-    bool shader = false;  // the interleaving shader is made and allowed
+    bool shader = false;  // the interleaving shader is made and allowed; mixing is allowed
     // The clock stands still, so that the panel's frame rate is the same in both frames.
     platform::ScopedTestClock clock{100000};
     testsupport::GLTestWindow* window = nullptr;
@@ -131,6 +140,11 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
 bool OnePassMethod(std::int32_t method) {
     return method == Anagryph || method == HorizontallyInterLeaved ||
            method == VerticallyInterLeaved || method == Sharp3D;
+}
+
+// The anaglyph of the two halves of one picture is mixed at its texels.
+bool Mixed(std::int32_t method, std::int32_t format) {
+    return method == Anagryph && format != Separated;
 }
 
 // Whole rows or columns of the two halves of one picture: the shader reads one texel a pixel.
@@ -158,6 +172,7 @@ TEST_P(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
                     EXPECT_EQ(one.eyeQuads, 1u);
                 }
                 EXPECT_EQ(one.byProgram, shader && ByProgram(method, format));
+                EXPECT_EQ(one.mixed, GetParam() && Mixed(method, format));
             }
         }
     }
@@ -182,6 +197,19 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
         {"zoomed out in an odd window", 801, 601, 0.6f, 0, 0.1f, 0, true, false, kRed, kBlue, true},
         {"statistics over the eyes", 640, 480, 1, 0, 0, 0, true, true, kRed, kBlue, true},
         {"red and cyan", 640, 480, 1, 0, 0, 0, true, false, kRed, kCyan, true},
+        // Colours that scale a channel would be rounded before the filtering: not mixed.
+        {"dimmed colours",
+         640,
+         480,
+         1.3f,
+         0,
+         0,
+         0,
+         true,
+         false,
+         {0.6f, 0, 0},
+         {0, 0.35f, 0.8f},
+         true},
         // The eyes cover different quads: the bands that only one eye covers must keep what
         // the passes give them.
         {"offset", 640, 480, 1, 0, 0, 0.05f, true, false, kRed, kBlue, true},
@@ -200,6 +228,7 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
         engine->SetStatistics(c.statistics);
         engine->SetEyeColor(0, c.leftTint.r, c.leftTint.g, c.leftTint.b);
         engine->SetEyeColor(1, c.rightTint.r, c.rightTint.g, c.rightTint.b);
+        const Color tints[2] = {c.leftTint, c.rightTint};
         for (std::int32_t format : {Separated, HorizontallyCombined}) {
             Open(format);
             for (std::int32_t method :
@@ -210,6 +239,9 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
                 const Drawn one = ExpectSameFrame();
                 EXPECT_EQ(one.inOnePass, c.onePass && OnePassMethod(method));
                 EXPECT_EQ(one.byProgram, c.onePass && shader && ByProgram(method, format));
+                // An offset moves the eyes by a fraction of a texel here.
+                EXPECT_EQ(one.mixed, c.onePass && c.offset == 0 && MixableTints(tints) &&
+                                         Mixed(method, format));
             }
         }
     }

@@ -135,6 +135,51 @@ TEST_F(EngineMovieTest, OnlyNewFramesAreComposedAndAPausedMovieCostsNothing) {
     EXPECT_TRUE(engine.DrawFrame());
 }
 
+// The back buffer's pixels of the frame the engine composes now, in one pass or pass by pass.
+std::vector<unsigned char> ComposedPixels(StereoEngine& engine, bool onePass) {
+    Inspect(engine).SetOnePassAllowed(onePass);
+    engine.Invalidate();
+    engine.DrawFrame();
+    glFinish();
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::vector<unsigned char> rgb(std::size_t(viewport[2]) * viewport[3] * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, viewport[2], viewport[3], GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// The anaglyph of a combined movie is mixed from each frame as it arrives, never read back
+// from the texture, and shows what the passes show.
+TEST_F(EngineMovieTest, AnaglyphOfACombinedMovieIsMixedFromEachFrameAsItArrives) {
+    ASSERT_TRUE(Inspect(engine).IsMixAllowed()) << "these tests run on a software renderer";
+    engine.Resize(window.width(), window.height());
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    ASSERT_TRUE(engine.OpenSource(1, "none", false));
+    engine.SetFormat(HorizontallyCombinedAndCompressed);
+    engine.SetStereoType(Anagryph);
+    engine.SetEyeColor(0, 1, 0, 0);
+    engine.SetEyeColor(1, 0, 1, 1);
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= 3; }));
+    const unsigned readBacks = Inspect(engine).GetMixedReadBacks();
+    const int first = TextureFrame(engine, 0);
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= first + 5; }));
+    EXPECT_TRUE(Inspect(engine).WereEyesMixed());
+    EXPECT_EQ(Inspect(engine).GetMixedReadBacks(), readBacks);
+
+    engine.Pause();
+    for (int i = 0; i < 10; ++i) engine.DrawFrame();  // a frame still on its way
+    const std::vector<unsigned char> passes = ComposedPixels(engine, false);
+    const std::vector<unsigned char> mixed = ComposedPixels(engine, true);
+    EXPECT_TRUE(Inspect(engine).WereEyesMixed());
+    EXPECT_EQ(Inspect(engine).GetMixedReadBacks(), readBacks);
+    ASSERT_EQ(mixed.size(), passes.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < mixed.size(); ++i) differing += std::abs(mixed[i] - passes[i]) > 1;
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(EngineMovieTest, OpeningNoneOverAPlayingMovieStopsAndDestroysIt) {
     ASSERT_TRUE(engine.OpenSource(1, left.c_str(), true));
     ASSERT_TRUE(Inspect(engine).HasMovie(1));

@@ -94,6 +94,22 @@ void EngineInspection::SetProgramAllowed(bool allowed) {
     engine_.parts_->compositor.ProgramAllowed = allowed;
 }
 
+void EngineInspection::SetMixAllowed(bool allowed) {
+    engine_.parts_->compositor.MixAllowed = allowed;
+}
+
+bool EngineInspection::IsMixAllowed() const {
+    return engine_.parts_->compositor.MixAllowed;
+}
+
+unsigned EngineInspection::GetMixedReadBacks() const {
+    return engine_.parts_->compositor.MixedReadBacks;
+}
+
+bool EngineInspection::WereEyesMixed() const {
+    return engine_.parts_->compositor.EyesMixed;
+}
+
 bool EngineInspection::WereEyesDrawnByProgram() const {
     return engine_.parts_->compositor.EyesByProgram;
 }

@@ -40,6 +40,12 @@ class EngineInspection {
     // Off, the one pass keeps to the texture combiners, as a context without programs does.
     void SetProgramAllowed(bool allowed);
     bool WereEyesDrawnByProgram() const;
+    // The anaglyph of a combined picture mixed at its texels: on by InitGL where the renderer
+    // is a software one; off, the one pass reads both eyes.
+    void SetMixAllowed(bool allowed);
+    bool IsMixAllowed() const;
+    bool WereEyesMixed() const;
+    unsigned GetMixedReadBacks() const;
     // Whether the context gives the engine its interleaving program (made now if no frame has
     // needed it yet); HasMadeEyeProgram tells whether one has been made, without making it.
     bool HasEyeProgram() const;

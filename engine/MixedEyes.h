@@ -1,0 +1,35 @@
+// An anaglyph mixed at the texture's own resolution: the two eyes of one texture, each tinted
+// in its colour and added texel for texel, into a second texture of the same size that the
+// frame then reads once a pixel. A software renderer filters every window pixel it draws, and
+// a picture magnified to the window costs it as much per texture read as the rest of the frame
+// together; mixing the source's texels on the processor costs a fraction of that. Filtering is
+// linear, so the mixed texels filtered are the filtered eyes mixed, within rounding. Free of GL.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Types.h"
+
+struct MixedEyesLayout {
+    unsigned width = 0, height = 0;          // the texture
+    unsigned usedWidth = 0, usedHeight = 0;  // the picture's texels from (0, 0); the rest is fill
+    // From each texel of the eye drawn to the other eye's texel that the same quad reads,
+    // wrapping round the texture as the repeating texture does.
+    int dx = 0, dy = 0;
+
+    bool operator==(const MixedEyesLayout&) const = default;
+};
+
+// Colours that take each channel whole or not at all, no channel from both eyes: the mixed
+// texels are then the eyes' own bytes, and filtering them gives the very pixels the GL gives
+// for the two eyes filtered and tinted. A colour that scales a channel would round before the
+// filtering instead of after it.
+bool MixableTints(const Color (&tints)[2]);
+
+// Each texel's channels from the eye drawn where tints[0] takes them and from the other eye
+// where tints[1] does, alpha added and saturated, as the GL adds the two eyes. The tints must
+// be mixable. `texels` holds usedWidth x usedHeight RGBA texels, rows from the bottom,
+// packed; `fill` is every other texel of the texture. `out` is resized to width x height.
+void MixEyes(const std::uint32_t* texels, std::uint32_t fill, const MixedEyesLayout& layout,
+             const Color (&tints)[2], std::vector<std::uint32_t>& out);
