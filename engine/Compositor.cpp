@@ -154,6 +154,21 @@ std::optional<MixedEyesLayout> MixedLayoutOf(const SourceSlot& slot, const Textu
     layout.usedHeight = slot.usedHeight;
     layout.dx = dx;
     layout.dy = dy;
+    // Filtering reads from the texel before the first the quad covers to the one after the
+    // last: the half texel beyond each edge reaches one further.
+    auto part = [](float from, float to, unsigned size, int& first, unsigned& count) {
+        const int begin = static_cast<int>(std::floor(std::min(from, to))) - 1;
+        const int end = static_cast<int>(std::ceil(std::max(from, to))) + 1;
+        if (end - begin >= static_cast<int>(size)) {
+            first = 0;
+            count = size;
+        } else {
+            first = begin;
+            count = static_cast<unsigned>(end - begin);
+        }
+    };
+    part(drawn.s0 * width, drawn.s1 * width, slot.textureWidth, layout.column0, layout.columns);
+    part(drawn.t0 * height, drawn.t1 * height, slot.textureHeight, layout.row0, layout.rows);
     return layout;
 }
 
@@ -541,14 +556,20 @@ void StereoEngine::LoadMixedEyes(const std::uint32_t* texels, std::uint32_t fill
                           state.MixedLayout.height == layout.height;
     if (!state.Mixed.Exists()) state.Mixed.Generate();
     glBindTexture(GL_TEXTURE_2D, state.Mixed.get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (sameSize) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, layout.width, layout.height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, state.MixedTexels.data());
-    } else {
+    if (!sameSize)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, layout.width, layout.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, state.MixedTexels.data());
+                     GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(layout.columns));
+    for (const MixedPiece& piece : MixedPieces(layout)) {
+        glPixelStorei(GL_UNPACK_SKIP_PIXELS, static_cast<GLint>(piece.fromColumn));
+        glPixelStorei(GL_UNPACK_SKIP_ROWS, static_cast<GLint>(piece.fromRow));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, piece.x, piece.y, piece.width, piece.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, state.MixedTexels.data());
     }
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     state.MixedLayout = layout;
     state.MixedTints[0] = view.EyeColors[0];

@@ -5,24 +5,6 @@
 
 namespace {
 
-// Texels of row `y` from column `shift` on, wrapping, with the fill beyond the picture.
-void ReadRow(const std::uint32_t* texels, std::uint32_t fill, const MixedEyesLayout& layout,
-             unsigned y, unsigned shift, std::vector<std::uint32_t>& padded, std::uint32_t* row) {
-    const unsigned width = layout.width;
-    std::uint32_t* source = row;
-    if (shift != 0) {
-        padded.resize(width);
-        source = padded.data();
-    }
-    const unsigned picture = y < layout.usedHeight ? std::min(layout.usedWidth, width) : 0;
-    if (picture > 0) std::memcpy(source, texels + std::size_t(y) * layout.usedWidth, picture * 4u);
-    std::fill(source + picture, source + width, fill);
-    if (shift != 0) {
-        std::memcpy(row, source + shift, (width - shift) * 4u);
-        std::memcpy(row + (width - shift), source, shift * 4u);
-    }
-}
-
 unsigned Wrapped(int value, unsigned size) {
     const int s = static_cast<int>(size);
     return static_cast<unsigned>(((value % s) + s) % s);
@@ -39,8 +21,19 @@ std::uint32_t ChannelMask(const Color& c) {
            (c.b != 0.0f ? 0xFF0000u : 0u);
 }
 
-std::uint32_t AddedAlpha(std::uint32_t a, std::uint32_t b) {
-    return std::min(255u, (a >> 24) + (b >> 24)) << 24;
+struct Masks {
+    std::uint32_t drawn, other;
+};
+
+std::uint32_t Mixed(std::uint32_t a, std::uint32_t b, Masks m) {
+    const std::uint32_t alpha = std::min(255u, (a >> 24) + (b >> 24)) << 24;
+    return (a & m.drawn) | (b & m.other) | alpha;
+}
+
+// Texels both inside the picture: the bulk of every row, in a loop the compiler can widen.
+void MixRun(const std::uint32_t* __restrict drawn, const std::uint32_t* __restrict other,
+            std::uint32_t* __restrict out, unsigned count, Masks m) {
+    for (unsigned i = 0; i < count; ++i) out[i] = Mixed(drawn[i], other[i], m);
 }
 
 }  // namespace
@@ -52,20 +45,57 @@ bool MixableTints(const Color (&tints)[2]) {
 
 void MixEyes(const std::uint32_t* texels, std::uint32_t fill, const MixedEyesLayout& layout,
              const Color (&tints)[2], std::vector<std::uint32_t>& out) {
-    const unsigned width = layout.width, height = layout.height;
-    out.resize(std::size_t(width) * height);
+    const unsigned width = layout.width, height = layout.height, used = layout.usedWidth;
+    out.resize(std::size_t(layout.columns) * layout.rows);
     if (width == 0 || height == 0) return;
-    const unsigned shift = Wrapped(layout.dx, width);
-    const std::uint32_t drawnMask = ChannelMask(tints[0]), otherMask = ChannelMask(tints[1]);
-    std::vector<std::uint32_t> drawn(width), other(width), padded;
-    for (unsigned y = 0; y < height; ++y) {
-        ReadRow(texels, fill, layout, y, 0, padded, drawn.data());
-        ReadRow(texels, fill, layout, Wrapped(int(y) + layout.dy, height), shift, padded,
-                other.data());
-        std::uint32_t* row = out.data() + std::size_t(y) * width;
-        for (unsigned x = 0; x < width; ++x) {
-            const std::uint32_t a = drawn[x], b = other[x];
-            row[x] = (a & drawnMask) | (b & otherMask) | AddedAlpha(a, b);
+    const Masks masks = {ChannelMask(tints[0]), ChannelMask(tints[1])};
+    for (unsigned j = 0; j < layout.rows; ++j) {
+        const unsigned y = Wrapped(layout.row0 + int(j), height),
+                       yOther = Wrapped(int(y) + layout.dy, height);
+        const std::uint32_t* drawnRow =
+            y < layout.usedHeight ? texels + std::size_t(y) * used : nullptr;
+        const std::uint32_t* otherRow =
+            yOther < layout.usedHeight ? texels + std::size_t(yOther) * used : nullptr;
+        std::uint32_t* row = out.data() + std::size_t(j) * layout.columns;
+        unsigned x = Wrapped(layout.column0, width), xOther = Wrapped(int(x) + layout.dx, width);
+        for (unsigned i = 0; i < layout.columns;) {
+            unsigned run = 1;
+            if (drawnRow != nullptr && otherRow != nullptr && x < used && xOther < used) {
+                run = std::min({layout.columns - i, used - x, used - xOther});
+                MixRun(drawnRow + x, otherRow + xOther, row + i, run, masks);
+            } else {
+                const std::uint32_t a = drawnRow != nullptr && x < used ? drawnRow[x] : fill;
+                const std::uint32_t b =
+                    otherRow != nullptr && xOther < used ? otherRow[xOther] : fill;
+                row[i] = Mixed(a, b, masks);
+            }
+            i += run;
+            x = (x + run) % width;
+            xOther = (xOther + run) % width;
         }
     }
+}
+
+std::vector<MixedPiece> MixedPieces(const MixedEyesLayout& layout) {
+    // Along one side: the span cut where it leaves the texture, as (texel, length, from).
+    struct Span {
+        unsigned at, length, from;
+    };
+    auto spans = [](int first, unsigned count, unsigned size) {
+        std::vector<Span> out;
+        unsigned from = 0;
+        while (from < count) {
+            const unsigned at = Wrapped(first + int(from), size);
+            const unsigned length = std::min(count - from, size - at);
+            out.push_back({at, length, from});
+            from += length;
+        }
+        return out;
+    };
+    std::vector<MixedPiece> pieces;
+    if (layout.width == 0 || layout.height == 0) return pieces;
+    for (const Span& r : spans(layout.row0, layout.rows, layout.height))
+        for (const Span& c : spans(layout.column0, layout.columns, layout.width))
+            pieces.push_back({c.at, r.at, c.length, r.length, c.from, r.from});
+    return pieces;
 }

@@ -17,6 +17,11 @@ struct MixedEyesLayout {
     // From each texel of the eye drawn to the other eye's texel that the same quad reads,
     // wrapping round the texture as the repeating texture does.
     int dx = 0, dy = 0;
+    // The texels the drawn eye's quad can read, filtering included: `columns` from
+    // `column0` and `rows` from `row0`, either start one before the texture's first (the
+    // repeating texture reads its last there). The rest of the mixed texture is never read.
+    int column0 = 0, row0 = 0;
+    unsigned columns = 0, rows = 0;
 
     bool operator==(const MixedEyesLayout&) const = default;
 };
@@ -30,6 +35,15 @@ bool MixableTints(const Color (&tints)[2]);
 // Each texel's channels from the eye drawn where tints[0] takes them and from the other eye
 // where tints[1] does, alpha added and saturated, as the GL adds the two eyes. The tints must
 // be mixable. `texels` holds usedWidth x usedHeight RGBA texels, rows from the bottom,
-// packed; `fill` is every other texel of the texture. `out` is resized to width x height.
+// packed; `fill` is every other texel of the texture. `out` gets the layout's columns x rows,
+// packed, from (column0, row0).
 void MixEyes(const std::uint32_t* texels, std::uint32_t fill, const MixedEyesLayout& layout,
              const Color (&tints)[2], std::vector<std::uint32_t>& out);
+
+// Where the mixed texels go into the texture: the layout's part cut where it wraps, at most
+// four pieces, each with where it starts in MixEyes' `out`.
+struct MixedPiece {
+    unsigned x, y, width, height;  // in the texture
+    unsigned fromColumn, fromRow;  // in `out`
+};
+std::vector<MixedPiece> MixedPieces(const MixedEyesLayout& layout);

@@ -3,6 +3,7 @@
 // its fill.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/GLStrings.h"
@@ -38,6 +39,22 @@ std::uint32_t Texel(unsigned x, unsigned y, std::uint32_t alpha = 255) {
     return (10 * x + 1) | (10 * y + 1) << 8 | (100 + x + 4 * y) << 16 | alpha << 24;
 }
 
+MixedEyesLayout Layout(int dx, int dy, int column0 = 0, int row0 = 0, unsigned columns = 4,
+                       unsigned rows = 3) {
+    MixedEyesLayout layout;
+    layout.width = 4;
+    layout.height = 3;
+    layout.usedWidth = 3;
+    layout.usedHeight = 2;
+    layout.dx = dx;
+    layout.dy = dy;
+    layout.column0 = column0;
+    layout.row0 = row0;
+    layout.columns = columns;
+    layout.rows = rows;
+    return layout;
+}
+
 TEST(MixedEyes, PairsEachTexelWithTheOtherEyesRoundTheTextureAndIntoItsFill) {
     const std::uint32_t fill = 0xFF204060;
     std::vector<std::uint32_t> picture;
@@ -50,48 +67,89 @@ TEST(MixedEyes, PairsEachTexelWithTheOtherEyesRoundTheTextureAndIntoItsFill) {
     };
     struct Case {
         const char* name;
-        int dx, dy;
+        MixedEyesLayout layout;
         Color left, right;
     };
     const Case cases[] = {
-        {"side by side", 2, 0, {1, 0, 0}, {0, 1, 1}},
-        {"swapped", -2, 0, {1, 0, 0}, {0, 0, 1}},
-        {"above and below", 0, 1, {0, 1, 0}, {1, 0, 1}},
-        {"past the far corner", 5, -4, {1, 0, 0}, {0, 1, 1}},
+        {"side by side", Layout(2, 0), {1, 0, 0}, {0, 1, 1}},
+        {"swapped", Layout(-2, 0), {1, 0, 0}, {0, 0, 1}},
+        {"above and below", Layout(0, 1), {0, 1, 0}, {1, 0, 1}},
+        {"past the far corner", Layout(5, -4), {1, 0, 0}, {0, 1, 1}},
+        // The part one eye's quad reads, from the texel before the first.
+        {"a part from before the first texel", Layout(2, 0, -1, -1, 3, 2), {1, 0, 0}, {0, 1, 1}},
+        {"a part inside", Layout(-1, 1, 1, 0, 2, 1), {0, 0, 1}, {1, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Color tints[2] = {c.left, c.right};
-        const MixedEyesLayout layout{4, 3, 3, 2, c.dx, c.dy};
+        const MixedEyesLayout& layout = c.layout;
         std::vector<std::uint32_t> out;
         MixEyes(picture.data(), fill, layout, tints, out);
-        ASSERT_EQ(out.size(), 12u);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x) {
-                const std::uint32_t drawn = at(x, y), other = at(x + c.dx, y + c.dy);
+        ASSERT_EQ(out.size(), std::size_t(layout.columns) * layout.rows);
+        for (unsigned j = 0; j < layout.rows; ++j)
+            for (unsigned i = 0; i < layout.columns; ++i) {
+                const int x = layout.column0 + int(i), y = layout.row0 + int(j);
+                const std::uint32_t drawn = at(x, y), other = at(x + layout.dx, y + layout.dy);
                 std::uint32_t expected = 0xFF000000;
+                const float left[3] = {c.left.r, c.left.g, c.left.b},
+                            right[3] = {c.right.r, c.right.g, c.right.b};
                 for (unsigned channel = 0; channel < 3; ++channel) {
-                    const float l = channel == 0 ? c.left.r : channel == 1 ? c.left.g : c.left.b;
-                    const std::uint32_t source = l != 0 ? drawn : other;
-                    const float r = channel == 0 ? c.right.r : channel == 1 ? c.right.g : c.right.b;
-                    if (l != 0 || r != 0) expected |= source & (0xFFu << (8 * channel));
+                    const std::uint32_t mask = 0xFFu << (8 * channel);
+                    if (left[channel] != 0) expected |= drawn & mask;
+                    if (right[channel] != 0) expected |= other & mask;
                 }
-                EXPECT_EQ(out[std::size_t(y) * 4 + x], expected) << "texel " << x << ", " << y;
+                EXPECT_EQ(out[std::size_t(j) * layout.columns + i], expected)
+                    << "texel " << x << ", " << y;
             }
+    }
+}
+
+// Every texel of the part lands once, where it belongs, wherever the part wraps.
+TEST(MixedEyes, PiecesPutThePartWhereItWrapsInTheTexture) {
+    const MixedEyesLayout layouts[] = {Layout(0, 0), Layout(0, 0, -1, -1, 3, 2),
+                                       Layout(0, 0, 2, 2, 4, 2), Layout(0, 0, 1, 0, 2, 3)};
+    for (const MixedEyesLayout& layout : layouts) {
+        SCOPED_TRACE(std::to_string(layout.column0) + ", " + std::to_string(layout.row0) + ", " +
+                     std::to_string(layout.columns) + " x " + std::to_string(layout.rows));
+        int landed[3][4] = {};
+        for (const MixedPiece& p : MixedPieces(layout)) {
+            ASSERT_LE(p.x + p.width, 4u);
+            ASSERT_LE(p.y + p.height, 3u);
+            for (unsigned j = 0; j < p.height; ++j)
+                for (unsigned i = 0; i < p.width; ++i) {
+                    // The texel of `out` that goes here is the one mixed for this place.
+                    const int x = layout.column0 + int(p.fromColumn + i),
+                              y = layout.row0 + int(p.fromRow + j);
+                    EXPECT_EQ((x % 4 + 4) % 4, int(p.x + i));
+                    EXPECT_EQ((y % 3 + 3) % 3, int(p.y + j));
+                    ++landed[p.y + j][p.x + i];
+                }
+        }
+        int total = 0;
+        for (const auto& row : landed)
+            for (int count : row) {
+                EXPECT_LE(count, 1);
+                total += count;
+            }
+        EXPECT_EQ(total, int(layout.columns * layout.rows));
     }
 }
 
 // The eyes' alphas add as the GL adds the two tinted eyes, up to opaque.
 TEST(MixedEyes, AddsTheEyesAlphas) {
+    MixedEyesLayout layout;
+    layout.width = layout.usedWidth = layout.columns = 2;
+    layout.height = layout.usedHeight = layout.rows = 1;
+    layout.dx = 1;
     const std::uint32_t picture[2] = {Texel(0, 0, 100), Texel(1, 0, 120)};
     const Color tints[2] = {{1, 0, 0}, {0, 0, 1}};
     std::vector<std::uint32_t> out;
-    MixEyes(picture, 0x10000000, MixedEyesLayout{2, 1, 2, 1, 1, 0}, tints, out);
+    MixEyes(picture, 0x10000000, layout, tints, out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0] >> 24, 220u);
     EXPECT_EQ(out[1] >> 24, 220u);
     const std::uint32_t opaque[2] = {Texel(0, 0, 200), Texel(1, 0, 255)};
-    MixEyes(opaque, 0, MixedEyesLayout{2, 1, 2, 1, 1, 0}, tints, out);
+    MixEyes(opaque, 0, layout, tints, out);
     EXPECT_EQ(out[0] >> 24, 255u);
 }
 
