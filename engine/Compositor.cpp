@@ -538,6 +538,12 @@ bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart 
     return true;
 }
 
+void ReleaseMixedEyes(CompositorState& state) {
+    state.Mixed.Delete();
+    state.MixedValid = false;
+    std::vector<std::uint32_t>().swap(state.MixedTexels);
+}
+
 // Whether a frame of slot 0 will be drawn mixed, as far as the settings tell before it is
 // composed: the anaglyph of a combined picture, the eyes where the other one's are.
 bool MixedEyesWanted(const CompositorState& state, const ViewSettings& view) {
@@ -561,7 +567,8 @@ void StereoEngine::LoadMixedEyes(const std::uint32_t* texels, std::uint32_t fill
                      GL_UNSIGNED_BYTE, nullptr);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(layout.columns));
-    for (const MixedPiece& piece : MixedPieces(layout)) {
+    const MixedPieces pieces(layout);
+    for (const MixedPiece& piece : pieces) {
         glPixelStorei(GL_UNPACK_SKIP_PIXELS, static_cast<GLint>(piece.fromColumn));
         glPixelStorei(GL_UNPACK_SKIP_ROWS, static_cast<GLint>(piece.fromRow));
         glTexSubImage2D(GL_TEXTURE_2D, 0, piece.x, piece.y, piece.width, piece.height, GL_RGBA,
@@ -624,6 +631,9 @@ bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, state.ReadTexels.data());
         ++state.MixedReadBacks;
         LoadMixedEyes(state.ReadTexels.data(), 0, whole);
+        // Twice the mixed texels at 4K, and wanted again only when the picture or the
+        // settings change.
+        std::vector<std::uint32_t>().swap(state.ReadTexels);
         state.MixedLayout = *layout;
     }
 

@@ -42,3 +42,9 @@ struct CompositorState {
 // milliseconds, which a start in any method but the interleaves need not wait for. 0 where the
 // context offers no programs. GUI thread, with the engine's context current.
 unsigned EyeProgramOf(CompositorState& state);
+
+struct ViewSettings;
+// Whether the settings ask for the mixed anaglyph; MixFrameEyes and the compositor agree on
+// it, and what is not wanted any more is released.
+bool MixedEyesWanted(const CompositorState& state, const ViewSettings& view);
+void ReleaseMixedEyes(CompositorState& state);

@@ -76,26 +76,27 @@ void MixEyes(const std::uint32_t* texels, std::uint32_t fill, const MixedEyesLay
     }
 }
 
-std::vector<MixedPiece> MixedPieces(const MixedEyesLayout& layout) {
-    // Along one side: the span cut where it leaves the texture, as (texel, length, from).
+MixedPieces::MixedPieces(const MixedEyesLayout& layout) {
+    // Along one side: the span cut where it leaves the texture, into (texel, length, from).
     struct Span {
-        unsigned at, length, from;
+        unsigned at = 0, length = 0, from = 0;
     };
-    auto spans = [](int first, unsigned count, unsigned size) {
-        std::vector<Span> out;
-        unsigned from = 0;
-        while (from < count) {
+    auto spans = [](int first, unsigned count, unsigned size, Span(&out)[2]) {
+        unsigned n = 0, from = 0;
+        while (from < count && n < 2) {
             const unsigned at = Wrapped(first + int(from), size);
             const unsigned length = std::min(count - from, size - at);
-            out.push_back({at, length, from});
+            out[n++] = {at, length, from};
             from += length;
         }
-        return out;
+        return n;
     };
-    std::vector<MixedPiece> pieces;
-    if (layout.width == 0 || layout.height == 0) return pieces;
-    for (const Span& r : spans(layout.row0, layout.rows, layout.height))
-        for (const Span& c : spans(layout.column0, layout.columns, layout.width))
-            pieces.push_back({c.at, r.at, c.length, r.length, c.from, r.from});
-    return pieces;
+    if (layout.width == 0 || layout.height == 0) return;
+    Span rows[2], columns[2];
+    const unsigned rowSpans = spans(layout.row0, layout.rows, layout.height, rows);
+    const unsigned columnSpans = spans(layout.column0, layout.columns, layout.width, columns);
+    for (unsigned r = 0; r < rowSpans; ++r)
+        for (unsigned c = 0; c < columnSpans; ++c)
+            pieces_[count_++] = {columns[c].at,  rows[r].at,      columns[c].length,
+                                 rows[r].length, columns[c].from, rows[r].from};
 }

@@ -46,4 +46,13 @@ struct MixedPiece {
     unsigned x, y, width, height;  // in the texture
     unsigned fromColumn, fromRow;  // in `out`
 };
-std::vector<MixedPiece> MixedPieces(const MixedEyesLayout& layout);
+class MixedPieces {
+  public:
+    explicit MixedPieces(const MixedEyesLayout& layout);
+    const MixedPiece* begin() const { return pieces_; }
+    const MixedPiece* end() const { return pieces_ + count_; }
+
+  private:
+    MixedPiece pieces_[4] = {};
+    unsigned count_ = 0;
+};

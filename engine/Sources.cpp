@@ -344,6 +344,8 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
     SourceSlot& slot = parts_->playback.slots[index];
     slot.texture.Delete();
     ++slot.texelsGeneration;
+    // What was mixed from the last picture is of no use to the next.
+    if (&slot == &parts_->playback.slots[0]) ReleaseMixedEyes(parts_->compositor);
     const bool anySize = parts_->textures.anySize;
     slot.textureWidth = TextureSide(slot.usedWidth, anySize);
     slot.textureHeight = TextureSide(slot.usedHeight, anySize);

@@ -132,8 +132,7 @@ void StereoEngine::ReleaseGL() {
         }
         overlay.ArtworkTexture.Delete();
         parts_->compositor.Pattern.Delete();
-        parts_->compositor.Mixed.Delete();
-        parts_->compositor.MixedValid = false;
+        ReleaseMixedEyes(parts_->compositor);
         DeleteEyeProgram(parts_->compositor.EyeProgram);
         parts_->compositor.EyeProgram = 0;
         parts_->compositor.EyeProgramAsked = false;

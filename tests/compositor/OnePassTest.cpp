@@ -247,6 +247,32 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
     }
 }
 
+// The mixed eyes are kept through other methods and fades, so that coming back to the
+// anaglyph costs no mixing, and let go when the picture changes.
+TEST_P(CompositorOnePass, KeepsTheMixedEyesUntilThePictureChanges) {
+    if (!GetParam()) GTEST_SKIP() << "mixing is off";
+    Open(HorizontallyCombined);
+    engine->SetStereoType(Anagryph);
+    EXPECT_TRUE(Draw(true).mixed);
+    const unsigned readBacks = Inspect(*engine).GetMixedReadBacks();
+    engine->SetTransition(true);
+    Inspect(*engine).SetTransitionLevel(0.5f);
+    EXPECT_FALSE(Draw(true).mixed);
+    Inspect(*engine).SetTransitionLevel(0.0f);
+    engine->SetTransition(false);
+    for (std::int32_t method : {LeftOnly, HorizontallyInterLeaved}) {
+        engine->SetStereoType(method);
+        Draw(true);
+        EXPECT_TRUE(Inspect(*engine).HoldsMixedEyes()) << MethodName(method);
+        engine->SetStereoType(Anagryph);
+        EXPECT_TRUE(Draw(true).mixed);
+    }
+    EXPECT_EQ(Inspect(*engine).GetMixedReadBacks(), readBacks);
+    Open(Separated);
+    EXPECT_FALSE(Inspect(*engine).HoldsMixedEyes());
+    EXPECT_FALSE(Draw(true).mixed);
+}
+
 // The cases where the one pass would not give the passes' pixels are left to the passes.
 TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
     Open(Separated);

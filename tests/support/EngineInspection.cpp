@@ -106,6 +106,10 @@ unsigned EngineInspection::GetMixedReadBacks() const {
     return engine_.parts_->compositor.MixedReadBacks;
 }
 
+bool EngineInspection::HoldsMixedEyes() const {
+    return engine_.parts_->compositor.Mixed.Exists();
+}
+
 bool EngineInspection::WereEyesMixed() const {
     return engine_.parts_->compositor.EyesMixed;
 }

@@ -46,6 +46,7 @@ class EngineInspection {
     bool IsMixAllowed() const;
     bool WereEyesMixed() const;
     unsigned GetMixedReadBacks() const;
+    bool HoldsMixedEyes() const;  // the mixed texture exists
     // Whether the context gives the engine its interleaving program (made now if no frame has
     // needed it yet); HasMadeEyeProgram tells whether one has been made, without making it.
     bool HasEyeProgram() const;
