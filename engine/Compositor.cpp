@@ -150,8 +150,6 @@ std::optional<MixedEyesLayout> MixedLayoutOf(const SourceSlot& slot, const Textu
     MixedEyesLayout layout;
     layout.width = slot.textureWidth;
     layout.height = slot.textureHeight;
-    layout.usedWidth = slot.usedWidth;
-    layout.usedHeight = slot.usedHeight;
     layout.dx = dx;
     layout.dy = dy;
     // Filtering reads from the texel before the first the quad covers to the one after the
@@ -553,11 +551,11 @@ bool MixedEyesWanted(const CompositorState& state, const ViewSettings& view) {
            PlanOnePass(*plan).kind == OnePassKind::Tinted && MixableTints(view.EyeColors);
 }
 
-void StereoEngine::LoadMixedEyes(const std::uint32_t* texels, std::uint32_t fill,
-                                 const MixedEyesLayout& layout) {
+void StereoEngine::LoadMixedEyes(const MixedSource& drawn, const MixedSource& other,
+                                 const MixedEyesLayout& layout, const unsigned (&slots)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
-    MixEyes(texels, fill, layout, view.EyeColors, state.MixedTexels);
+    MixEyes(drawn, other, layout, view.EyeColors, state.MixedTexels);
     const bool sameSize = state.Mixed.Exists() && state.MixedLayout.width == layout.width &&
                           state.MixedLayout.height == layout.height;
     if (!state.Mixed.Exists()) state.Mixed.Generate();
@@ -581,7 +579,10 @@ void StereoEngine::LoadMixedEyes(const std::uint32_t* texels, std::uint32_t fill
     state.MixedLayout = layout;
     state.MixedTints[0] = view.EyeColors[0];
     state.MixedTints[1] = view.EyeColors[1];
-    state.MixedGeneration = parts_->playback.slots[0].texelsGeneration;
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        state.MixedSlots[eye] = slots[eye];
+        state.MixedGenerations[eye] = parts_->playback.slots[slots[eye]].texelsGeneration;
+    }
     state.MixedValid = true;
 }
 
@@ -598,43 +599,58 @@ void StereoEngine::MixFrameEyes(const unsigned char* pixels) {
                 t = float(slot.usedHeight) / float(slot.textureHeight);
     const auto layout = MixedLayoutOf(slot, Scaled(*drawn, s, t), Scaled(*other, s, t));
     if (!layout) return;
-    LoadMixedEyes(reinterpret_cast<const std::uint32_t*>(pixels), slot.fillColour, *layout);
+    const MixedSource frame = {reinterpret_cast<const std::uint32_t*>(pixels), slot.usedWidth,
+                               slot.usedHeight, slot.fillColour};
+    LoadMixedEyes(frame, frame, *layout, {0, 0});
 }
 
-// The anaglyph of the two halves of one picture from the texels mixed at its own resolution:
-// one texel read a pixel (MixedEyes.h). Mixed again from the texture itself when the frame's
-// texels, layout or colours are not what it holds (a still picture, a paused movie whose
-// method changed).
+// The anaglyph from the texels mixed at the pictures' own resolution, one texel read a pixel
+// (MixedEyes.h): the halves of one picture, or two still pictures in textures of one size.
+// Mixed again from the textures themselves when the frame's texels, layout or colours are not
+// what it holds (a still picture, a paused movie whose method changed). Two movies are left to
+// the combiners: their frames come apart, and each would cost the other's read back.
 bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
-    if (!state.MixAllowed || !MixableTints(view.EyeColors) ||
-        SourceOfEye(view, 0).slot != SourceOfEye(view, 1).slot)
+    if (!state.MixAllowed || !MixableTints(view.EyeColors)) return false;
+    const unsigned slots[2] = {SourceOfEye(view, 0).slot, SourceOfEye(view, 1).slot};
+    const SourceSlot &slot = parts_->playback.slots[slots[0]],
+                     &otherSlot = parts_->playback.slots[slots[1]];
+    if (slots[0] != slots[1] &&
+        (slot.movie || otherSlot.movie || slot.textureWidth != otherSlot.textureWidth ||
+         slot.textureHeight != otherSlot.textureHeight))
         return false;
     const QuadBounds &q0 = parts[0].quad, &q1 = parts[1].quad;
     if (q0.x0 != q1.x0 || q0.x1 != q1.x1 || q0.y0 != q1.y0 || q0.y1 != q1.y1) return false;
-    const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, 0).slot];
     const auto layout = MixedLayoutOf(slot, parts[0].rect, parts[1].rect);
     if (!layout) return false;
-    const bool fresh = state.MixedValid && state.Mixed.Exists() && state.MixedLayout == *layout &&
-                       state.MixedTints[0] == view.EyeColors[0] &&
-                       state.MixedTints[1] == view.EyeColors[1] &&
-                       state.MixedGeneration == slot.texelsGeneration;
+    bool fresh = state.MixedValid && state.Mixed.Exists() && state.MixedLayout == *layout &&
+                 state.MixedTints[0] == view.EyeColors[0] &&
+                 state.MixedTints[1] == view.EyeColors[1];
+    for (unsigned eye = 0; eye < 2; ++eye)
+        fresh = fresh && state.MixedSlots[eye] == slots[eye] &&
+                state.MixedGenerations[eye] == parts_->playback.slots[slots[eye]].texelsGeneration;
     if (!fresh) {
-        // The whole texture, fill included, as the repeating texture reads it.
-        MixedEyesLayout whole = *layout;
-        whole.usedWidth = whole.width;
-        whole.usedHeight = whole.height;
-        state.ReadTexels.resize(std::size_t(whole.width) * whole.height);
-        glBindTexture(GL_TEXTURE_2D, slot.texture.get());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, state.ReadTexels.data());
-        ++state.MixedReadBacks;
-        LoadMixedEyes(state.ReadTexels.data(), 0, whole);
-        // Twice the mixed texels at 4K, and wanted again only when the picture or the
+        // The whole textures, fill included, as the repeating textures read them.
+        MixedSource sources[2];
+        for (unsigned eye = 0; eye < 2; ++eye) {
+            if (eye == 1 && slots[1] == slots[0]) {
+                sources[1] = sources[0];
+                break;
+            }
+            std::vector<std::uint32_t>& texels = state.ReadTexels[eye];
+            texels.resize(std::size_t(layout->width) * layout->height);
+            glBindTexture(GL_TEXTURE_2D, parts_->playback.slots[slots[eye]].texture.get());
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+            ++state.MixedReadBacks;
+            sources[eye] = {texels.data(), layout->width, layout->height, 0};
+        }
+        LoadMixedEyes(sources[0], sources[1], *layout, slots);
+        // Twice the mixed texels at 4K, and wanted again only when the pictures or the
         // settings change.
-        std::vector<std::uint32_t>().swap(state.ReadTexels);
-        state.MixedLayout = *layout;
+        for (std::vector<std::uint32_t>& texels : state.ReadTexels)
+            std::vector<std::uint32_t>().swap(texels);
     }
 
     glBindTexture(GL_TEXTURE_2D, state.Mixed.get());

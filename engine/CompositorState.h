@@ -32,10 +32,12 @@ struct CompositorState {
     bool MixedValid = false;      // Mixed holds the texels below
     MixedEyesLayout MixedLayout;  // what it was mixed from
     Color MixedTints[2] = {};
-    std::uint32_t MixedGeneration = 0;  // the slot's texels it was mixed from
-    bool EyesMixed = false;             // the last frame drew the mixed eyes
-    unsigned MixedReadBacks = 0;        // times the texels were read back from the texture
-    std::vector<std::uint32_t> MixedTexels, ReadTexels;
+    // The slots of the eye drawn and of the other, and the generations of their texels.
+    unsigned MixedSlots[2] = {};
+    std::uint32_t MixedGenerations[2] = {};
+    bool EyesMixed = false;       // the last frame drew the mixed eyes
+    unsigned MixedReadBacks = 0;  // times the texels were read back from the texture
+    std::vector<std::uint32_t> MixedTexels, ReadTexels[2];
 };
 
 // The interleaving program, made at its first use: compiling it costs llvmpipe several

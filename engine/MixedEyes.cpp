@@ -43,9 +43,11 @@ bool MixableTints(const Color (&tints)[2]) {
            (ChannelMask(tints[0]) & ChannelMask(tints[1])) == 0;
 }
 
-void MixEyes(const std::uint32_t* texels, std::uint32_t fill, const MixedEyesLayout& layout,
+void MixEyes(const MixedSource& drawn, const MixedSource& other, const MixedEyesLayout& layout,
              const Color (&tints)[2], std::vector<std::uint32_t>& out) {
-    const unsigned width = layout.width, height = layout.height, used = layout.usedWidth;
+    const unsigned width = layout.width, height = layout.height;
+    const unsigned drawnUsed = std::min(drawn.usedWidth, width),
+                   otherUsed = std::min(other.usedWidth, width);
     out.resize(std::size_t(layout.columns) * layout.rows);
     if (width == 0 || height == 0) return;
     const Masks masks = {ChannelMask(tints[0]), ChannelMask(tints[1])};
@@ -53,20 +55,22 @@ void MixEyes(const std::uint32_t* texels, std::uint32_t fill, const MixedEyesLay
         const unsigned y = Wrapped(layout.row0 + int(j), height),
                        yOther = Wrapped(int(y) + layout.dy, height);
         const std::uint32_t* drawnRow =
-            y < layout.usedHeight ? texels + std::size_t(y) * used : nullptr;
-        const std::uint32_t* otherRow =
-            yOther < layout.usedHeight ? texels + std::size_t(yOther) * used : nullptr;
+            y < drawn.usedHeight ? drawn.texels + std::size_t(y) * drawn.usedWidth : nullptr;
+        const std::uint32_t* otherRow = yOther < other.usedHeight
+                                            ? other.texels + std::size_t(yOther) * other.usedWidth
+                                            : nullptr;
         std::uint32_t* row = out.data() + std::size_t(j) * layout.columns;
         unsigned x = Wrapped(layout.column0, width), xOther = Wrapped(int(x) + layout.dx, width);
         for (unsigned i = 0; i < layout.columns;) {
             unsigned run = 1;
-            if (drawnRow != nullptr && otherRow != nullptr && x < used && xOther < used) {
-                run = std::min({layout.columns - i, used - x, used - xOther});
+            if (drawnRow != nullptr && otherRow != nullptr && x < drawnUsed && xOther < otherUsed) {
+                run = std::min({layout.columns - i, drawnUsed - x, otherUsed - xOther});
                 MixRun(drawnRow + x, otherRow + xOther, row + i, run, masks);
             } else {
-                const std::uint32_t a = drawnRow != nullptr && x < used ? drawnRow[x] : fill;
+                const std::uint32_t a =
+                    drawnRow != nullptr && x < drawnUsed ? drawnRow[x] : drawn.fill;
                 const std::uint32_t b =
-                    otherRow != nullptr && xOther < used ? otherRow[xOther] : fill;
+                    otherRow != nullptr && xOther < otherUsed ? otherRow[xOther] : other.fill;
                 row[i] = Mixed(a, b, masks);
             }
             i += run;

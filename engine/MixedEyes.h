@@ -1,9 +1,10 @@
-// An anaglyph mixed at the texture's own resolution: the two eyes of one texture, each tinted
-// in its colour and added texel for texel, into a second texture of the same size that the
-// frame then reads once a pixel. A software renderer filters every window pixel it draws, and
-// a picture magnified to the window costs it as much per texture read as the rest of the frame
-// together; mixing the source's texels on the processor costs a fraction of that. Filtering is
-// linear, so the mixed texels filtered are the filtered eyes mixed, within rounding. Free of GL.
+// An anaglyph mixed at the texture's own resolution: the two eyes, the halves of one texture or
+// two textures of one size, each tinted in its colour and added texel for texel, into a
+// texture of that size that the frame then reads once a pixel. A software renderer filters every
+// window pixel it draws, and a picture magnified to the window costs it as much per texture read as
+// the rest of the frame together; mixing the source's texels on the processor costs a fraction of
+// that. Filtering is linear, so the mixed texels filtered are the filtered eyes mixed, within
+// rounding. Free of GL.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,7 @@
 #include "engine/Types.h"
 
 struct MixedEyesLayout {
-    unsigned width = 0, height = 0;          // the texture
-    unsigned usedWidth = 0, usedHeight = 0;  // the picture's texels from (0, 0); the rest is fill
+    unsigned width = 0, height = 0;  // the texture, or each of the two
     // From each texel of the eye drawn to the other eye's texel that the same quad reads,
     // wrapping round the texture as the repeating texture does.
     int dx = 0, dy = 0;
@@ -32,12 +32,18 @@ struct MixedEyesLayout {
 // filtering instead of after it.
 bool MixableTints(const Color (&tints)[2]);
 
+// A texture's texels as the mixing reads them.
+struct MixedSource {
+    const std::uint32_t* texels = nullptr;   // usedWidth x usedHeight RGBA, rows from the bottom
+    unsigned usedWidth = 0, usedHeight = 0;  // from (0, 0)
+    std::uint32_t fill = 0;                  // every other texel of the texture
+};
+
 // Each texel's channels from the eye drawn where tints[0] takes them and from the other eye
 // where tints[1] does, alpha added and saturated, as the GL adds the two eyes. The tints must
-// be mixable. `texels` holds usedWidth x usedHeight RGBA texels, rows from the bottom,
-// packed; `fill` is every other texel of the texture. `out` gets the layout's columns x rows,
-// packed, from (column0, row0).
-void MixEyes(const std::uint32_t* texels, std::uint32_t fill, const MixedEyesLayout& layout,
+// be mixable. The drawn eye reads `drawn`, the other `other` (the same for the halves of one
+// picture). `out` gets the layout's columns x rows, packed, from (column0, row0).
+void MixEyes(const MixedSource& drawn, const MixedSource& other, const MixedEyesLayout& layout,
              const Color (&tints)[2], std::vector<std::uint32_t>& out);
 
 // Where the mixed texels go into the texture: the layout's part cut where it wraps, at most

@@ -345,7 +345,7 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
     slot.texture.Delete();
     ++slot.texelsGeneration;
     // What was mixed from the last picture is of no use to the next.
-    if (&slot == &parts_->playback.slots[0]) ReleaseMixedEyes(parts_->compositor);
+    ReleaseMixedEyes(parts_->compositor);
     const bool anySize = parts_->textures.anySize;
     slot.textureWidth = TextureSide(slot.usedWidth, anySize);
     slot.textureHeight = TextureSide(slot.usedHeight, anySize);

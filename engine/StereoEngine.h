@@ -42,6 +42,7 @@ struct QuadPart;
 struct ImageTypeEntry;
 struct MethodPlan;
 struct MixedEyesLayout;
+struct MixedSource;
 
 class StereoEngine {
   public:
@@ -189,8 +190,8 @@ class StereoEngine {
     bool DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]);
     bool DrawEyesMixed(const QuadPart (&parts)[2]);
     void MixFrameEyes(const unsigned char* pixels);
-    void LoadMixedEyes(const std::uint32_t* texels, std::uint32_t fill,
-                       const MixedEyesLayout& layout);
+    void LoadMixedEyes(const MixedSource& drawn, const MixedSource& other,
+                       const MixedEyesLayout& layout, const unsigned (&slots)[2]);
     void ComposeFrame();
     FrameFingerprint TakeFingerprint();
     void PollMovies();

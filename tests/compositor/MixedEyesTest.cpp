@@ -44,8 +44,6 @@ MixedEyesLayout Layout(int dx, int dy, int column0 = 0, int row0 = 0, unsigned c
     MixedEyesLayout layout;
     layout.width = 4;
     layout.height = 3;
-    layout.usedWidth = 3;
-    layout.usedHeight = 2;
     layout.dx = dx;
     layout.dy = dy;
     layout.column0 = column0;
@@ -56,19 +54,27 @@ MixedEyesLayout Layout(int dx, int dy, int column0 = 0, int row0 = 0, unsigned c
 }
 
 TEST(MixedEyes, PairsEachTexelWithTheOtherEyesRoundTheTextureAndIntoItsFill) {
-    const std::uint32_t fill = 0xFF204060;
-    std::vector<std::uint32_t> picture;
+    // One picture, its halves the eyes; and a second picture of another size in a texture of
+    // the same size, for two pictures, one for each eye.
+    const std::uint32_t fill = 0xFF204060, secondFill = 0xFF102030;
+    std::vector<std::uint32_t> picture, second;
     for (unsigned y = 0; y < 2; ++y)
         for (unsigned x = 0; x < 3; ++x) picture.push_back(Texel(x, y));
-    auto at = [&](int x, int y) -> std::uint32_t {
+    for (unsigned y = 0; y < 3; ++y)
+        for (unsigned x = 0; x < 2; ++x) second.push_back(Texel(x + 5, y + 7));
+    const MixedSource one = {picture.data(), 3, 2, fill}, two = {second.data(), 2, 3, secondFill};
+    auto at = [&](const MixedSource& source, int x, int y) -> std::uint32_t {
         x = (x % 4 + 4) % 4;
         y = (y % 3 + 3) % 3;
-        return x < 3 && y < 2 ? picture[std::size_t(y) * 3 + x] : fill;
+        return unsigned(x) < source.usedWidth && unsigned(y) < source.usedHeight
+                   ? source.texels[std::size_t(y) * source.usedWidth + x]
+                   : source.fill;
     };
     struct Case {
         const char* name;
         MixedEyesLayout layout;
         Color left, right;
+        bool twoPictures = false;
     };
     const Case cases[] = {
         {"side by side", Layout(2, 0), {1, 0, 0}, {0, 1, 1}},
@@ -78,18 +84,22 @@ TEST(MixedEyes, PairsEachTexelWithTheOtherEyesRoundTheTextureAndIntoItsFill) {
         // The part one eye's quad reads, from the texel before the first.
         {"a part from before the first texel", Layout(2, 0, -1, -1, 3, 2), {1, 0, 0}, {0, 1, 1}},
         {"a part inside", Layout(-1, 1, 1, 0, 2, 1), {0, 0, 1}, {1, 1, 0}},
+        {"two pictures", Layout(0, 0), {1, 0, 0}, {0, 1, 1}, true},
+        {"two pictures, a part", Layout(0, 0, -1, 1, 2, 3), {0, 0, 1}, {1, 1, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Color tints[2] = {c.left, c.right};
         const MixedEyesLayout& layout = c.layout;
         std::vector<std::uint32_t> out;
-        MixEyes(picture.data(), fill, layout, tints, out);
+        const MixedSource& otherSource = c.twoPictures ? two : one;
+        MixEyes(one, otherSource, layout, tints, out);
         ASSERT_EQ(out.size(), std::size_t(layout.columns) * layout.rows);
         for (unsigned j = 0; j < layout.rows; ++j)
             for (unsigned i = 0; i < layout.columns; ++i) {
                 const int x = layout.column0 + int(i), y = layout.row0 + int(j);
-                const std::uint32_t drawn = at(x, y), other = at(x + layout.dx, y + layout.dy);
+                const std::uint32_t drawn = at(one, x, y),
+                                    other = at(otherSource, x + layout.dx, y + layout.dy);
                 std::uint32_t expected = 0xFF000000;
                 const float left[3] = {c.left.r, c.left.g, c.left.b},
                             right[3] = {c.right.r, c.right.g, c.right.b};
@@ -138,18 +148,20 @@ TEST(MixedEyes, PiecesPutThePartWhereItWrapsInTheTexture) {
 // The eyes' alphas add as the GL adds the two tinted eyes, up to opaque.
 TEST(MixedEyes, AddsTheEyesAlphas) {
     MixedEyesLayout layout;
-    layout.width = layout.usedWidth = layout.columns = 2;
-    layout.height = layout.usedHeight = layout.rows = 1;
+    layout.width = layout.columns = 2;
+    layout.height = layout.rows = 1;
     layout.dx = 1;
     const std::uint32_t picture[2] = {Texel(0, 0, 100), Texel(1, 0, 120)};
     const Color tints[2] = {{1, 0, 0}, {0, 0, 1}};
     std::vector<std::uint32_t> out;
-    MixEyes(picture, 0x10000000, layout, tints, out);
+    const MixedSource translucent = {picture, 2, 1, 0x10000000};
+    MixEyes(translucent, translucent, layout, tints, out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0] >> 24, 220u);
     EXPECT_EQ(out[1] >> 24, 220u);
     const std::uint32_t opaque[2] = {Texel(0, 0, 200), Texel(1, 0, 255)};
-    MixEyes(opaque, 0, layout, tints, out);
+    const MixedSource source = {opaque, 2, 1, 0};
+    MixEyes(source, source, layout, tints, out);
     EXPECT_EQ(out[0] >> 24, 255u);
 }
 

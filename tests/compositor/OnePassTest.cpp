@@ -142,9 +142,10 @@ bool OnePassMethod(std::int32_t method) {
            method == VerticallyInterLeaved || method == Sharp3D;
 }
 
-// The anaglyph of the two halves of one picture is mixed at its texels.
-bool Mixed(std::int32_t method, std::int32_t format) {
-    return method == Anagryph && format != Separated;
+// The anaglyph of the two halves of one picture, or of two pictures of one size, is mixed at
+// the texels.
+bool Mixed(std::int32_t method) {
+    return method == Anagryph;
 }
 
 // Whole rows or columns of the two halves of one picture: the shader reads one texel a pixel.
@@ -172,7 +173,7 @@ TEST_P(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
                     EXPECT_EQ(one.eyeQuads, 1u);
                 }
                 EXPECT_EQ(one.byProgram, shader && ByProgram(method, format));
-                EXPECT_EQ(one.mixed, GetParam() && Mixed(method, format));
+                EXPECT_EQ(one.mixed, GetParam() && Mixed(method));
             }
         }
     }
@@ -240,8 +241,8 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
                 EXPECT_EQ(one.inOnePass, c.onePass && OnePassMethod(method));
                 EXPECT_EQ(one.byProgram, c.onePass && shader && ByProgram(method, format));
                 // An offset moves the eyes by a fraction of a texel here.
-                EXPECT_EQ(one.mixed, c.onePass && c.offset == 0 && MixableTints(tints) &&
-                                         Mixed(method, format));
+                EXPECT_EQ(one.mixed,
+                          c.onePass && c.offset == 0 && MixableTints(tints) && Mixed(method));
             }
         }
     }
@@ -270,7 +271,8 @@ TEST_P(CompositorOnePass, KeepsTheMixedEyesUntilThePictureChanges) {
     EXPECT_EQ(Inspect(*engine).GetMixedReadBacks(), readBacks);
     Open(Separated);
     EXPECT_FALSE(Inspect(*engine).HoldsMixedEyes());
-    EXPECT_FALSE(Draw(true).mixed);
+    EXPECT_TRUE(Draw(true).mixed);
+    EXPECT_EQ(Inspect(*engine).GetMixedReadBacks(), readBacks + 2);
 }
 
 // The cases where the one pass would not give the passes' pixels are left to the passes.

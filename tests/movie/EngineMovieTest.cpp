@@ -180,6 +180,20 @@ TEST_F(EngineMovieTest, AnaglyphOfACombinedMovieIsMixedFromEachFrameAsItArrives)
     EXPECT_EQ(differing, 0);
 }
 
+// Two movies, one for each eye, keep to reading both textures: their frames come apart, and
+// mixing would read the other one back at every frame.
+TEST_F(EngineMovieTest, AnaglyphOfTwoMoviesReadsBothTextures) {
+    engine.Resize(window.width(), window.height());
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    ASSERT_TRUE(engine.OpenSource(1, left.c_str(), true));
+    engine.SetFormat(Separated);
+    engine.SetStereoType(Anagryph);
+    ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 1) >= 3; }));
+    EXPECT_TRUE(Inspect(engine).WereEyesDrawnInOnePass());
+    EXPECT_FALSE(Inspect(engine).WereEyesMixed());
+    EXPECT_EQ(Inspect(engine).GetMixedReadBacks(), 0u);
+}
+
 TEST_F(EngineMovieTest, OpeningNoneOverAPlayingMovieStopsAndDestroysIt) {
     ASSERT_TRUE(engine.OpenSource(1, left.c_str(), true));
     ASSERT_TRUE(Inspect(engine).HasMovie(1));
