@@ -597,6 +597,8 @@ void StereoEngine::MixFrameEyes(const unsigned char* pixels) {
         return;
     const float s = float(slot.usedWidth) / float(slot.textureWidth),
                 t = float(slot.usedHeight) / float(slot.textureHeight);
+    if (std::size_t(slot.textureWidth) * slot.textureHeight > parts_->compositor.MixedTexelLimit)
+        return;
     const auto layout = MixedLayoutOf(slot, Scaled(*drawn, s, t), Scaled(*other, s, t));
     if (!layout) return;
     const MixedSource frame = {reinterpret_cast<const std::uint32_t*>(pixels), slot.usedWidth,
@@ -620,6 +622,7 @@ bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
         (slot.movie || otherSlot.movie || slot.textureWidth != otherSlot.textureWidth ||
          slot.textureHeight != otherSlot.textureHeight))
         return false;
+    if (std::size_t(slot.textureWidth) * slot.textureHeight > state.MixedTexelLimit) return false;
     const QuadBounds &q0 = parts[0].quad, &q1 = parts[1].quad;
     if (q0.x0 != q1.x0 || q0.x1 != q1.x1 || q0.y0 != q1.y0 || q0.y1 != q1.y1) return false;
     const auto layout = MixedLayoutOf(slot, parts[0].rect, parts[1].rect);

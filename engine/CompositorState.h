@@ -3,6 +3,7 @@
 // composing both eyes in one pass.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +28,10 @@ struct CompositorState {
 
     // An anaglyph of the two halves of one picture, mixed at its texels (MixedEyes.h) where
     // the renderer is the processor's own.
-    bool MixAllowed = false;      // set at InitGL from the renderer; tests may turn it off
+    bool MixAllowed = false;  // set at InitGL from the renderer; tests may turn it off
+    // Larger textures keep to reading both eyes: mixing would hold two more copies of a
+    // picture that is already most of the memory in use (a 48-megapixel picture is 192 MB).
+    std::size_t MixedTexelLimit = std::size_t(4096) * 4096;
     TextureId Mixed;              // of the size of the slot's texture
     bool MixedValid = false;      // Mixed holds the texels below
     MixedEyesLayout MixedLayout;  // what it was mixed from

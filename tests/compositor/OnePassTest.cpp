@@ -275,6 +275,22 @@ TEST_P(CompositorOnePass, KeepsTheMixedEyesUntilThePictureChanges) {
     EXPECT_EQ(Inspect(*engine).GetMixedReadBacks(), readBacks + 2);
 }
 
+// A picture whose texture is over the limit keeps to reading both eyes, with the same pixels.
+TEST_P(CompositorOnePass, LeavesPicturesOverTheLimitToTheCombiners) {
+    if (!GetParam()) GTEST_SKIP() << "mixing is off";
+    Open(HorizontallyCombined);
+    engine->SetStereoType(Anagryph);
+    const std::size_t texels =
+        std::size_t(Inspect(*engine).GetTextureWidth(0)) * Inspect(*engine).GetTextureHeight(0);
+    Inspect(*engine).SetMixedTexelLimit(texels);
+    EXPECT_TRUE(ExpectSameFrame().mixed);
+    Inspect(*engine).SetMixedTexelLimit(texels - 1);
+    const Drawn drawn = ExpectSameFrame();
+    EXPECT_FALSE(drawn.mixed);
+    EXPECT_TRUE(drawn.inOnePass);
+    Inspect(*engine).SetMixedTexelLimit(std::size_t(4096) * 4096);
+}
+
 // The cases where the one pass would not give the passes' pixels are left to the passes.
 TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
     Open(Separated);

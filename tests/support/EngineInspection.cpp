@@ -106,6 +106,10 @@ unsigned EngineInspection::GetMixedReadBacks() const {
     return engine_.parts_->compositor.MixedReadBacks;
 }
 
+void EngineInspection::SetMixedTexelLimit(std::size_t texels) {
+    engine_.parts_->compositor.MixedTexelLimit = texels;
+}
+
 bool EngineInspection::HoldsMixedEyes() const {
     return engine_.parts_->compositor.Mixed.Exists();
 }

@@ -47,6 +47,7 @@ class EngineInspection {
     bool WereEyesMixed() const;
     unsigned GetMixedReadBacks() const;
     bool HoldsMixedEyes() const;  // the mixed texture exists
+    void SetMixedTexelLimit(std::size_t texels);
     // Whether the context gives the engine its interleaving program (made now if no frame has
     // needed it yet); HasMadeEyeProgram tells whether one has been made, without making it.
     bool HasEyeProgram() const;
