@@ -115,6 +115,7 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
 
     StereoEngine engine;
     engine.InitGL();
+    engine.Resize(window.width(), window.height());
     engine.SetPlayOnLoad(false);
     engine.SetLoop(false);
     if (!engine.OpenSource(0, movie.c_str(), false)) {
@@ -144,6 +145,7 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
 void Latency(testsupport::GLTestWindow& window, const std::string& movie) {
     StereoEngine engine;
     engine.InitGL();
+    engine.Resize(window.width(), window.height());
     engine.SetPlayOnLoad(false);
     if (!engine.OpenSource(0, movie.c_str(), false)) return;
     Inspect(engine).GetMovie(0)->SetFrameCallback(&TimedCallback, &engine, 0);
@@ -171,6 +173,7 @@ void Latency(testsupport::GLTestWindow& window, const std::string& movie) {
 void Drift(testsupport::GLTestWindow& window, const std::string& movie) {
     StereoEngine engine;
     engine.InitGL();
+    engine.Resize(window.width(), window.height());
     engine.SetForceSync(true);
     engine.SetLoop(true);
     if (!engine.OpenSource(0, movie.c_str(), true) || !engine.OpenSource(1, movie.c_str(), true))
