@@ -1,7 +1,12 @@
 #include "engine/MixedEyes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <thread>
+
+#include "engine/PictureThreads.h"
 
 namespace {
 
@@ -51,33 +56,57 @@ void MixEyes(const MixedSource& drawn, const MixedSource& other, const MixedEyes
     out.resize(std::size_t(layout.columns) * layout.rows);
     if (width == 0 || height == 0) return;
     const Masks masks = {ChannelMask(tints[0]), ChannelMask(tints[1])};
-    for (unsigned j = 0; j < layout.rows; ++j) {
-        const unsigned y = Wrapped(layout.row0 + int(j), height),
-                       yOther = Wrapped(int(y) + layout.dy, height);
-        const std::uint32_t* drawnRow =
-            y < drawn.usedHeight ? drawn.texels + std::size_t(y) * drawn.usedWidth : nullptr;
-        const std::uint32_t* otherRow = yOther < other.usedHeight
-                                            ? other.texels + std::size_t(yOther) * other.usedWidth
-                                            : nullptr;
-        std::uint32_t* row = out.data() + std::size_t(j) * layout.columns;
-        unsigned x = Wrapped(layout.column0, width), xOther = Wrapped(int(x) + layout.dx, width);
-        for (unsigned i = 0; i < layout.columns;) {
-            unsigned run = 1;
-            if (drawnRow != nullptr && otherRow != nullptr && x < drawnUsed && xOther < otherUsed) {
-                run = std::min({layout.columns - i, drawnUsed - x, otherUsed - xOther});
-                MixRun(drawnRow + x, otherRow + xOther, row + i, run, masks);
-            } else {
-                const std::uint32_t a =
-                    drawnRow != nullptr && x < drawnUsed ? drawnRow[x] : drawn.fill;
-                const std::uint32_t b =
-                    otherRow != nullptr && xOther < otherUsed ? otherRow[xOther] : other.fill;
-                row[i] = Mixed(a, b, masks);
+    auto mixRows = [&](unsigned firstRow, unsigned endRow) {
+        for (unsigned j = firstRow; j < endRow; ++j) {
+            const unsigned y = Wrapped(layout.row0 + int(j), height),
+                           yOther = Wrapped(int(y) + layout.dy, height);
+            const std::uint32_t* drawnRow =
+                y < drawn.usedHeight ? drawn.texels + std::size_t(y) * drawn.usedWidth : nullptr;
+            const std::uint32_t* otherRow =
+                yOther < other.usedHeight ? other.texels + std::size_t(yOther) * other.usedWidth
+                                          : nullptr;
+            std::uint32_t* row = out.data() + std::size_t(j) * layout.columns;
+            unsigned x = Wrapped(layout.column0, width),
+                     xOther = Wrapped(int(x) + layout.dx, width);
+            for (unsigned i = 0; i < layout.columns;) {
+                unsigned run = 1;
+                if (drawnRow != nullptr && otherRow != nullptr && x < drawnUsed &&
+                    xOther < otherUsed) {
+                    run = std::min({layout.columns - i, drawnUsed - x, otherUsed - xOther});
+                    MixRun(drawnRow + x, otherRow + xOther, row + i, run, masks);
+                } else {
+                    const std::uint32_t a =
+                        drawnRow != nullptr && x < drawnUsed ? drawnRow[x] : drawn.fill;
+                    const std::uint32_t b =
+                        otherRow != nullptr && xOther < otherUsed ? otherRow[xOther] : other.fill;
+                    row[i] = Mixed(a, b, masks);
+                }
+                i += run;
+                x = (x + run) % width;
+                xOther = (xOther + run) % width;
             }
-            i += run;
-            x = (x + run) % width;
-            xOther = (xOther + run) % width;
         }
+    };
+
+    // Mixed on the GUI thread at every movie frame: a 4K picture's half takes 3 ms alone, and a
+    // few kept threads share it in bands taken as they come.
+    constexpr std::size_t kTexelsPerThread = std::size_t(1) << 20;
+    constexpr unsigned kMostThreads = 4;
+    const unsigned threads = unsigned(
+        std::clamp<std::size_t>(out.size() / kTexelsPerThread, 1,
+                                std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)));
+    if (threads == 1) {
+        mixRows(0, layout.rows);
+        return;
     }
+    const unsigned bandRows = std::max(1u, layout.rows / (4 * threads));
+    const unsigned bands = (layout.rows + bandRows - 1) / bandRows;
+    std::atomic<unsigned> nextBand{0};
+    const std::function<void()> work = [&] {
+        for (unsigned band; (band = nextBand.fetch_add(1)) < bands;)
+            mixRows(band * bandRows, std::min(layout.rows, (band + 1) * bandRows));
+    };
+    PictureThreads::Shared().Run(threads - 1, work);
 }
 
 MixedPieces::MixedPieces(const MixedEyesLayout& layout) {

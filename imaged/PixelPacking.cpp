@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "imaged/PackingThreads.h"
+#include "engine/PictureThreads.h"
 
 namespace {
 
@@ -102,7 +102,7 @@ void InBands(std::size_t pixels, unsigned rows, const Work& work) {
     if (threads == 1)
         run();
     else
-        PackingThreads::Shared().Run(threads - 1, run);
+        PictureThreads::Shared().Run(threads - 1, run);
 }
 
 }  // namespace

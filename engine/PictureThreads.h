@@ -1,5 +1,6 @@
-// A few threads kept for packing large pictures. Starting threads anew for every picture
-// costs about as much as the packing of a full-HD one that they share.
+// A few threads kept for the work on large pictures that they can share: packing a decoded
+// picture in the helper, mixing an anaglyph's texels in the player. Starting threads anew for
+// every picture costs about as much as the packing of a full-HD one that they share.
 #pragma once
 
 #include <condition_variable>
@@ -9,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-class PackingThreads {
+class PictureThreads {
   public:
-    PackingThreads() = default;
-    ~PackingThreads();
-    PackingThreads(const PackingThreads&) = delete;
-    PackingThreads& operator=(const PackingThreads&) = delete;
+    PictureThreads() = default;
+    ~PictureThreads();
+    PictureThreads(const PictureThreads&) = delete;
+    PictureThreads& operator=(const PictureThreads&) = delete;
 
     // The process's threads, made as they are first needed.
-    static PackingThreads& Shared();
+    static PictureThreads& Shared();
 
     // Runs work() on the calling thread and on up to `helpers` kept threads at once, and
     // returns when every call has returned. work() must share out what is to be done as it

@@ -1,9 +1,9 @@
-#include "imaged/PackingThreads.h"
+#include "engine/PictureThreads.h"
 
 #include <algorithm>
 #include <system_error>
 
-PackingThreads::~PackingThreads() {
+PictureThreads::~PictureThreads() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -12,18 +12,18 @@ PackingThreads::~PackingThreads() {
     for (std::thread& thread : threads_) thread.join();
 }
 
-PackingThreads& PackingThreads::Shared() {
-    static PackingThreads threads;
+PictureThreads& PictureThreads::Shared() {
+    static PictureThreads threads;
     return threads;
 }
 
-void PackingThreads::Run(unsigned helpers, const std::function<void()>& work) {
+void PictureThreads::Run(unsigned helpers, const std::function<void()>& work) {
     std::lock_guard<std::mutex> turn(turn_);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         try {
             while (threads_.size() < helpers)
-                threads_.emplace_back(&PackingThreads::Serve, this, unsigned(threads_.size()),
+                threads_.emplace_back(&PictureThreads::Serve, this, unsigned(threads_.size()),
                                       generation_);
         } catch (const std::system_error&) {
             // Fewer threads only take longer.
@@ -46,7 +46,7 @@ void PackingThreads::Run(unsigned helpers, const std::function<void()>& work) {
 
 // `seen` is the generation before the thread was made, so that the Run that made it is
 // served too.
-void PackingThreads::Serve(unsigned index, std::uint64_t seen) {
+void PictureThreads::Serve(unsigned index, std::uint64_t seen) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
