@@ -134,8 +134,10 @@ bool TexelForTexel(const QuadBounds& q, const TextureRect& r, float zoom, float 
 
 // Where the two eyes are the same part of one texture moved by whole texels, the texel
 // offset from the eye drawn to the other; mixed texels then filter exactly as both eyes do.
+// None for a texture over `texelLimit`.
 std::optional<MixedEyesLayout> MixedLayoutOf(const SourceSlot& slot, const TextureRect& drawn,
-                                             const TextureRect& other) {
+                                             const TextureRect& other, std::size_t texelLimit) {
+    if (std::size_t(slot.textureWidth) * slot.textureHeight > texelLimit) return std::nullopt;
     const float width = float(slot.textureWidth), height = float(slot.textureHeight);
     auto whole = [](float texels, int& out) {
         constexpr float kSlack = 1e-3f;
@@ -538,7 +540,6 @@ bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart 
 
 void ReleaseMixedEyes(CompositorState& state) {
     state.Mixed.Delete();
-    state.MixedValid = false;
     std::vector<std::uint32_t>().swap(state.MixedTexels);
 }
 
@@ -583,7 +584,6 @@ void StereoEngine::LoadMixedEyes(const MixedSource& drawn, const MixedSource& ot
         state.MixedSlots[eye] = slots[eye];
         state.MixedGenerations[eye] = parts_->playback.slots[slots[eye]].texelsGeneration;
     }
-    state.MixedValid = true;
 }
 
 // A movie frame of slot 0 just uploaded: mixed from its own pixels while they are at hand.
@@ -597,9 +597,8 @@ void StereoEngine::MixFrameEyes(const unsigned char* pixels) {
         return;
     const float s = float(slot.usedWidth) / float(slot.textureWidth),
                 t = float(slot.usedHeight) / float(slot.textureHeight);
-    if (std::size_t(slot.textureWidth) * slot.textureHeight > parts_->compositor.MixedTexelLimit)
-        return;
-    const auto layout = MixedLayoutOf(slot, Scaled(*drawn, s, t), Scaled(*other, s, t));
+    const auto layout = MixedLayoutOf(slot, Scaled(*drawn, s, t), Scaled(*other, s, t),
+                                      parts_->compositor.MixedTexelLimit);
     if (!layout) return;
     const MixedSource frame = {reinterpret_cast<const std::uint32_t*>(pixels), slot.usedWidth,
                                slot.usedHeight, slot.fillColour};
@@ -622,12 +621,11 @@ bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
         (slot.movie || otherSlot.movie || slot.textureWidth != otherSlot.textureWidth ||
          slot.textureHeight != otherSlot.textureHeight))
         return false;
-    if (std::size_t(slot.textureWidth) * slot.textureHeight > state.MixedTexelLimit) return false;
     const QuadBounds &q0 = parts[0].quad, &q1 = parts[1].quad;
     if (q0.x0 != q1.x0 || q0.x1 != q1.x1 || q0.y0 != q1.y0 || q0.y1 != q1.y1) return false;
-    const auto layout = MixedLayoutOf(slot, parts[0].rect, parts[1].rect);
+    const auto layout = MixedLayoutOf(slot, parts[0].rect, parts[1].rect, state.MixedTexelLimit);
     if (!layout) return false;
-    bool fresh = state.MixedValid && state.Mixed.Exists() && state.MixedLayout == *layout &&
+    bool fresh = state.Mixed.Exists() && state.MixedLayout == *layout &&
                  state.MixedTints[0] == view.EyeColors[0] &&
                  state.MixedTints[1] == view.EyeColors[1];
     for (unsigned eye = 0; eye < 2; ++eye)

@@ -26,14 +26,14 @@ struct CompositorState {
     bool EyesByProgram = false;    // the last frame drew its eyes through the program
     bool EyesInOnePass = false;    // the last frame drew what both eyes cover in one pass
 
-    // An anaglyph of the two halves of one picture, mixed at its texels (MixedEyes.h) where
-    // the renderer is the processor's own.
+    // An anaglyph mixed at the texels (MixedEyes.h) where the renderer is the processor's own:
+    // the two halves of one picture, or two still pictures of one size.
     bool MixAllowed = false;  // set at InitGL from the renderer; tests may turn it off
     // Larger textures keep to reading both eyes: mixing would hold two more copies of a
     // picture that is already most of the memory in use (a 48-megapixel picture is 192 MB).
     std::size_t MixedTexelLimit = std::size_t(4096) * 4096;
-    TextureId Mixed;              // of the size of the slot's texture
-    bool MixedValid = false;      // Mixed holds the texels below
+    TextureId Mixed;              // of the size of the slot's texture; once made, it holds
+                                  // what the fields below say
     MixedEyesLayout MixedLayout;  // what it was mixed from
     Color MixedTints[2] = {};
     // The slots of the eye drawn and of the other, and the generations of their texels.
@@ -50,7 +50,7 @@ struct CompositorState {
 unsigned EyeProgramOf(CompositorState& state);
 
 struct ViewSettings;
-// Whether the settings ask for the mixed anaglyph; MixFrameEyes and the compositor agree on
-// it, and what is not wanted any more is released.
+// Whether the settings ask for the mixed anaglyph of a movie's frame as it arrives; the
+// compositor mixes again whatever this did not.
 bool MixedEyesWanted(const CompositorState& state, const ViewSettings& view);
 void ReleaseMixedEyes(CompositorState& state);
