@@ -2,7 +2,7 @@
 // state lives in this file.
 #include <GL/freeglut.h>
 #include <GL/gl.h>
-#include <IL/il.h>
+#include <png.h>
 
 #include <chrono>
 #include <cstdio>
@@ -77,16 +77,14 @@ bool WriteSnapshot(const char* path) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    ILuint image = ilGenImage();
-    ilBindImage(image);
-    bool ok = ilTexImage(width, height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, pixels.data()) == IL_TRUE;
-    if (ok) {
-        // GL rows come bottom first, which is the library's own order.
-        ilSetInteger(IL_ORIGIN_MODE, IL_ORIGIN_LOWER_LEFT);
-        ilEnable(IL_FILE_OVERWRITE);
-        ok = ilSave(IL_PNG, path) == IL_TRUE;
-    }
-    ilDeleteImages(1, &image);
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    // GL rows come bottom first: a negative stride writes them top first.
+    const bool ok = png_image_write_to_file(&image, path, 0, pixels.data(), -width * 3, nullptr);
+    png_image_free(&image);
     return ok;
 }
 

@@ -1,9 +1,5 @@
 #include "engine/ImageDecoder.h"
 
-#include <IL/il.h>
-#include <IL/ilu.h>
-#include <IL/ilut.h>
-
 #include <mutex>
 
 #include "engine/ImageCheck.h"
@@ -12,18 +8,6 @@
 void StartImageHelper() {
     static std::once_flag once;
     std::call_once(once, [] { SharedImageHelper().Start(); });
-}
-
-void InitialiseImageLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Still used in the player for its own artwork, never for a user's picture.
-        ilInit();
-        iluInit();
-        ilutInit();
-        ilutRenderer(ILUT_OPENGL);
-    });
-    StartImageHelper();
 }
 
 DecodedImage::~DecodedImage() = default;
@@ -42,9 +26,15 @@ void DecodedImage::Assign(unsigned width_, unsigned height_, unsigned usedWidth_
     pixels_.Reset();
 }
 
-bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std::size_t size,
-                 unsigned largest, DecodedImage& out, PackedRowsObserver* observer,
-                 ImageHelperClient* helper) {
+struct HelperDecode {
+    static bool Run(unsigned ilType, bool flipHint, bool keepAlpha, const unsigned char* data,
+                    std::size_t size, unsigned largest, DecodedImage& out,
+                    PackedRowsObserver* observer, ImageHelperClient* helper);
+};
+
+bool HelperDecode::Run(unsigned ilType, bool flipHint, bool keepAlpha, const unsigned char* data,
+                       std::size_t size, unsigned largest, DecodedImage& out,
+                       PackedRowsObserver* observer, ImageHelperClient* helper) {
     out.width = out.height = out.usedWidth = out.usedHeight = 0;
     out.pixels_.Reset();
     out.composed_.clear();
@@ -54,8 +44,9 @@ bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std:
                       : CheckImageBytes(ilType, data, size);
     if (out.failure != DecodeFailure::None) return false;
     DecodeAnswer answer;
-    out.failure = (helper != nullptr ? *helper : SharedImageHelper())
-                      .Decode(ilType, flipHint, largest, data, size, answer, out.pixels_);
+    out.failure =
+        (helper != nullptr ? *helper : SharedImageHelper())
+            .Decode(ilType, flipHint, largest, data, size, answer, out.pixels_, keepAlpha);
     if (out.failure != DecodeFailure::None) {
         platform::Trace("picture not decoded: %s", DecodeFailureText(out.failure));
         return false;
@@ -71,4 +62,15 @@ bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std:
         out.pixels_.Reset();
     }
     return true;
+}
+
+bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std::size_t size,
+                 unsigned largest, DecodedImage& out, PackedRowsObserver* observer,
+                 ImageHelperClient* helper) {
+    return HelperDecode::Run(ilType, flipHint, false, data, size, largest, out, observer, helper);
+}
+
+bool DecodeArtwork(unsigned ilType, const unsigned char* data, std::size_t size, unsigned largest,
+                   DecodedImage& out, ImageHelperClient* helper) {
+    return HelperDecode::Run(ilType, false, true, data, size, largest, out, nullptr, helper);
 }

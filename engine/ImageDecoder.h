@@ -10,10 +10,8 @@
 #include "engine/ImageHelperClient.h"
 #include "engine/ImageMessages.h"
 
-// Once per process, before any image is decoded: the library keeps process-wide state, and
-// the helper starts early so that its start-up overlaps other work.
-void InitialiseImageLibrary();
-// The helper's part of it alone, which needs no GL; once per process, whoever asks first.
+// Starts the helper early, so that its start-up overlaps other work; once per process,
+// whoever asks first. The image library itself is loaded only in the helper.
 void StartImageHelper();
 
 class DecodedImage;
@@ -45,8 +43,7 @@ class DecodedImage {
                 std::vector<unsigned char>&& pixels);
 
   private:
-    friend bool DecodeImage(unsigned, bool, const unsigned char*, std::size_t, unsigned,
-                            DecodedImage&, PackedRowsObserver*, ImageHelperClient*);
+    friend struct HelperDecode;
     MappedPixels pixels_;                  // as the helper sent them
     std::vector<unsigned char> composed_;  // or as Assign gave them
 };
@@ -59,3 +56,8 @@ class DecodedImage {
 bool DecodeImage(unsigned ilType, bool flipHint, const unsigned char* data, std::size_t size,
                  unsigned largest, DecodedImage& out, PackedRowsObserver* observer = nullptr,
                  ImageHelperClient* helper = nullptr);
+
+// The player's own artwork: as DecodeImage, but the texels keep the picture's alpha, and a
+// picture larger than `largest` fails (TooLarge) rather than being scaled.
+bool DecodeArtwork(unsigned ilType, const unsigned char* data, std::size_t size, unsigned largest,
+                   DecodedImage& out, ImageHelperClient* helper = nullptr);

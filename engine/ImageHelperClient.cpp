@@ -270,7 +270,8 @@ DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, Dec
 
 DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned largest,
                                         const unsigned char* data, std::size_t size,
-                                        DecodeAnswer& answer, MappedPixels& pixels) {
+                                        DecodeAnswer& answer, MappedPixels& pixels,
+                                        bool keepAlpha) {
     pixels.Reset();
     answer = DecodeAnswer{};
     if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest < 64 || largest > 65536)
@@ -279,7 +280,7 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
     if (!FillInputLocked(data, size)) return DecodeFailure::TooLarge;
     DecodeRequest request;
     request.ilType = ilType;
-    request.flags = flipHint ? kFlipHint : 0;
+    request.flags = (flipHint ? kFlipHint : 0) | (keepAlpha ? kKeepAlpha : 0);
     // Two pictures decoded one after the other (the eyes of a camera's file) are both read
     // afterwards.
     if (pixelHolders_ && *pixelHolders_ > 0) request.flags |= kFreshPixels;

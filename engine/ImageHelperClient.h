@@ -53,11 +53,11 @@ class ImageHelperClient {
     // Starts the helper ahead of the first decode, so that its start-up overlaps other work.
     void Start();
     // Decodes the bytes (a whole file of the image library's type ilType). On success
-    // `answer` holds the sizes and `pixels` usedWidth x usedHeight opaque RGBA texels,
-    // bottom row first.
+    // `answer` holds the sizes and `pixels` usedWidth x usedHeight RGBA texels, bottom row
+    // first: opaque, or with the picture's own alpha and never scaled when keepAlpha is set.
     DecodeFailure Decode(unsigned ilType, bool flipHint, unsigned largest,
                          const unsigned char* data, std::size_t size, DecodeAnswer& answer,
-                         MappedPixels& pixels);
+                         MappedPixels& pixels, bool keepAlpha = false);
     // The helper's process id, or -1 when none runs. May be asked during a decode.
     pid_t HelperProcess() const;
 

@@ -87,7 +87,7 @@ bool ParseRequest(const unsigned char* data, std::size_t size, DecodeRequest& re
     parsed.flags = r.U32();
     parsed.largest = r.U32();
     parsed.size = r.U64();
-    if ((parsed.flags & ~(kFlipHint | kFreshPixels)) != 0 || parsed.largest < 64 ||
+    if ((parsed.flags & ~(kFlipHint | kFreshPixels | kKeepAlpha)) != 0 || parsed.largest < 64 ||
         parsed.largest > 65536)
         return false;
     if (parsed.size == 0 || parsed.size >= 0x7FFFFFFFu) return false;

@@ -25,16 +25,20 @@ const char* DecodeFailureText(DecodeFailure failure);
 constexpr std::uint32_t kFlipHint = 1;
 // The client still reads the pixels of an earlier answer: send these in a new memory file.
 constexpr std::uint32_t kFreshPixels = 2;
+// The picture's own alpha is kept, and it is never scaled: one larger than `largest` is
+// TooLarge (the player's artwork, which must come as drawn or not at all).
+constexpr std::uint32_t kKeepAlpha = 4;
 
 struct DecodeRequest {
     std::uint32_t sequence = 0;
     std::uint32_t ilType = 0;   // the image library's type
-    std::uint32_t flags = 0;    // kFlipHint, kFreshPixels
+    std::uint32_t flags = 0;    // kFlipHint, kFreshPixels, kKeepAlpha
     std::uint32_t largest = 0;  // a side above this is scaled down to it
     std::uint64_t size = 0;     // bytes of the file, from the start of the descriptor
 };
 
-// Pixels are opaque RGBA, bottom row first, usedWidth x usedHeight, rows packed.
+// Pixels are RGBA (opaque unless kKeepAlpha was asked), bottom row first, usedWidth x
+// usedHeight, rows packed.
 struct DecodeAnswer {
     std::uint32_t sequence = 0;
     DecodeFailure failure = DecodeFailure::None;

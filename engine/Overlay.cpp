@@ -3,7 +3,6 @@
 // OverlayTiming and StatisticsLines; this file turns it into GL.
 #include <GL/gl.h>
 #include <IL/il.h>
-#include <IL/ilu.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "engine/DrawBuffers.h"
 #include "engine/EngineParts.h"
 #include "engine/ImageCheck.h"
+#include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
 #include "engine/MethodPlanGL.h"
 #include "engine/OverlayLayout.h"
@@ -22,6 +22,7 @@
 #include "engine/SettingsTable.h"
 #include "engine/StatisticsLines.h"
 #include "engine/StereoEngine.h"
+#include "engine/TextureSize.h"
 #include "platform/Clock.h"
 #include "platform/FontCharacters.h"
 #include "platform/GLFont.h"
@@ -43,15 +44,6 @@ void EmitQuad(int x0, int x1, int top, int bottom, const overlay::CellCoords& ce
     glVertex2i(x1, top);
 }
 
-// Some decoders report a shape their data does not have: the texture reads only what is there.
-bool RgbaDataIsWhole() {
-    const ILint width = ilGetInteger(IL_IMAGE_WIDTH), height = ilGetInteger(IL_IMAGE_HEIGHT);
-    return width > 0 && height > 0 && ilGetInteger(IL_IMAGE_DEPTH) <= 1 &&
-           ilGetInteger(IL_IMAGE_BPP) == 4 && ilGetData() != nullptr &&
-           std::size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) >=
-               std::size_t(width) * std::size_t(height) * 4;
-}
-
 }  // namespace
 
 void StereoEngine::LoadArtwork() {
@@ -68,23 +60,25 @@ void StereoEngine::LoadArtwork() {
         return;
     const ILenum type = IL_PNG;
     if (!ImageBytesLookComplete(type, bytes.data(), bytes.size())) return;
-    ILuint image = ilGenImage();
-    ilBindImage(image);
-    if (ilLoadL(type, bytes.data(), static_cast<ILuint>(bytes.size())) == IL_TRUE &&
-        ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE && RgbaDataIsWhole()) {
-        // The cells are addressed from the image's top-left corner, so the top row goes up
-        // first; a file stored bottom row first is turned round.
-        if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT) iluFlipImage();
-        state.ArtworkTexture.Generate();
-        glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture.get());
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ilGetInteger(IL_IMAGE_WIDTH),
-                     ilGetInteger(IL_IMAGE_HEIGHT), 0, GL_RGBA, GL_UNSIGNED_BYTE, ilGetData());
-    }
-    ilDeleteImages(1, &image);
+    // Decoded in the picture helper as every picture is: the image library is never loaded
+    // into the player itself, which starts sooner without it and its forty-odd libraries.
+    DecodedImage image;
+    if (!DecodeArtwork(type, bytes.data(), bytes.size(), kLargestTexture, image)) return;
+    // The cells are addressed from the image's top-left corner, so the top row goes up first;
+    // the helper's rows come bottom row first.
+    const std::size_t rowBytes = std::size_t(image.usedWidth) * 4;
+    std::vector<unsigned char> topFirst(rowBytes * image.usedHeight);
+    for (unsigned y = 0; y < image.usedHeight; ++y)
+        std::memcpy(topFirst.data() + rowBytes * y,
+                    image.Pixels() + rowBytes * (image.usedHeight - 1 - y), rowBytes);
+    state.ArtworkTexture.Generate();
+    glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture.get());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(image.usedWidth), GLsizei(image.usedHeight), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, topFirst.data());
 }
 
 void StereoEngine::SetStatisticsFont(const char* face, int height) {

@@ -23,7 +23,7 @@ void Split(const Color& c, float& r, float& g, float& b) {
 }  // namespace
 
 StereoEngine::StereoEngine() : parts_(std::make_unique<Parts>()) {
-    InitialiseImageLibrary();
+    StartImageHelper();
     SetEyeColor(0, 1.0f, 0.0f, 0.0f);
     SetEyeColor(1, 0.0f, 0.0f, 1.0f);
 }

@@ -144,7 +144,8 @@ DecodeAnswer Decode(const DecodeRequest& request, int fd, PixelFile& pixels,
     answer.failure = DecodeWithLibrary(
         request.ilType, (request.flags & kFlipHint) != 0, input.data(), std::size_t(request.size),
         request.largest, sizes,
-        [&pixels](const DecodedSize&, std::size_t bytes) { return pixels.Make(bytes); }, buffers);
+        [&pixels](const DecodedSize&, std::size_t bytes) { return pixels.Make(bytes); }, buffers,
+        (request.flags & kKeepAlpha) != 0);
     if (answer.failure == DecodeFailure::None) {
         answer.width = sizes.width;
         answer.height = sizes.height;

@@ -63,7 +63,7 @@ struct DecodedRows {
     bool flip = false;  // stored top row first
 };
 
-DecodeFailure FromLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
+DecodeFailure FromLibrary(unsigned ilType, bool flipHint, bool keepAlpha, const unsigned char* data,
                           std::size_t size, DecodedRows& rows) {
     if (ilLoadL(ilType, data, static_cast<ILuint>(size)) != IL_TRUE) {
         // A decoder that read the header before it gave up says how large the picture was
@@ -84,7 +84,7 @@ DecodeFailure FromLibrary(unsigned ilType, bool flipHint, const unsigned char* d
     rows.flip = origin == IL_ORIGIN_UPPER_LEFT || (origin != IL_ORIGIN_LOWER_LEFT && flipHint);
 
     // Only 8-bit RGB-like data is packed directly; palettes, grey levels and deeper samples
-    // go through the library's own conversion first.
+    // go through the library's own conversion first, to RGBA where their alpha is kept.
     ILint format = ilGetInteger(IL_IMAGE_FORMAT), type = ilGetInteger(IL_IMAGE_TYPE);
     if (type == IL_UNSIGNED_BYTE && format == IL_RGB)
         rows.layout = {0, 1, 2, 3};
@@ -94,7 +94,9 @@ DecodeFailure FromLibrary(unsigned ilType, bool flipHint, const unsigned char* d
         rows.layout = {0, 1, 2, 4};
     else if (type == IL_UNSIGNED_BYTE && format == IL_BGRA)
         rows.layout = {2, 1, 0, 4};
-    else if (ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE)
+    else if (keepAlpha && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE)
+        rows.layout = {0, 1, 2, 4};
+    else if (!keepAlpha && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE) == IL_TRUE)
         rows.layout = {0, 1, 2, 3};
     else
         return LibraryFailure();
@@ -135,7 +137,8 @@ bool IsPnmBitmap(const unsigned char* data, std::size_t size) {
 
 DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
                                 std::size_t size, unsigned largest, DecodedSize& out,
-                                const PixelTarget& target, DecoderBuffers& buffers) try {
+                                const PixelTarget& target, DecoderBuffers& buffers,
+                                bool keepAlpha) try {
     out = {};
     buffers.Release();
     if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
@@ -152,8 +155,8 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
     // Photoshop files to wrong colours: those go to the second decoder only.
     const bool deep = (ilType == IL_PNM && IsDeepBinaryPnm(data, size)) ||
                       (ilType == IL_PSD && IsDeepPsd(data, size));
-    DecodeFailure failure =
-        deep ? DecodeFailure::Unsupported : FromLibrary(ilType, flipHint, data, size, rows);
+    DecodeFailure failure = deep ? DecodeFailure::Unsupported
+                                 : FromLibrary(ilType, flipHint, keepAlpha, data, size, rows);
     if (failure != DecodeFailure::None && failure != DecodeFailure::TooLarge &&
         SecondDecoderReads(ilType) && ImageHeaderMayBe(ilType, data, size)) {
         failure = DecodeWithSecondDecoder(data, size, kMostPixels, second);
@@ -165,6 +168,8 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
     DecodedSize sizes;
     sizes.width = sizes.usedWidth = rows.width;
     sizes.height = sizes.usedHeight = rows.height;
+    if (keepAlpha && (sizes.width > largest || sizes.height > largest))
+        return DecodeFailure::TooLarge;
     if (sizes.width > largest || sizes.height > largest) {
         double scale = std::min(double(largest) / sizes.width, double(largest) / sizes.height);
         sizes.usedWidth = std::clamp(unsigned(sizes.width * scale), 1u, largest);
@@ -178,6 +183,8 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
     else
         PackScaledRows(rows.pixels, rows.layout, sizes.width, sizes.height, rows.flip,
                        sizes.usedWidth, sizes.usedHeight, packed);
+    if (keepAlpha && rows.layout.bytes == 4)
+        CopyAlpha(rows.pixels, sizes.width, sizes.height, rows.flip, packed);
     // In a bitmap 1 is black; the library makes it white.
     if (ilType == IL_PNM && IsPnmBitmap(data, size))
         for (std::size_t at = 0; at < bytes; at += 4)

@@ -33,15 +33,17 @@ class DecoderBuffers {
   private:
     friend DecodeFailure DecodeWithLibrary(unsigned, bool, const unsigned char*, std::size_t,
                                            unsigned, DecodedSize&, const PixelTarget&,
-                                           DecoderBuffers&);
+                                           DecoderBuffers&, bool);
     unsigned image_ = 0;  // the image library's name for it, 0 for none
     SecondPicture second_;
 };
 
 // Decodes `data` as the image library's type ilType (flipHint: the format normally stores
 // its top row first, used where the library cannot say) into opaque RGBA rows, bottom row
-// first, scaled down to fit `largest` keeping its proportions. The decoders' rows stay in
-// `buffers` until it is released (or the next decode).
+// first, scaled down to fit `largest` keeping its proportions. With keepAlpha the rows keep
+// the picture's own alpha, and a picture larger than `largest` is TooLarge instead. The
+// decoders' rows stay in `buffers` until it is released (or the next decode).
 DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
                                 std::size_t size, unsigned largest, DecodedSize& size_out,
-                                const PixelTarget& target, DecoderBuffers& buffers);
+                                const PixelTarget& target, DecoderBuffers& buffers,
+                                bool keepAlpha = false);

@@ -119,6 +119,15 @@ void PackRows(const unsigned char* source, PixelLayout layout, unsigned width, u
     });
 }
 
+void CopyAlpha(const unsigned char* source, unsigned width, unsigned height, bool flip,
+               unsigned char* target) {
+    for (unsigned y = 0; y < height; ++y) {
+        const unsigned char* in = source + std::size_t(flip ? height - 1 - y : y) * width * 4;
+        unsigned char* out = target + std::size_t(y) * width * 4;
+        for (unsigned x = 0; x < width; ++x) out[4 * x + 3] = in[4 * x + 3];
+    }
+}
+
 namespace {
 
 // Adds `count` source rows into per-byte sums, the first one assigned: plain loads and adds

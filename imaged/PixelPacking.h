@@ -13,6 +13,11 @@ struct PixelLayout {
 void PackRows(const unsigned char* source, PixelLayout layout, unsigned width, unsigned height,
               bool flip, unsigned char* target);
 
+// Sets the alpha of every texel PackRows made from 4-byte pixels to the source's own (its
+// fourth byte), for pictures whose transparency is kept.
+void CopyAlpha(const unsigned char* source, unsigned width, unsigned height, bool flip,
+               unsigned char* target);
+
 // As PackRows, scaled down to targetWidth x targetHeight (no larger than the source): each
 // texel is the mean of the source pixels it covers, which keeps fine detail from aliasing at
 // any factor.

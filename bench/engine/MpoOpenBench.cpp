@@ -46,7 +46,7 @@ int main() {
     testsupport::WriteBytes(leftFile, left);
     testsupport::WriteBytes(rightFile, right);
 
-    InitialiseImageLibrary();
+    StartImageHelper();
     StereoEngine engine;
     engine.InitGL();
     const int runs = 31;

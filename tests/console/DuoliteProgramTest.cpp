@@ -13,6 +13,7 @@ namespace {
 
 using testsupport::Picture;
 using testsupport::ReadPng;
+using testsupport::Rgb;
 using testsupport::TempDir;
 
 struct RunResult {
@@ -129,6 +130,30 @@ TEST_F(DuoliteProgram, HelpAndVersionPrintAndEndWellAndAFileSoNamedIsReachedByPa
         RunDuolite(dir, "'" + dir.path().string() + "/--help.png'", "DUOLITE_SNAPSHOT=" + shot);
     EXPECT_EQ(byPath.exitCode, 0) << byPath.err;
     EXPECT_NE(byPath.out.find("(32 x 24)"), std::string::npos) << byPath.out;
+}
+
+// The snapshot is the window as it is seen, top row first; one that cannot be written fails
+// the run, with the reason, rather than passing for a written one.
+TEST_F(DuoliteProgram, TheSnapshotIsTheWindowTopRowFirstAndAFailedOneFails) {
+    Picture picture(64, 48, {0, 200, 0});
+    picture.Fill(0, 0, 16, 12, {200, 0, 0});
+    const std::string source = dir.File("corner.png"), shot = dir.File("shot.png");
+    ASSERT_TRUE(testsupport::SavePicture(picture, source));
+    RunResult run = RunDuolite(dir, Quote(source), "DUOLITE_SNAPSHOT=" + shot);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Picture snapshot = ReadPng(shot);
+    ASSERT_EQ(snapshot.width, 64);
+    ASSERT_EQ(snapshot.height, 48);
+    EXPECT_EQ(snapshot.at(2, 2), (Rgb{200, 0, 0})) << "the top left corner";
+    EXPECT_EQ(snapshot.at(2, 45), (Rgb{0, 200, 0})) << "the bottom left corner";
+    EXPECT_EQ(snapshot.at(61, 2), (Rgb{0, 200, 0})) << "the top right corner";
+
+    const std::string nowhere = dir.File("no-such-folder/shot.png");
+    RunResult failed = RunDuolite(dir, Quote(source), "DUOLITE_SNAPSHOT=" + nowhere);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("ERROR: Can't write the screenshot " + nowhere + ".\n"),
+              std::string::npos)
+        << failed.err;
 }
 
 struct SizeCase {

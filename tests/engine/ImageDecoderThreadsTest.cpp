@@ -56,7 +56,7 @@ struct CheckingObserver : PackedRowsObserver {
 };
 
 TEST(ImageDecoderThreads, EveryBandIsCompleteWhenItIsReportedAndBandsComeInOrder) {
-    InitialiseImageLibrary();
+    StartImageHelper();
     testsupport::TempDir dir;
     struct Case {
         const char* name;
@@ -84,7 +84,7 @@ TEST(ImageDecoderThreads, EveryBandIsCompleteWhenItIsReportedAndBandsComeInOrder
 }
 
 TEST(ImageDecoderThreads, AFileThatDoesNotDecodeTellsTheObserverNothing) {
-    InitialiseImageLibrary();
+    StartImageHelper();
     const std::string junk(4096, 'x');
     CheckingObserver observer(Picture(1, 1, {0, 0, 0}));
     DecodedImage image;

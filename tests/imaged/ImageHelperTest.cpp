@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/ImageHelperClient.h"
 #include "engine/ImageTypes.h"
@@ -66,6 +69,30 @@ TEST_F(ImageHelperTest, TheHelperIsFoundBesideTheProgram) {
     EXPECT_EQ(FindImageHelper(), testprograms::Beside("duovue-imaged"));
 }
 
+// The libraries the dynamic loader brings in with a program, one per line.
+std::string LoadedLibraries(const std::string& program) {
+    std::string out;
+    if (FILE* pipe = popen(("ldd '" + program + "' 2>&1").c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// The image library and the forty-odd libraries it pulls in are loaded by the helper alone:
+// the players start a good deal sooner without them.
+TEST_F(ImageHelperTest, OnlyTheHelperLoadsTheImageLibrary) {
+    EXPECT_NE(LoadedLibraries(FindImageHelper()).find("libIL.so"), std::string::npos);
+    for (const char* program : {"Duolite", "Duovue", "DuvuCtrl.so"}) {
+        SCOPED_TRACE(program);
+        const std::string libraries = LoadedLibraries(testprograms::Beside(program));
+        ASSERT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+        for (const char* library : {"libIL.so", "libILU.so", "libILUT.so"})
+            EXPECT_EQ(libraries.find(library), std::string::npos) << library;
+    }
+}
+
 TEST_F(ImageHelperTest, TheHelperDecodesBottomRowFirstIntoOpaqueRgba) {
     ImageHelperClient client(FindImageHelper());
     DecodeAnswer answer;
@@ -78,6 +105,64 @@ TEST_F(ImageHelperTest, TheHelperDecodesBottomRowFirstIntoOpaqueRgba) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(topLeft), 4),
               std::string("\xff\0\0\xff", 4));
     EXPECT_EQ(pixels.data()[1], 200);
+    EXPECT_EQ(pixels.data()[3], 255);
+}
+
+// An RGBA PNG, row 0 the top row, every pixel `fill` but the top left one `corner`.
+std::string RgbaPng(const std::string& path, int width, int height, const unsigned char (&fill)[4],
+                    const unsigned char (&corner)[4]) {
+    std::vector<unsigned char> rgba(std::size_t(width) * height * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) std::copy(fill, fill + 4, &rgba[i]);
+    // The library's rows go bottom first: the top left pixel is the first of the last row.
+    std::copy(corner, corner + 4, &rgba[std::size_t(height - 1) * width * 4]);
+    ilInit();
+    ILuint image = ilGenImage();
+    ilBindImage(image);
+    ilTexImage(width, height, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, rgba.data());
+    ilSetInteger(IL_ORIGIN_MODE, IL_ORIGIN_LOWER_LEFT);
+    ilEnable(IL_FILE_OVERWRITE);
+    const bool saved = ilSave(IL_PNG, path.c_str()) == IL_TRUE;
+    ilDeleteImages(1, &image);
+    return saved ? Bytes(path) : std::string();
+}
+
+// The player's artwork keeps its alpha and is never scaled; a user's picture is opaque, and
+// fitted into the largest side.
+TEST_F(ImageHelperTest, AlphaIsKeptOnlyWhenAskedAndSuchAPictureIsNeverScaled) {
+    const std::string clear =
+        RgbaPng(dir.File("clear.png"), 4, 2, {10, 20, 30, 0}, {200, 100, 50, 128});
+    ASSERT_FALSE(clear.empty());
+    const std::string wide = RgbaPng(dir.File("wide.png"), 128, 4, {1, 2, 3, 40}, {1, 2, 3, 40});
+    ASSERT_FALSE(wide.empty());
+    ImageHelperClient client(FindImageHelper());
+    auto decode = [&](const std::string& bytes, unsigned largest, bool keepAlpha,
+                      DecodeAnswer& answer, MappedPixels& pixels) {
+        return client.Decode(IL_PNG, false, largest,
+                             reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                             answer, pixels, keepAlpha);
+    };
+    auto texel = [](const MappedPixels& pixels, std::size_t index) {
+        const unsigned char* t = pixels.data() + index * 4;
+        return std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]) +
+               "," + std::to_string(t[3]);
+    };
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    ASSERT_EQ(decode(clear, 64, true, answer, pixels), DecodeFailure::None);
+    ASSERT_EQ(answer.usedWidth, 4u);
+    EXPECT_EQ(texel(pixels, 4), "200,100,50,128") << "the top left, in the last row";
+    EXPECT_EQ(texel(pixels, 0), "10,20,30,0");
+    ASSERT_EQ(decode(clear, 64, false, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(texel(pixels, 4), "200,100,50,255") << "opaque when not asked";
+
+    EXPECT_EQ(decode(wide, 64, true, answer, pixels), DecodeFailure::TooLarge);
+    ASSERT_EQ(decode(wide, 64, false, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(answer.usedWidth, 64u);
+    ASSERT_EQ(decode(wide, 128, true, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(texel(pixels, 127), "1,2,3,40");
+
+    // A picture without alpha asked to keep it comes opaque.
+    ASSERT_EQ(decode(good, 64, true, answer, pixels), DecodeFailure::None);
     EXPECT_EQ(pixels.data()[3], 255);
 }
 

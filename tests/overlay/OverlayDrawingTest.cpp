@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/overlay/OverlayScene.h"
 #include "tests/support/EngineInspection.h"
@@ -208,6 +210,16 @@ TEST(Artwork, LoadedFromTheBaseDirectoryTopRowFirst) {
     const Rgb play = texture.at(14, 16);
     EXPECT_GT(play.r + play.g + play.b, 3 * 200) << testsupport::ToString(play);
     EXPECT_EQ(texture.at(14, 112), (Rgb{0, 0, 0}));
+    // The picture's own alpha comes with it: the buttons are shapes with soft edges, drawn
+    // over the movie, not squares.
+    std::vector<unsigned char> alpha(std::size_t(width) * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    EXPECT_EQ(alpha[std::size_t(16) * width + 14], 255) << "inside the play symbol";
+    EXPECT_EQ(alpha[std::size_t(112) * width + 14], 0) << "an empty cell";
+    EXPECT_TRUE(std::any_of(alpha.begin(), alpha.end(), [](unsigned char a) {
+        return a > 0 && a < 255;
+    })) << "soft edges";
 
     Scene without(64, 64, "/nonexistent-folder");
     ASSERT_TRUE(without.ok());
