@@ -1,6 +1,7 @@
 // The still-image path that runs on untrusted bytes: the checks, the image library's decode
 // and the packing, as the picture helper runs them. The first byte picks an entry of the
-// extension table, the rest is the file.
+// extension table (its low seven bits) and whether the picture keeps its alpha, as the
+// player's artwork does (its top bit); the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     static const bool initialised = (InitialiseDecoder(), true);
     (void)initialised;
-    const ImageTypeEntry* type = FindImageType(kNames[data[0] % std::size(kNames)]);
+    const ImageTypeEntry* type = FindImageType(kNames[(data[0] & 0x7F) % std::size(kNames)]);
+    const bool keepAlpha = (data[0] & 0x80) != 0;
     std::vector<unsigned char> pixels;
     DecodedSize sizes;
     DecoderBuffers buffers;
@@ -29,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pixels.resize(bytes);
             return pixels.data();
         },
-        buffers);
+        buffers, keepAlpha);
     return 0;
 }
