@@ -496,12 +496,12 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     return true;
 }
 
-unsigned EyeProgramOf(CompositorState& state) {
+const EyeProgram& EyeProgramOf(CompositorState& state) {
     if (!state.EyeProgramAsked) {
         state.EyeProgramAsked = true;
-        if (state.OnePass.program) state.EyeProgram = MakeEyeProgram();
+        if (state.OnePass.program) state.Interleaver = MakeEyeProgram();
     }
-    return state.EyeProgram;
+    return state.Interleaver;
 }
 
 // Rows or columns of two eyes in one texture, the halves of a combined picture, read once a
@@ -519,8 +519,8 @@ bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart 
     if (SourceOfEye(view, evenEye).slot != SourceOfEye(view, oddEye).slot ||
         !same(even.s1 - even.s0, odd.s1 - odd.s0) || !same(even.t1 - even.t0, odd.t1 - odd.t0))
         return false;
-    const unsigned eyeProgram = EyeProgramOf(state);
-    if (eyeProgram == 0) return false;
+    const EyeProgram& eyeProgram = EyeProgramOf(state);
+    if (eyeProgram.program == 0) return false;
 
     const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, evenEye).slot];
     glBindTexture(GL_TEXTURE_2D, slot.texture.get());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/EyeProgramGL.h"
 #include "engine/MixedEyes.h"
 #include "engine/OnePassSupport.h"
 #include "engine/TextureId.h"
@@ -20,7 +21,7 @@ struct CompositorState {
     bool OnePassAllowed = true;    // off, every method draws its eyes pass by pass
     TextureId Pattern;             // the stencil pattern as the one pass reads it
     unsigned EyeQuads = 0;         // quads the last frame drew for the eyes
-    unsigned EyeProgram = 0;       // the interleaving fragment shader, 0 without one
+    EyeProgram Interleaver;        // the interleaving fragment shader, if made
     bool EyeProgramAsked = false;  // EyeProgramOf has tried to make it in this context
     bool ProgramAllowed = true;    // off, the one pass keeps to the combiners
     bool EyesByProgram = false;    // the last frame drew its eyes through the program
@@ -45,9 +46,9 @@ struct CompositorState {
 };
 
 // The interleaving program, made at its first use: compiling it costs llvmpipe several
-// milliseconds, which a start in any method but the interleaves need not wait for. 0 where the
-// context offers no programs. GUI thread, with the engine's context current.
-unsigned EyeProgramOf(CompositorState& state);
+// milliseconds, which a start in any method but the interleaves need not wait for. Its program
+// is 0 where the context offers none. GUI thread, with the engine's context current.
+const EyeProgram& EyeProgramOf(CompositorState& state);
 
 struct ViewSettings;
 // Whether the settings ask for the mixed anaglyph of a movie's frame as it arrives; the

@@ -21,7 +21,7 @@ constexpr const char* kShader =
 
 }  // namespace
 
-GLuint MakeEyeProgram() {
+EyeProgram MakeEyeProgram() {
     const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
     glShaderSource(shader, 1, &kShader, nullptr);
     glCompileShader(shader);
@@ -39,23 +39,24 @@ GLuint MakeEyeProgram() {
         // A refused shader may leave an error behind that no later check may take for its own.
         while (glGetError() != GL_NO_ERROR) {
         }
-        return 0;
+        return {};
     }
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "eyes"), 0);
     glUseProgram(0);
-    return program;
+    return {program, glGetUniformLocation(program, "toOdd"), glGetUniformLocation(program, "axis")};
 }
 
-void DeleteEyeProgram(GLuint program) {
-    if (program != 0) glDeleteProgram(program);
+void DeleteEyeProgram(EyeProgram& program) {
+    if (program.program != 0) glDeleteProgram(program.program);
+    program = {};
 }
 
-EyeProgramPass::EyeProgramPass(GLuint program, const TextureRect& even, const TextureRect& odd,
-                               bool byRows) {
-    glUseProgram(program);
-    glUniform2f(glGetUniformLocation(program, "toOdd"), odd.s0 - even.s0, odd.t0 - even.t0);
-    glUniform2f(glGetUniformLocation(program, "axis"), byRows ? 0.0f : 1.0f, byRows ? 1.0f : 0.0f);
+EyeProgramPass::EyeProgramPass(const EyeProgram& program, const TextureRect& even,
+                               const TextureRect& odd, bool byRows) {
+    glUseProgram(program.program);
+    glUniform2f(program.toOdd, odd.s0 - even.s0, odd.t0 - even.t0);
+    glUniform2f(program.axis, byRows ? 0.0f : 1.0f, byRows ? 1.0f : 0.0f);
 }
 
 EyeProgramPass::~EyeProgramPass() {

@@ -8,9 +8,16 @@
 
 #include "engine/EyeTextureRects.h"
 
-// The program, made in the current context; 0 when the context refuses it.
-GLuint MakeEyeProgram();
-void DeleteEyeProgram(GLuint program);
+// The program and where its per-quad values go, looked up once when it is made.
+struct EyeProgram {
+    GLuint program = 0;  // 0 when the context refuses it
+    GLint toOdd = -1, axis = -1;
+};
+
+// The program, made in the current context.
+EyeProgram MakeEyeProgram();
+// Deletes it and leaves `program` empty.
+void DeleteEyeProgram(EyeProgram& program);
 
 // The program for the scope of one quad, drawn by the caller with the even pixels' eye's
 // texture bound to unit 0 and that eye's coordinates; afterwards fixed-function fragments
@@ -19,7 +26,8 @@ class EyeProgramPass {
   public:
     // `even` is the rect of the eye that even rows (byRows) or columns show; the odd ones show
     // the rect `odd`, of the same size in the same texture.
-    EyeProgramPass(GLuint program, const TextureRect& even, const TextureRect& odd, bool byRows);
+    EyeProgramPass(const EyeProgram& program, const TextureRect& even, const TextureRect& odd,
+                   bool byRows);
     ~EyeProgramPass();
     EyeProgramPass(const EyeProgramPass&) = delete;
     EyeProgramPass& operator=(const EyeProgramPass&) = delete;

@@ -133,8 +133,7 @@ void StereoEngine::ReleaseGL() {
         overlay.ArtworkTexture.Delete();
         parts_->compositor.Pattern.Delete();
         ReleaseMixedEyes(parts_->compositor);
-        DeleteEyeProgram(parts_->compositor.EyeProgram);
-        parts_->compositor.EyeProgram = 0;
+        DeleteEyeProgram(parts_->compositor.Interleaver);
         parts_->compositor.EyeProgramAsked = false;
     }
     parts_->textures = {};

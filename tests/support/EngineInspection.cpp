@@ -123,11 +123,11 @@ bool EngineInspection::WereEyesDrawnByProgram() const {
 }
 
 bool EngineInspection::HasEyeProgram() const {
-    return EyeProgramOf(engine_.parts_->compositor) != 0;
+    return EyeProgramOf(engine_.parts_->compositor).program != 0;
 }
 
 bool EngineInspection::HasMadeEyeProgram() const {
-    return engine_.parts_->compositor.EyeProgram != 0;
+    return engine_.parts_->compositor.Interleaver.program != 0;
 }
 
 bool EngineInspection::WereEyesDrawnInOnePass() const {
