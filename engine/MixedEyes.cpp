@@ -1,9 +1,6 @@
 #include "engine/MixedEyes.h"
 
 #include <algorithm>
-#include <atomic>
-#include <functional>
-#include <thread>
 
 #include "engine/PictureThreads.h"
 
@@ -91,21 +88,8 @@ void MixEyes(const MixedSource& drawn, const MixedSource& other, const MixedEyes
     // few kept threads share it in bands taken as they come.
     constexpr std::size_t kTexelsPerThread = std::size_t(1) << 20;
     constexpr unsigned kMostThreads = 4;
-    const unsigned threads = unsigned(
-        std::clamp<std::size_t>(out.size() / kTexelsPerThread, 1,
-                                std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)));
-    if (threads == 1) {
-        mixRows(0, layout.rows);
-        return;
-    }
-    const unsigned bandRows = std::max(1u, layout.rows / (4 * threads));
-    const unsigned bands = (layout.rows + bandRows - 1) / bandRows;
-    std::atomic<unsigned> nextBand{0};
-    const std::function<void()> work = [&] {
-        for (unsigned band; (band = nextBand.fetch_add(1)) < bands;)
-            mixRows(band * bandRows, std::min(layout.rows, (band + 1) * bandRows));
-    };
-    PictureThreads::Shared().Run(threads - 1, work);
+    PictureThreads::Shared().InBands(out.size(), layout.rows, kTexelsPerThread, kMostThreads,
+                                     mixRows);
 }
 
 MixedPieces::MixedPieces(const MixedEyesLayout& layout) {

@@ -1,6 +1,7 @@
 #include "engine/PictureThreads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <system_error>
 
 PictureThreads::~PictureThreads() {
@@ -42,6 +43,26 @@ void PictureThreads::Run(unsigned helpers, const std::function<void()>& work) {
     open_ = false;
     done_.wait(lock, [this] { return working_ == 0; });
     work_ = nullptr;
+}
+
+void PictureThreads::InBands(std::size_t items, unsigned rows, std::size_t itemsPerThread,
+                             unsigned mostThreads,
+                             const std::function<void(unsigned, unsigned)>& work) {
+    const unsigned threads = unsigned(
+        std::clamp<std::size_t>(items / itemsPerThread, 1,
+                                std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads)));
+    if (threads == 1) {
+        work(0, rows);
+        return;
+    }
+    const unsigned bandRows = std::max(1u, rows / (4 * threads));
+    const unsigned bands = (rows + bandRows - 1) / bandRows;
+    std::atomic<unsigned> nextBand{0};
+    const std::function<void()> run = [&] {
+        for (unsigned band; (band = nextBand.fetch_add(1)) < bands;)
+            work(band * bandRows, std::min(rows, (band + 1) * bandRows));
+    };
+    Run(threads - 1, run);
 }
 
 // `seen` is the generation before the thread was made, so that the Run that made it is

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -26,6 +27,12 @@ class PictureThreads {
     // has not started by then does not start at all. Fewer helpers when no more threads can
     // be made. Calls from several threads take turns.
     void Run(unsigned helpers, const std::function<void()>& work);
+
+    // Runs work(first, last) over the rows 0 .. rows - 1 of a picture of `items` texels or
+    // pixels: whole on the calling thread below `itemsPerThread`, else in bands taken as they
+    // come by one thread per `itemsPerThread`, at most `mostThreads` and the machine's cores.
+    void InBands(std::size_t items, unsigned rows, std::size_t itemsPerThread, unsigned mostThreads,
+                 const std::function<void(unsigned, unsigned)>& work);
 
   private:
     void Serve(unsigned index, std::uint64_t seen);

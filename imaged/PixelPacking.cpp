@@ -5,12 +5,10 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <vector>
 
 #include "engine/PictureThreads.h"
@@ -86,23 +84,11 @@ PackRowFunction RowPacker(PixelLayout layout) {
     return layout.r == 0 ? PackRow<0, 1, 2, 3> : PackRow<2, 1, 0, 3>;
 }
 
-// Runs work(band) for every band of `rows` rows, on a few threads when there are many pixels.
-template <typename Work>
-void InBands(std::size_t pixels, unsigned rows, const Work& work) {
-    const unsigned threads = unsigned(
-        std::clamp<std::size_t>(pixels / kPixelsPerThread, 1,
-                                std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads)));
-    const unsigned bandRows = std::max(1u, rows / (4 * threads));
-    const unsigned bands = (rows + bandRows - 1) / bandRows;
-    std::atomic<unsigned> nextBand{0};
-    const std::function<void()> run = [&] {
-        for (unsigned band; (band = nextBand.fetch_add(1)) < bands;)
-            work(band * bandRows, std::min(rows, (band + 1) * bandRows));
-    };
-    if (threads == 1)
-        run();
-    else
-        PictureThreads::Shared().Run(threads - 1, run);
+// Runs work(first, last) over bands of `rows` rows, on a few threads when there are many
+// pixels.
+void InBands(std::size_t pixels, unsigned rows,
+             const std::function<void(unsigned, unsigned)>& work) {
+    PictureThreads::Shared().InBands(pixels, rows, kPixelsPerThread, kMostThreads, work);
 }
 
 }  // namespace
