@@ -84,14 +84,21 @@ struct Timing {
     std::vector<double> latencies;  // ms from the callback to the end of the upload
     std::atomic<int> frames{0};
     bool record = true;
+    // The streaming thread's time between two hand-overs (its own work: converting, waiting
+    // for the decoder), summed; only that thread touches these.
+    Clock::time_point lastReturn{};
+    double outsideSeconds = 0.0;
 };
 Timing timing;
 
 // Wraps the engine's callback: the engine's own wait returns when the upload is done.
 void TimedCallback(void* context, const unsigned char* pixels, int slot) {
     auto start = Clock::now();
+    if (timing.lastReturn != Clock::time_point{})
+        timing.outsideSeconds += Seconds(start - timing.lastReturn);
     StereoEngine::FrameCallback(context, pixels, slot);
-    double ms = Seconds(Clock::now() - start) * 1000.0;
+    timing.lastReturn = Clock::now();
+    double ms = Seconds(timing.lastReturn - start) * 1000.0;
     ++timing.frames;
     std::lock_guard lock(timing.mutex);
     if (timing.record) timing.latencies.push_back(ms);
@@ -128,9 +135,14 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
     timing.frames = 0;
     auto start = Clock::now();
     engine.Play();
+    double drawing = 0.0, swapping = 0.0;
     while (engine.IsPlaying(0) && Seconds(Clock::now() - start) < 120) {
+        auto drawStart = Clock::now();
         engine.DrawFrame();
+        auto swapStart = Clock::now();
         window.SwapBuffers();
+        drawing += Seconds(swapStart - drawStart);
+        swapping += Seconds(Clock::now() - swapStart);
     }
     double ours = timing.frames / Seconds(Clock::now() - start);
     std::printf("\nThroughput, 1920x1080 H.264, %d frames, %d cores to run on (of %u)\n", frames,
@@ -140,6 +152,14 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
     std::printf("  %-52s %8.1f fps\n", "MovieSource -> FrameCallback -> texture upload", ours);
     std::printf("  ratio to the least work: %.2f   ratio to decode only: %.2f\n", ours / least,
                 ours / decodeOnly);
+    // The hand-over makes the two threads take turns: the streaming thread waits while the GUI
+    // thread uploads, so the slower of the two sets the rate.
+    const double handed = std::max(1, timing.frames.load());
+    std::printf(
+        "  ms a frame: the least work %.2f; GUI thread %.2f (DrawFrame: wait, upload, "
+        "compose %.2f; swap %.2f); streaming thread between hand-overs %.2f\n",
+        1000.0 / least, (drawing + swapping) * 1000.0 / handed, drawing * 1000.0 / handed,
+        swapping * 1000.0 / handed, timing.outsideSeconds * 1000.0 / handed);
 }
 
 void Latency(testsupport::GLTestWindow& window, const std::string& movie) {
