@@ -130,7 +130,7 @@ GstBuffer* MakeI420Frame(const GstVideoInfo& info) {
     return buffer;
 }
 
-// Runs one round of `frames` frames, returns the process CPU ms per frame.
+// Runs one round of kFramesPerRound frames; returns the process CPU ms a frame.
 template <typename Work>
 double PerFrame(Work&& work) {
     work();  // the driver's first use of a path is not what a frame costs
