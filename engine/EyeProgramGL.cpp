@@ -21,9 +21,9 @@ constexpr const char* kShader =
 
 }  // namespace
 
-EyeProgram MakeEyeProgram() {
+GLuint LinkFragmentProgram(const char* source) {
     const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(shader, 1, &kShader, nullptr);
+    glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint compiled = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
@@ -39,8 +39,14 @@ EyeProgram MakeEyeProgram() {
         // A refused shader may leave an error behind that no later check may take for its own.
         while (glGetError() != GL_NO_ERROR) {
         }
-        return {};
+        return 0;
     }
+    return program;
+}
+
+EyeProgram MakeEyeProgram() {
+    const GLuint program = LinkFragmentProgram(kShader);
+    if (program == 0) return {};
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "eyes"), 0);
     glUseProgram(0);

@@ -14,6 +14,10 @@ struct EyeProgram {
     GLint toOdd = -1, axis = -1;
 };
 
+// A program of the one fragment shader `source`, linked in the current context; 0 when the
+// context refuses it, with no GL error left behind.
+GLuint LinkFragmentProgram(const char* source);
+
 // The program, made in the current context.
 EyeProgram MakeEyeProgram();
 // Deletes it and leaves `program` empty.

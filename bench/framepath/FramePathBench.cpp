@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/EyeProgramGL.h"
 #include "tests/support/GLTestWindow.h"
 
 namespace {
@@ -78,16 +79,8 @@ GLuint MakeTexture(GLenum format, int width, int height) {
 }
 
 GLuint MakePlanesProgram() {
-    GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
-    glShaderSource(shader, 1, &kPlanesShader, nullptr);
-    glCompileShader(shader);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, shader);
-    glLinkProgram(program);
-    glDeleteShader(shader);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) return 0;
+    GLuint program = LinkFragmentProgram(kPlanesShader);
+    if (program == 0) return 0;
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "y"), 0);
     glUniform1i(glGetUniformLocation(program, "u"), 1);
