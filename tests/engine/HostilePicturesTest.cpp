@@ -223,14 +223,15 @@ TEST_F(HostilePicturesTest, OpensThatFailLeaveMemoryAndDescriptorsFlat) {
         // is there before anything is counted.
         for (int i = 0; i < 20; ++i) ASSERT_TRUE(open());
         const int descriptors = OpenDescriptors();
-        const long memory = StatusKb(0, "VmRSS:");
         for (int i = 0; i < kOpens; ++i) ASSERT_TRUE(open()) << i;
         EXPECT_EQ(OpenDescriptors(), descriptors);
 #ifndef SANITIZED_BUILD
-        // A kilobyte an open would be half a megabyte; what is left of it is noise.
+        // The allocator's arenas may still grow over the first batch, once, by a few hundred
+        // kB on a loaded machine; a leak grows with every batch. So the second batch is
+        // counted: a kilobyte an open would be half a megabyte, what is left of it is noise.
+        const long memory = StatusKb(0, "VmRSS:");
+        for (int i = 0; i < kOpens; ++i) ASSERT_TRUE(open()) << i;
         EXPECT_LT(StatusKb(0, "VmRSS:") - memory, 256) << "kB more after " << kOpens << " opens";
-#else
-        (void)memory;
 #endif
     }
 }
