@@ -14,7 +14,7 @@
 #include "control/runtime/ClassFactory.h"
 #include "control/runtime/Registry.h"
 #include "control/runtime/TypeInfo.h"
-#include "desktop/commands/Satellite.h"
+#include "frontend/Satellite.h"
 
 #define DUVU_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -1,7 +1,7 @@
 #include "desktop/Document.h"
 
 #include "desktop/RecentFiles.h"
-#include "desktop/commands/FileCommands.h"
+#include "frontend/FileCommands.h"
 
 std::string DuovueDoc::GetTitle() const {
     if (path_.empty()) return untitled_;

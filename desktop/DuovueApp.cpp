@@ -17,15 +17,15 @@
 #include "desktop/RecentFiles.h"
 #include "desktop/ShellOpen.h"
 #include "desktop/ShellRegistration.h"
-#include "desktop/WxResources.h"
-#include "desktop/WxView.h"
-#include "desktop/commands/CommandIds.h"
-#include "desktop/commands/Resources.h"
-#include "desktop/commands/Satellite.h"
 #include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
 #include "files/OptionsPath.h"
 #include "files/SlideList.h"
+#include "frontend/CommandIds.h"
+#include "frontend/Resources.h"
+#include "frontend/Satellite.h"
+#include "frontend/wx/WxResources.h"
+#include "frontend/wx/WxView.h"
 
 wxIMPLEMENT_APP_NO_MAIN(DuovueApp);
 

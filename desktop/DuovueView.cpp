@@ -8,12 +8,12 @@
 
 #include "desktop/Document.h"
 #include "desktop/MainFrame.h"
-#include "desktop/WxResources.h"
-#include "desktop/WxView.h"
-#include "desktop/commands/FileCommands.h"
-#include "desktop/commands/Resources.h"
-#include "desktop/commands/Satellite.h"
 #include "engine/StereoEngine.h"
+#include "frontend/FileCommands.h"
+#include "frontend/Resources.h"
+#include "frontend/Satellite.h"
+#include "frontend/wx/WxResources.h"
+#include "frontend/wx/WxView.h"
 #include "platform/FrameLog.h"
 
 namespace {

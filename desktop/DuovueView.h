@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "desktop/ExposeWatch.h"
-#include "desktop/commands/CommandTable.h"
-#include "desktop/commands/PointerInput.h"
+#include "frontend/CommandTable.h"
+#include "frontend/PointerInput.h"
+#include "frontend/wx/ExposeWatch.h"
 
 namespace platform {
 class FrameLog;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "desktop/FrameLayout.h"
-#include "desktop/WxResources.h"
-#include "desktop/commands/CommandIds.h"
-#include "desktop/commands/Satellite.h"
 #include "desktop/toolbar/ToolbarBitmap.h"
+#include "frontend/CommandIds.h"
+#include "frontend/Satellite.h"
+#include "frontend/wx/WxResources.h"
 
 namespace desktop {
 

@@ -1,6 +1,6 @@
 #include "desktop/FrameLayout.h"
 
-#include "desktop/commands/CommandIds.h"
+#include "frontend/CommandIds.h"
 
 namespace frame {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "desktop/commands/Resources.h"
+#include "frontend/Resources.h"
 
 namespace frame {
 

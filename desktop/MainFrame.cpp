@@ -13,12 +13,12 @@
 #include "desktop/FrameBars.h"
 #include "desktop/FrameLayout.h"
 #include "desktop/RecentFiles.h"
-#include "desktop/WxResources.h"
-#include "desktop/commands/CommandIds.h"
-#include "desktop/commands/CommandTable.h"
-#include "desktop/commands/Resources.h"
-#include "desktop/commands/Satellite.h"
 #include "engine/StereoEngine.h"
+#include "frontend/CommandIds.h"
+#include "frontend/CommandTable.h"
+#include "frontend/Resources.h"
+#include "frontend/Satellite.h"
+#include "frontend/wx/WxResources.h"
 #include "platform/WindowFit.h"
 
 using namespace commands;

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/ImageCheck.h"
 #include "platform/Trace.h"
+#include "protocol/ImageCheck.h"
 
 void StartImageHelper() {
     static std::once_flag once;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/ImageHelperClient.h"
-#include "engine/ImageMessages.h"
+#include "protocol/ImageMessages.h"
 
 // Starts the helper early, so that its start-up overlaps other work; once per process,
 // whoever asks first. The image library itself is loaded only in the helper.

@@ -16,8 +16,8 @@
 #include <climits>
 #include <cstring>
 
-#include "engine/PassedDescriptors.h"
 #include "platform/Trace.h"
+#include "protocol/PassedDescriptors.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/ImageMessages.h"
+#include "protocol/ImageMessages.h"
 
 // Pixels mapped read-only from the helper's memory file.
 class MappedPixels {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/PictureThreads.h"
+#include "protocol/PictureThreads.h"
 
 namespace {
 

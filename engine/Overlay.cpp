@@ -11,7 +11,6 @@
 
 #include "engine/DrawBuffers.h"
 #include "engine/EngineParts.h"
-#include "engine/ImageCheck.h"
 #include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
 #include "engine/MethodPlanGL.h"
@@ -28,6 +27,7 @@
 #include "platform/GLFont.h"
 #include "platform/ProgramFolders.h"
 #include "platform/WorkingDirectory.h"
+#include "protocol/ImageCheck.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "engine/ExifOrientation.h"
-#include "engine/ImageCheck.h"
 #include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
 #include "engine/ImageTypes.h"
 #include "engine/LayoutTags.h"
 #include "engine/TextureSize.h"
+#include "protocol/ImageCheck.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "engine/EngineParts.h"
 #include "engine/ExifOrientation.h"
 #include "engine/FixedString.h"
-#include "engine/ImageCheck.h"
 #include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
 #include "engine/ImageTypes.h"
@@ -24,6 +23,7 @@
 #include "engine/TextureSize.h"
 #include "movie/GLTextureRenderer.h"
 #include "platform/WorkingDirectory.h"
+#include "protocol/ImageCheck.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/ImageMessages.h"
-#include "engine/PassedDescriptors.h"
 #include "imaged/LibraryDecode.h"
 #include "imaged/LibraryMemory.h"
 #include "imaged/Sandbox.h"
+#include "protocol/ImageMessages.h"
+#include "protocol/PassedDescriptors.h"
 
 namespace {
 

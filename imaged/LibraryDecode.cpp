@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <new>
 
-#include "engine/ImageCheck.h"
 #include "imaged/LibraryMemory.h"
 #include "imaged/PixelPacking.h"
 #include "imaged/SecondDecoder.h"
+#include "protocol/ImageCheck.h"
 
 namespace {
 

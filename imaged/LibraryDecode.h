@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <functional>
 
-#include "engine/ImageMessages.h"
 #include "imaged/SecondDecoder.h"
+#include "protocol/ImageMessages.h"
 
 // Once, before the first decode.
 void InitialiseDecoder();

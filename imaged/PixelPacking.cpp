@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/PictureThreads.h"
+#include "protocol/PictureThreads.h"
 
 namespace {
 

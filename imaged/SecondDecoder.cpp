@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/ImageCheck.h"
+#include "protocol/ImageCheck.h"
 
 // Only the formats it is here for (deep PSD and PNM are read below): every decoder left out
 // is code no picture can reach.

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "engine/ImageMessages.h"
+#include "protocol/ImageMessages.h"
 
 struct SecondPicture {
     unsigned width = 0, height = 0;

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "engine/StereoEngine.h"
-#include "tests/compositor/MethodNames.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/MethodNames.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

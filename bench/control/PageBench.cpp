@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/FrameLog.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include "bench/engine/PictureBench.h"
 #include "platform/FrameLog.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

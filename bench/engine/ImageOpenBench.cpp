@@ -10,7 +10,7 @@
 
 #include "bench/engine/PictureBench.h"
 #include "engine/StereoEngine.h"
-#include "tests/support/GLTestWindow.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "engine/ImageDecoder.h"
 #include "engine/MultiPicture.h"
 #include "engine/StereoEngine.h"
-#include "tests/support/CameraFiles.h"
-#include "tests/support/GLTestWindow.h"
+#include "testkit/CameraFiles.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/support/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 namespace picturebench {
 

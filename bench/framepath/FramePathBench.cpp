@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/EyeProgramGL.h"
-#include "tests/support/GLTestWindow.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

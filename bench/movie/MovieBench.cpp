@@ -21,8 +21,8 @@
 
 #include "engine/StereoEngine.h"
 #include "movie/MovieSource.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/GLTestWindow.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "engine/StereoEngine.h"
-#include "tests/support/GLTestWindow.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "engine/StereoEngine.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 
@@ -251,9 +251,10 @@ void UploadWays(testsupport::GLTestWindow& window) {
 // Drawing alone, finished: whether the renderer samples a texture of any size more slowly
 // than a power of two (repeating one needs a division where a power of two needs a mask).
 void Sampling(testsupport::GLTestWindow& window) {
-    std::printf("\nOne textured quad over the %dx%d window, finished; median ms of 7 rounds of "
-                "20, the storages in turn\n",
-                window.width(), window.height());
+    std::printf(
+        "\nOne textured quad over the %dx%d window, finished; median ms of 7 rounds of "
+        "20, the storages in turn\n",
+        window.width(), window.height());
     std::printf("  %-11s %14s %14s %8s\n", "picture", "power of two", "own size", "ratio");
     for (const Size& size : kFrames) {
         unsigned textures[2] = {0, 0};
@@ -321,10 +322,11 @@ class Feeder {
 };
 
 void EngineFrames(testsupport::GLTestWindow& window) {
-    std::printf("\nEngine, GUI thread per movie frame (hand-over, upload, composing, swap), "
-                "%dx%d window, half side by side;\nmedian ms of 5 rounds of 30 frames, the "
-                "storages in turn\n",
-                window.width(), window.height());
+    std::printf(
+        "\nEngine, GUI thread per movie frame (hand-over, upload, composing, swap), "
+        "%dx%d window, half side by side;\nmedian ms of 5 rounds of 30 frames, the "
+        "storages in turn\n",
+        window.width(), window.height());
     std::printf("  %-11s %-13s %9s %9s %9s\n", "frame", "storage", "left", "anaglyph", "rows");
     const std::int32_t methods[3] = {LeftOnly, Anagryph, HorizontallyInterLeaved};
     testsupport::TempDir dir;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/commands/Satellite.h"
+#include "frontend/Satellite.h"
 
 namespace {
 

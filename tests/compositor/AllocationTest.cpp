@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "testkit/EngineInspection.h"
 #include "tests/compositor/CompositorFixtures.h"
-#include "tests/support/EngineInspection.h"
 
 namespace {
 

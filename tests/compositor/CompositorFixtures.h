@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/StereoEngine.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/TestSupport.h"
 
 namespace compositortest {
 

@@ -2,8 +2,8 @@
 // and which quadrant of it, lands at which window position.
 #include <gtest/gtest.h>
 
+#include "testkit/MethodNames.h"
 #include "tests/compositor/CompositorFixtures.h"
-#include "tests/compositor/MethodNames.h"
 
 namespace compositortest {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/OnePassPlan.h"
 #include "engine/OnePassSupport.h"
-#include "tests/compositor/MethodNames.h"
+#include "testkit/MethodNames.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/GLStrings.h"
 #include "engine/MixedEyes.h"
 #include "platform/Clock.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/MethodNames.h"
 #include "tests/compositor/CompositorFixtures.h"
-#include "tests/compositor/MethodNames.h"
-#include "tests/support/EngineInspection.h"
 
 namespace compositortest {
 namespace {

@@ -4,9 +4,9 @@
 // frame; a context that takes only powers of two has no second storage to compare.
 #include <gtest/gtest.h>
 
+#include "testkit/EngineInspection.h"
+#include "testkit/MethodNames.h"
 #include "tests/compositor/CompositorFixtures.h"
-#include "tests/compositor/MethodNames.h"
-#include "tests/support/EngineInspection.h"
 
 namespace compositortest {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Clock.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/MethodNames.h"
 #include "tests/compositor/CompositorFixtures.h"
-#include "tests/compositor/MethodNames.h"
-#include "tests/support/EngineInspection.h"
 
 namespace compositortest {
 namespace {

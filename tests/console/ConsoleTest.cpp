@@ -11,8 +11,8 @@
 #include "console/ConsoleOptions.h"
 #include "console/ConsoleTexts.h"
 #include "engine/StereoEngine.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/GLTestWindow.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

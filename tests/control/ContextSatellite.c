@@ -2,7 +2,7 @@
    sources, under a mnemonic that no item of the control's own context menu has. */
 #include <stddef.h>
 
-#include "desktop/commands/SatelliteAbi.h"
+#include "frontend/SatelliteAbi.h"
 
 static const DuovueSatelliteString kStrings[] = {
     {57345, "Bereit"},

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "control/DuovueCtrl.h"
+#include "testkit/GLTestWindow.h"
 #include "tests/control/HostObjects.h"
-#include "tests/support/GLTestWindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "control/runtime/Duvu.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 #define EXPECT_FAILED(expr) EXPECT_LT((expr), 0)
 

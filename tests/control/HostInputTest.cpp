@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <regex>
 
+#include "testkit/TestSupport.h"
 #include "tests/desktop/ProgramDriver.h"
 #include "tests/desktop/XdndSource.h"
 #include "tests/movie/MovieFixtures.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <sstream>
 
 #include "platform/FrameLog.h"
+#include "testkit/TestSupport.h"
 #include "tests/desktop/ProgramDriver.h"
 #include "tests/movie/MovieFixtures.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <set>
 
-#include "desktop/commands/CommandTable.h"
-#include "desktop/commands/FileCommands.h"
 #include "engine/StereoEngine.h"
 #include "files/SlideList.h"
-#include "tests/support/GLTestWindow.h"
+#include "frontend/CommandTable.h"
+#include "frontend/FileCommands.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

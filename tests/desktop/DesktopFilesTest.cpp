@@ -10,7 +10,7 @@
 #include "desktop/Document.h"
 #include "desktop/RecentFiles.h"
 #include "desktop/ShellRegistration.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "desktop/FrameLayout.h"
-#include "desktop/commands/CommandIds.h"
 #include "desktop/toolbar/ToolbarBitmap.h"
+#include "frontend/CommandIds.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "desktop/GLDriverWarmUp.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
    must refuse every one of them without crashing. */
 #include <stddef.h>
 
-#include "desktop/commands/SatelliteAbi.h"
+#include "frontend/SatelliteAbi.h"
 
 #define EXPORT __attribute__((visibility("default")))
 

@@ -2,11 +2,11 @@
 // Stop seeks to the start and pauses rather than stopping.
 #include <gtest/gtest.h>
 
-#include "desktop/commands/CommandTable.h"
 #include "engine/StereoEngine.h"
 #include "files/SlideList.h"
+#include "frontend/CommandTable.h"
+#include "testkit/GLTestWindow.h"
 #include "tests/movie/MovieFixtures.h"
-#include "tests/support/GLTestWindow.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 namespace desktoptest {
 

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "desktop/commands/CommandIds.h"
-#include "desktop/commands/CommandTable.h"
-#include "desktop/commands/Resources.h"
+#include "frontend/CommandIds.h"
+#include "frontend/CommandTable.h"
+#include "frontend/Resources.h"
 
 namespace {
 

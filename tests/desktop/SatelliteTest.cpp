@@ -2,10 +2,10 @@
 // start-up, lacks one string on purpose, and libraries that are wrong are refused whole.
 #include <gtest/gtest.h>
 
-#include "desktop/commands/CommandTable.h"
-#include "desktop/commands/Resources.h"
-#include "desktop/commands/Satellite.h"
-#include "tests/support/TestSupport.h"
+#include "frontend/CommandTable.h"
+#include "frontend/Resources.h"
+#include "frontend/Satellite.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "engine/ExifOrientation.h"
 #include "engine/MpoIndex.h"
 #include "engine/StereoEngine.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/CameraFiles.h"
-#include "tests/support/GLTestWindow.h"
+#include "testkit/CameraFiles.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

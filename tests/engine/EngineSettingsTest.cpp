@@ -4,7 +4,7 @@
 #include "engine/StereoEngine.h"
 #include "engine/TextureSize.h"
 #include "engine/TextureSupport.h"
-#include "tests/support/EngineInspection.h"
+#include "testkit/EngineInspection.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <thread>
 
-#include "engine/ImageCheck.h"
 #include "engine/ImageHelperClient.h"
 #include "engine/StereoEngine.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/SanitizedBuild.h"
+#include "protocol/ImageCheck.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/SanitizedBuild.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/ImageDecoder.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "engine/ImageDecoder.h"
 #include "engine/PicturePrefetch.h"
-#include "tests/support/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <utility>
 
-#include "engine/ImageCheck.h"
 #include "engine/ImageHelperClient.h"
 #include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/GLTestWindow.h"
+#include "protocol/ImageCheck.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
 
 namespace {
 

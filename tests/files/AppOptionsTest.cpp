@@ -8,8 +8,8 @@
 #include "engine/StereoEngine.h"
 #include "files/AppOptions.h"
 #include "files/OptionsPath.h"
+#include "testkit/TestSupport.h"
 #include "tests/files/FilesTestSupport.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

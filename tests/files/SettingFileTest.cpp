@@ -7,9 +7,9 @@
 
 #include "engine/StereoEngine.h"
 #include "files/SettingFile.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/TestSupport.h"
 #include "tests/files/FilesTestSupport.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "engine/StereoEngine.h"
 #include "files/SlideList.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
+#include "testkit/TestSupport.h"
 #include "tests/files/FilesTestSupport.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/GLTestWindow.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

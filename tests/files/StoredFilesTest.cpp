@@ -5,9 +5,9 @@
 
 #include "files/AppOptions.h"
 #include "files/SettingFile.h"
+#include "testkit/TestSupport.h"
 #include "tests/files/FilesTestSupport.h"
 #include "tests/files/StoredEngines.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "files/FileIo.h"
 #include "files/XmlDom.h"
 #include "files/XmlFiles.h"
+#include "testkit/TestSupport.h"
 #include "tests/files/FilesTestSupport.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 
 #include "engine/ImageHelperClient.h"
 #include "engine/ImageTypes.h"
+#include "testkit/SanitizedBuild.h"
+#include "testkit/TestSupport.h"
 #include "tests/imaged/TestPrograms.h"
-#include "tests/support/SanitizedBuild.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 

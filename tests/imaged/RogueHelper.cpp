@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/ImageMessages.h"
-#include "engine/PassedDescriptors.h"
+#include "protocol/ImageMessages.h"
+#include "protocol/PassedDescriptors.h"
 
 namespace {
 

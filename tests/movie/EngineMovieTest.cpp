@@ -13,9 +13,9 @@
 
 #include "engine/StereoEngine.h"
 #include "movie/MovieSource.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
 #include "tests/movie/MovieFixtures.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/GLTestWindow.h"
 
 using namespace moviefixtures;
 

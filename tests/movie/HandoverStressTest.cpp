@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "engine/StereoEngine.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
 #include "tests/movie/MovieFixtures.h"
-#include "tests/support/EngineInspection.h"
-#include "tests/support/GLTestWindow.h"
 
 using namespace moviefixtures;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TestSupport.h"
+#include "testkit/TestSupport.h"
 
 namespace moviefixtures {
 
@@ -15,7 +15,7 @@ constexpr int kHeight = 120;
 constexpr int kFramesPerSecond = 25;
 constexpr int kFrameCount = 100;  // four seconds
 constexpr int kBits = 8;
-constexpr int kBlock = 20;  // width of one bit block, and of the top and bottom bands
+constexpr int kBlock = 20;           // width of one bit block, and of the top and bottom bands
 constexpr int kStride = kWidth * 4;  // the frames' RGBA rows
 // How long a test waits for what comes within a second when all is well: only a failing test
 // waits it out, and a loaded machine may take many times longer than an idle one.

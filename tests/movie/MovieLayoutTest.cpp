@@ -11,8 +11,8 @@
 #include "engine/LayoutTags.h"
 #include "engine/StereoEngine.h"
 #include "movie/MultiviewCaps.h"
+#include "testkit/GLTestWindow.h"
 #include "tests/movie/MovieFixtures.h"
-#include "tests/support/GLTestWindow.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "testkit/EngineInspection.h"
 #include "tests/overlay/OverlayScene.h"
-#include "tests/support/EngineInspection.h"
 
 namespace {
 

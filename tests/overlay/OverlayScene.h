@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/StereoEngine.h"
-#include "tests/support/GLTestWindow.h"
+#include "testkit/GLTestWindow.h"
 
 namespace overlaytest {
 

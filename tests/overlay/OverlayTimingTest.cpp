@@ -3,8 +3,8 @@
 
 #include "engine/OverlayTiming.h"
 #include "platform/Clock.h"
+#include "testkit/EngineInspection.h"
 #include "tests/overlay/OverlayScene.h"
-#include "tests/support/EngineInspection.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/OverlayLayout.h"
 #include "engine/StereoEngine.h"
-#include "tests/support/EngineInspection.h"
+#include "testkit/EngineInspection.h"
 
 namespace {
 

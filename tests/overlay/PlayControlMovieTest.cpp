@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/Clock.h"
+#include "testkit/EngineInspection.h"
 #include "tests/overlay/OverlayScene.h"
-#include "tests/support/EngineInspection.h"
 
 namespace {
 

@@ -1,0 +1,272 @@
+#include "frontend/CommandTable.h"
+
+#include <cstdint>
+
+#include "engine/StereoEngine.h"
+#include "files/SlideList.h"
+#include "frontend/FileCommands.h"
+
+namespace commands {
+
+namespace {
+
+using Ctx = CommandContext;
+
+// The offset step is one pixel of the left source, in single precision.
+void StepOffset(Ctx& c, float sign) {
+    unsigned width = c.engine.GetSourceWidth(0);
+    if (width > 0) c.engine.SetOffset(c.engine.GetOffset() + sign * (1.0f / float(width)));
+}
+
+// The pan step is a hundredth of the view at the current zoom; there is none at zoom 0 or less.
+void StepPan(Ctx& c, float dx, float dy) {
+    float zoom = c.engine.GetZoom();
+    if (zoom <= 0.0f) return;
+    c.engine.SetPanX(c.engine.GetPanX() + dx * 0.01f / zoom);
+    c.engine.SetPanY(c.engine.GetPanY() + dy * 0.01f / zoom);
+}
+
+void EditColour(Ctx& c, unsigned eye) {
+    float r, g, b;
+    c.engine.GetEyeColor(eye, r, g, b);
+    Rgb8 colour{ChannelToByte(r), ChannelToByte(g), ChannelToByte(b)};
+    if (!c.frontEnd.ChooseColour(colour)) return;
+    c.engine.SetEyeColor(eye, ByteToChannel(colour.r), ByteToChannel(colour.g),
+                         ByteToChannel(colour.b));
+    if (c.frontEnd.MarksModified(KindOf(eye == 0 ? SettingId::LeftColor : SettingId::RightColor)))
+        c.frontEnd.MarkModified();
+}
+
+template <void (SlideList::*step)()>
+void Slide(Ctx& c) {
+    c.frontEnd.BeginGL();
+    (c.slides.*step)();
+    c.frontEnd.EndGL();
+}
+
+using S = SettingId;
+
+constexpr Command Choose(unsigned id, const char* text, SettingId setting, double value,
+                         bool resize = false) {
+    return {id, text, nullptr, Action::Choose, setting, value, nullptr, resize};
+}
+constexpr Command Toggle(unsigned id, const char* text, SettingId setting) {
+    return {id, text, nullptr, Action::Toggle, setting, 0.0, nullptr, false};
+}
+constexpr Command Run(unsigned id, const char* text, const char* contextText, void (*run)(Ctx&),
+                      std::optional<SettingId> setting = std::nullopt, bool resize = false) {
+    return {id, text, contextText, Action::Run, setting, 0.0, run, resize};
+}
+constexpr Command Elsewhere(unsigned id, const char* text) {
+    return {id, text, nullptr, Action::Elsewhere, std::nullopt, 0.0, nullptr, false};
+}
+
+const Command kCommands[] = {
+    // File
+    // The file operations mark and resize by themselves, by their outcome.
+    Run(kOpenLeft, "Open &Left...\tCtrl+L", nullptr, [](Ctx& c) { OpenSourceFile(c, 0, nullptr); }),
+    Run(kOpenRight, "Open &Right...\tCtrl+R", nullptr,
+        [](Ctx& c) { OpenSourceFile(c, 1, nullptr); }),
+    Run(kOpenSettings, "&Open Settings...\tCtrl+O", nullptr,
+        [](Ctx& c) { OpenSettingFile(c, nullptr); }),
+    Run(kSaveSettings, "&Save Settings...\tCtrl+S", nullptr,
+        [](Ctx& c) { SaveSettingFile(c, nullptr); }),
+    // Format
+    Choose(kFormatSeparated, "Separated", S::Format, Separated, true),
+    Choose(kFormatHorizontal, "Horizontally Combined", S::Format, HorizontallyCombined, true),
+    Choose(kFormatHorizontalCompressed, "Horizontally Combined and Compressed", S::Format,
+           HorizontallyCombinedAndCompressed, true),
+    Choose(kFormatVertical, "Vertically Combined", S::Format, VerticallyCombined, true),
+    Choose(kFormatVerticalCompressed, "Vertically Combined and Compressed", S::Format,
+           VerticallyCombinedAndCompressed, true),
+    Run(
+        kCycleFormat, nullptr, nullptr, [](Ctx& c) { c.engine.CycleFormat(); }, S::Format, true),
+    // Stereo type
+    Choose(kLeftOnly, "Left Only", S::StereoType, LeftOnly, true),
+    Choose(kRightOnly, "Right Only", S::StereoType, RightOnly, true),
+    Choose(kAnagryph, "Anagryph", S::StereoType, Anagryph, true),
+    Choose(kHorizontallySplitted, "Horizontally Splitted", S::StereoType, HorizontallySplitted,
+           true),
+    Choose(kVerticallySplitted, "Vertically Splitted", S::StereoType, VerticallySplitted, true),
+    Choose(kHorizontallyInterleaved, "Horizontally Interleaved", S::StereoType,
+           HorizontallyInterLeaved, true),
+    Choose(kVerticallyInterleaved, "Vertically Interleaved", S::StereoType, VerticallyInterLeaved,
+           true),
+    Choose(kSharp3D, "Sharp3D", S::StereoType, Sharp3D, true),
+    Choose(kQuadBuffer, "Quad Buffer", S::StereoType, QuadBuffer, true),
+    Run(
+        kCycleStereoType, nullptr, nullptr, [](Ctx& c) { c.engine.CycleStereoType(); },
+        S::StereoType, true),
+    // Anaglyph colours, swap and aspect
+    // The colour dialogs mark only when the user confirms.
+    Run(kEditLeftColor, "Edit Left Color...", nullptr, [](Ctx& c) { EditColour(c, 0); }),
+    Run(kEditRightColor, "Edit Right Color...", nullptr, [](Ctx& c) { EditColour(c, 1); }),
+    Toggle(kSwap, "S&wap Left/Right\tW", S::Swap),
+    Toggle(kKeepAspectRatio, "Keep &Aspect Ratio\tA", S::KeepAspectRatio),
+    // Offset
+    Run(
+        kOffsetIncrease, "Increase\t+", nullptr, [](Ctx& c) { StepOffset(c, 1.0f); }, S::Offset),
+    Run(
+        kOffsetDecrease, "Decrease\t-", nullptr, [](Ctx& c) { StepOffset(c, -1.0f); }, S::Offset),
+    Run(
+        kOffsetReset, "Reset\t*", nullptr, [](Ctx& c) { c.engine.SetOffset(0.0f); }, S::Offset),
+    // Viewing area
+    Run(
+        kPanLeft, "Pan Left\tCtrl+Left Arrow", "Pan Left\tLeft Arrow",
+        [](Ctx& c) { StepPan(c, -1.0f, 0.0f); }, S::PanX),
+    Run(
+        kPanRight, "Pan Right\tCtrl+Right Arrow", "Pan Right\tRight Arrow",
+        [](Ctx& c) { StepPan(c, 1.0f, 0.0f); }, S::PanX),
+    Run(
+        kPanUp, "Pan Up\tCtrl+Up Arrow", "Pan Up\tUp Arrow",
+        [](Ctx& c) { StepPan(c, 0.0f, -1.0f); }, S::PanY),
+    Run(
+        kPanDown, "Pan Down\tCtrl+Down Arrow", "Pan Down\tDown Arrow",
+        [](Ctx& c) { StepPan(c, 0.0f, 1.0f); }, S::PanY),
+    Run(
+        kZoomUp, "Zoom Up\tCtrl+PageUp", "Zoom Up\tPageUp",
+        [](Ctx& c) { c.engine.SetZoom(c.engine.GetZoom() * kZoomUpFactor); }, S::Zoom),
+    Run(
+        kZoomDown, "Zoom Down\tCtrl+PageDown", "Zoom Down\tPageDown",
+        [](Ctx& c) { c.engine.SetZoom(c.engine.GetZoom() * kZoomDownFactor); }, S::Zoom),
+    Run(
+        kViewReset, "Reset\tCtrl+Home", "Reset\tHome",
+        [](Ctx& c) {
+            c.engine.SetPanX(0.0f);
+            c.engine.SetPanY(0.0f);
+            c.engine.SetZoom(1.0f);
+        },
+        S::Zoom),
+    // Statistics and play control
+    Toggle(kStatistics, "&Statistics\tS", S::Statistics),
+    Run(
+        kCyclePlayControl, nullptr, nullptr,
+        [](Ctx& c) { c.engine.SetPlayControl((c.engine.GetPlayControl() + 1) % 3); },
+        S::PlayControl),
+    Choose(kPlayControlShow, "Show", S::PlayControl, Show),
+    Choose(kPlayControlAuto, "Auto", S::PlayControl, Auto),
+    Choose(kPlayControlHide, "Hide", S::PlayControl, Hide),
+    // Play
+    Run(kPlayPause, "Play/Pause\tCtrl+Space", "Play/Pause\tSpace",
+        [](Ctx& c) {
+            // Only the left slot is asked, so a right movie alone always plays.
+            if (c.engine.IsPlaying(0))
+                c.engine.Pause();
+            else
+                c.engine.Play();
+        }),
+    // Not the engine's Stop: the movies stay paused at the start, ready to play from there.
+    Run(kStop, "Stop\t.", nullptr,
+        [](Ctx& c) {
+            c.engine.SetPosition(0.0);
+            c.engine.Pause();
+        }),
+    Toggle(kPlayOnLoad, "Play On Load", S::PlayOnLoad),
+    Choose(kSpeed25, "25%", S::Speed, 0.25),
+    Choose(kSpeed50, "50%", S::Speed, 0.5),
+    Choose(kSpeed100, "100%", S::Speed, 1.0),
+    Choose(kSpeed150, "150%", S::Speed, 1.5),
+    Choose(kSpeed200, "200%", S::Speed, 2.0),
+    Toggle(kForceSync, "&Force Sync\tCtrl+F", S::ForceSync),
+    Toggle(kLoop, "&Loop\tL", S::Loop),
+    // The volume is passed on unclamped, whatever the sum.
+    Run(
+        kVolumeUp, "Up", nullptr, [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() + 500); },
+        S::Volume),
+    Run(
+        kVolumeDown, "Down", nullptr,
+        [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() - 500); }, S::Volume),
+    Run(
+        kMute, "Mute", nullptr, [](Ctx& c) { c.engine.Mute(); }, S::Volume),
+    // Slide show
+    Run(kFirstSlide, "First\tShift+Home", nullptr, Slide<&SlideList::FirstSlide>),
+    Run(kLastSlide, "Last\tShift+End", nullptr, Slide<&SlideList::LastSlide>),
+    Run(kPreviousSlide, "Previous\tShift+PageUp", nullptr, Slide<&SlideList::PreviousSlide>),
+    Run(kNextSlide, "Next\tShift+PageDown", nullptr, Slide<&SlideList::NextSlide>),
+    Toggle(kFadeTransition, "Fade Transition\tCtrl+T", S::Transition),
+    // Standing in the same menus, handled by the frame or the application.
+    Elsewhere(kSaveChanges, "Save Changes"),
+    Elsewhere(kRecentFile1, "Recent File"),
+    Elsewhere(kExit, "E&xit"),
+    Elsewhere(kToggleToolBar, "&Toolbar"),
+    Elsewhere(kToggleStatusBar, "&Status Bar"),
+    Elsewhere(kHalfSize, "Half Size\tF9"),
+    Elsewhere(kOriginalSize, "Original Size\tF10"),
+    Elsewhere(kDoubleSize, "Double Size\tF11"),
+    Elsewhere(kFullScreen, "Full Screen\tAlt+Return"),
+    Elsewhere(kAbout, "&About Duovue..."),
+};
+
+}  // namespace
+
+std::span<const Command> CommandRows() {
+    return kCommands;
+}
+
+const Command* FindCommand(unsigned id) {
+    for (const Command& row : kCommands)
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+SettingKind KindOf(SettingId setting) {
+    const SettingRow& row = FindSetting(setting);
+    if (row.Key(SettingStore::SettingFile)) return SettingKind::SettingFile;
+    if (row.Key(SettingStore::Options)) return SettingKind::Option;
+    return SettingKind::None;
+}
+
+bool Command::Checked(const StereoEngine& engine) const {
+    if (!setting) return false;
+    if (action == Action::Toggle) return GetSettingAs<bool>(engine, *setting);
+    // Exact equality: a speed of 0.3 from a setting file checks no speed item.
+    return action == Action::Choose && GetSettingAs<double>(engine, *setting) == value;
+}
+
+SettingKind Command::Marks() const {
+    // Playback, slides and the file operations (which mark by their outcome) have no setting.
+    return setting ? KindOf(*setting) : SettingKind::None;
+}
+
+bool RunCommand(unsigned id, CommandContext& context) {
+    const Command* row = FindCommand(id);
+    if (!row) return false;
+    switch (row->action) {
+        case Action::Elsewhere:
+            return false;
+        case Action::Toggle:
+            SetSetting(context.engine, *row->setting,
+                       !GetSettingAs<bool>(context.engine, *row->setting));
+            break;
+        case Action::Choose:
+            SetSetting(context.engine, *row->setting, row->value);
+            break;
+        case Action::Run:
+            row->run(context);
+            break;
+    }
+    if (row->resize) context.frontEnd.RequestResize();
+    // Marked even when the engine ignored the change.
+    if (row->Marks() != SettingKind::None && context.frontEnd.MarksModified(row->Marks()))
+        context.frontEnd.MarkModified();
+    return true;
+}
+
+std::optional<bool> CommandChecked(unsigned id, const StereoEngine& engine) {
+    const Command* row = FindCommand(id);
+    if (!row || !row->HasCheckRule()) return std::nullopt;
+    return row->Checked(engine);
+}
+
+std::uint8_t ChannelToByte(float channel) {
+    double scaled = double(channel) * 255.0;
+    // Out-of-range channels keep the low 8 bits of their integer part, as the truncation does.
+    if (!(scaled > -2147483648.0 && scaled < 2147483648.0)) return 0;
+    return std::uint8_t(std::int64_t(scaled) & 0xFF);
+}
+
+float ByteToChannel(std::uint8_t byte) {
+    return float(byte) * kByteToChannel;
+}
+
+}  // namespace commands

@@ -1,0 +1,43 @@
+// A structural check of an image file's bytes before the image library decodes them. Some of
+// the library's decoders spin for minutes on a truncated file (a PNG chunk whose length runs
+// past the end of the file is read byte by byte); files that cannot be complete are refused
+// here instead, as are headers that one decoder is known to mishandle and headers that
+// declare a picture so large that merely allocating it would exhaust memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "protocol/ImageMessages.h"
+
+// Far beyond any camera's picture (a 7296 x 2736 side-by-side pair is 20 million), and small
+// enough that a hostile header cannot make a decoder ask for gigabytes. Fuzzing builds take a
+// smaller bound, so that the fuzzer spends its time on the decoders rather than on filling
+// huge pictures that are refused the same way.
+#ifdef DUOVUE_FUZZING_LIMITS
+constexpr std::uint64_t kMostPicturePixels = std::uint64_t(1) << 22;
+#else
+constexpr std::uint64_t kMostPicturePixels = std::uint64_t(1) << 27;
+#endif
+
+// False when the bytes cannot be a complete file of the given DevIL image type.
+bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size);
+// The same, with the reason: TooLarge for a header that declares more pixels than a picture
+// may have, Damaged for a file that cannot be whole.
+DecodeFailure CheckImageBytes(unsigned ilType, const unsigned char* data, std::size_t size);
+
+// False when the file's first bytes cannot begin a file of the given type (a movie named
+// clip.bmp.avi, say), so that it is not read whole as a picture first. Types without a
+// signature of their own always pass. `size` may be less than the whole file.
+bool ImageHeaderMayBe(unsigned ilType, const unsigned char* data, std::size_t size);
+constexpr std::size_t kImageHeaderBytes = 32;  // ImageHeaderMayBe never looks further
+
+// A PNM file's header: magic, width, height and, but for bitmaps, the largest sample.
+struct PnmHeader {
+    char kind = 0;                        // '1' to '6'
+    std::uint64_t values[3] = {0, 0, 0};  // width, height, largest sample
+    std::size_t samples = 0;              // where binary samples start
+};
+
+// False unless the bytes begin with a whole PNM header.
+bool ReadPnmHeader(const unsigned char* data, std::size_t size, PnmHeader& header);
