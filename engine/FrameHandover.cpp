@@ -6,7 +6,7 @@ void FrameHandover::Offer(const unsigned char* pixels, unsigned waitMs) {
     // otherwise be withdrawn before any upload could take it.
     ReadyToUpdateTexture.Reset();
     {
-        std::lock_guard lock(frameLock_);
+        platform::MutexLock lock(frameLock_);
         pendingFrame_ = pixels;
         frameReady_ = true;
     }
@@ -15,7 +15,7 @@ void FrameHandover::Offer(const unsigned char* pixels, unsigned waitMs) {
     {
         // An upload in progress holds the lock, so this waits for it rather than letting the
         // renderer take the buffer back mid-read.
-        std::lock_guard lock(frameLock_);
+        platform::MutexLock lock(frameLock_);
         if (pendingFrame_ == pixels) {
             pendingFrame_ = nullptr;
             frameReady_ = false;
@@ -30,7 +30,7 @@ void FrameHandover::Offer(const unsigned char* pixels, unsigned waitMs) {
 }
 
 void FrameHandover::SetFrameBytes(std::size_t bytes) {
-    std::lock_guard lock(frameLock_);
+    platform::MutexLock lock(frameLock_);
     frameBytes_ = bytes;
     late_.clear();
     late_.shrink_to_fit();
@@ -38,7 +38,7 @@ void FrameHandover::SetFrameBytes(std::size_t bytes) {
 }
 
 void FrameHandover::Clear() {
-    std::lock_guard lock(frameLock_);
+    platform::MutexLock lock(frameLock_);
     pendingFrame_ = nullptr;
     frameReady_ = false;
     lateReady_ = false;
@@ -46,6 +46,6 @@ void FrameHandover::Clear() {
 }
 
 bool FrameHandover::FrameReady() {
-    std::lock_guard lock(frameLock_);
+    platform::MutexLock lock(frameLock_);
     return frameReady_ || lateReady_;
 }

@@ -7,7 +7,8 @@
 //   are read only between Offer's publication and its return.
 // - Threads: Offer runs on the streaming thread only; Consume, SetFrameBytes and Clear on the
 //   GUI thread only; ReleaseWait on any thread. The two events are the only other meeting
-//   point, and a lock guards the pending frame.
+//   point, and frameLock_ guards the pending frame and the kept copy (the fields below say
+//   so in terms clang's thread-safety analysis checks).
 // - Time: Offer waits at most 33 ms, the GUI thread's wait for either slot at most 16 ms, so a
 //   missing frame never stalls either side for longer.
 // - Before the GUI thread calls into the slot's movie (pause, stop, seek), it releases the
@@ -15,29 +16,30 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <vector>
 
 #include "platform/Event.h"
+#include "platform/ThreadAnnotations.h"
 
 class FrameHandover {
   public:
     static constexpr unsigned kStreamingWaitMs = 33;
 
     // GUI thread, while no streaming thread runs for this slot: the size of one frame in bytes.
-    void SetFrameBytes(std::size_t bytes);
+    void SetFrameBytes(std::size_t bytes) EXCLUDES(frameLock_);
 
     // Streaming thread: publish the frame, wait until it was uploaded or released, or at most
     // waitMs. A frame still pending then is withdrawn before the buffer goes back, and a copy
     // of it is kept for the next upload: a paused movie sends no other frame, so without the
     // copy one slow GUI frame would leave the picture stale after a paused seek.
-    void Offer(const unsigned char* pixels, unsigned waitMs = kStreamingWaitMs);
+    void Offer(const unsigned char* pixels, unsigned waitMs = kStreamingWaitMs)
+        EXCLUDES(frameLock_);
 
     // GUI thread: if a frame is ready, call upload(pixels) while the buffer is guaranteed to
     // stay valid, then let the streaming thread go on. True when a frame was taken.
     template <typename Upload>
-    bool Consume(Upload&& upload) {
-        std::lock_guard lock(frameLock_);
+    bool Consume(Upload&& upload) EXCLUDES(frameLock_) {
+        platform::MutexLock lock(frameLock_);
         if (frameReady_) {
             if (pendingFrame_ != nullptr) upload(pendingFrame_);
             pendingFrame_ = nullptr;
@@ -58,20 +60,26 @@ class FrameHandover {
     void ReleaseWait() { ReadyToUpdateTexture.Set(); }
 
     // GUI thread, once the slot's movie is gone: forget any frame.
-    void Clear();
+    void Clear() EXCLUDES(frameLock_);
 
-    bool FrameReady();
+    bool FrameReady() EXCLUDES(frameLock_);
 
+    // Both events lock themselves: any thread may set, reset or wait on them. Neither is ever
+    // waited on with frameLock_ held.
     // Signalled while a frame waits for upload.
     platform::Event ReadyToUseTexture{true, false};
     // Signalled by the GUI thread: the frame was uploaded or the wait released.
     platform::Event ReadyToUpdateTexture{false, false};
 
   private:
-    std::mutex frameLock_;
-    const unsigned char* pendingFrame_ = nullptr;
-    bool frameReady_ = false;
-    std::size_t frameBytes_ = 0;
-    std::vector<unsigned char> late_;  // the last withdrawn frame, kept for the next upload
-    bool lateReady_ = false;
+    platform::Mutex frameLock_;
+    // The streaming thread's buffer while it waits in Offer; its pixels are read through this
+    // pointer only with the lock held, and Offer takes the lock before the buffer goes back.
+    const unsigned char* pendingFrame_ GUARDED_BY(frameLock_) PT_GUARDED_BY(frameLock_) = nullptr;
+    bool frameReady_ GUARDED_BY(frameLock_) = false;
+    std::size_t frameBytes_ GUARDED_BY(frameLock_) = 0;
+    // The last withdrawn frame, kept for the next upload: written by the streaming thread,
+    // read by the GUI thread.
+    std::vector<unsigned char> late_ GUARDED_BY(frameLock_);
+    bool lateReady_ GUARDED_BY(frameLock_) = false;
 };

@@ -123,7 +123,7 @@ ImageHelperClient::ImageHelperClient(std::string helperPath, int timeLimitMs)
     : path_(std::move(helperPath)), timeLimitMs_(timeLimitMs) {}
 
 ImageHelperClient::~ImageHelperClient() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     StopLocked();
     if (input_ >= 0) close(input_);
 }
@@ -144,7 +144,7 @@ bool ImageHelperClient::FillInputLocked(const unsigned char* data, std::size_t s
 }
 
 void ImageHelperClient::Start() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (socket_ < 0) StartLocked();
 }
 
@@ -276,7 +276,7 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
     answer = DecodeAnswer{};
     if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest < 64 || largest > 65536)
         return DecodeFailure::Damaged;
-    std::lock_guard<std::mutex> lock(mutex_);
+    platform::MutexLock lock(mutex_);
     if (!FillInputLocked(data, size)) return DecodeFailure::TooLarge;
     DecodeRequest request;
     request.ilType = ilType;

@@ -2,6 +2,10 @@
 // it, hands it each picture's bytes and maps the pixels it sends back. A helper that
 // overruns its time, crashes or answers nonsense is killed, and the next decode starts a
 // new one; none of that can take the player down.
+//
+// Threads: any thread may decode, several at once (the GUI thread beside the picture
+// prefetch's thread); mutex_ makes decodes take turns, and guards the helper's process, its
+// socket and the memory files. Only the helper's process id is read without it.
 #pragma once
 
 #include <sys/types.h>
@@ -10,12 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "platform/ThreadAnnotations.h"
 #include "protocol/ImageMessages.h"
 
-// Pixels mapped read-only from the helper's memory file.
+// Pixels mapped read-only from the helper's memory file. One thread at a time: the decode's
+// caller (a prefetch hands them over when it is joined); only the shared count of holders is
+// touched by several threads, and it is atomic.
 class MappedPixels {
   public:
     MappedPixels() = default;
@@ -51,37 +57,39 @@ class ImageHelperClient {
     static constexpr int kDefaultTimeLimitMs = 20000;
 
     // Starts the helper ahead of the first decode, so that its start-up overlaps other work.
-    void Start();
+    void Start() EXCLUDES(mutex_);
     // Decodes the bytes (a whole file of the image library's type ilType). On success
     // `answer` holds the sizes and `pixels` usedWidth x usedHeight RGBA texels, bottom row
     // first: opaque, or with the picture's own alpha and never scaled when keepAlpha is set.
     DecodeFailure Decode(unsigned ilType, bool flipHint, unsigned largest,
                          const unsigned char* data, std::size_t size, DecodeAnswer& answer,
-                         MappedPixels& pixels, bool keepAlpha = false);
+                         MappedPixels& pixels, bool keepAlpha = false) EXCLUDES(mutex_);
     // The helper's process id, or -1 when none runs. May be asked during a decode.
     pid_t HelperProcess() const;
 
   private:
-    bool FillInputLocked(const unsigned char* data, std::size_t size);
-    bool StartLocked();
-    void StopLocked();
-    bool SendLocked(const DecodeRequest& request, int fd);
+    bool FillInputLocked(const unsigned char* data, std::size_t size) REQUIRES(mutex_);
+    bool StartLocked() REQUIRES(mutex_);
+    void StopLocked() REQUIRES(mutex_);
+    bool SendLocked(const DecodeRequest& request, int fd) REQUIRES(mutex_);
     DecodeFailure ReceiveLocked(const DecodeRequest& request, DecodeAnswer& answer,
-                                MappedPixels& pixels);
+                                MappedPixels& pixels) REQUIRES(mutex_);
 
-    const std::string path_;
+    const std::string path_;  // set once, read by any thread
     const int timeLimitMs_;
-    std::mutex mutex_;
-    int socket_ = -1;
-    int input_ = -1;              // the memory file that carries each picture's bytes
-    std::atomic<pid_t> pid_{-1};  // read without the lock, so that it can be read mid-decode
-    std::uint32_t sequence_ = 0;
+    platform::Mutex mutex_;
+    int socket_ GUARDED_BY(mutex_) = -1;
+    int input_ GUARDED_BY(mutex_) = -1;  // the memory file that carries each picture's bytes
+    // Written with the lock held, read without it, so that it can be read mid-decode.
+    std::atomic<pid_t> pid_{-1};
+    std::uint32_t sequence_ GUARDED_BY(mutex_) = 0;
     // The helper's current pixel file, and how many MappedPixels still show it: while any
-    // does, the next picture must not overwrite it.
-    dev_t pixelDevice_ = 0;
-    ino_t pixelInode_ = 0;
-    std::shared_ptr<std::atomic<int>> pixelHolders_;
-    unsigned decodes_ = 0;  // by the running helper
+    // does, the next picture must not overwrite it. The pointer is guarded; the count it points
+    // to is atomic, since the pixels' holders let go of it on threads of their own.
+    dev_t pixelDevice_ GUARDED_BY(mutex_) = 0;
+    ino_t pixelInode_ GUARDED_BY(mutex_) = 0;
+    std::shared_ptr<std::atomic<int>> pixelHolders_ GUARDED_BY(mutex_);
+    unsigned decodes_ GUARDED_BY(mutex_) = 0;  // by the running helper
 };
 
 // The helper beside the module that holds the engine (a program or the control's library),

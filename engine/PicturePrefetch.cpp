@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -19,6 +18,7 @@
 #include "engine/ImageTypes.h"
 #include "engine/LayoutTags.h"
 #include "engine/TextureSize.h"
+#include "platform/ThreadAnnotations.h"
 #include "protocol/ImageCheck.h"
 
 namespace {
@@ -50,27 +50,34 @@ std::string AbsolutePath(const char* name) {
 }
 
 // The one prefetch of the process. Its thread writes the result fields; whoever joins the
-// thread reads them after the join.
+// thread, or sees it done, reads them afterwards with the mutex held.
 struct Prefetch {
-    std::mutex mutex;
-    std::thread thread;
-    std::string path;
-    FileIdentity identity;
-    std::unique_ptr<DecodedImage> image;
-    bool flat = false;              // shown as one picture, not as a stereo pair
+    platform::Mutex mutex;
+    std::thread thread GUARDED_BY(mutex);
+    std::string path GUARDED_BY(mutex);
+    // Whoever owns the results: the prefetch's thread while it runs, then the front end's
+    // thread that joined it or saw it done.
+    platform::ThreadRole resultsOwner;
+    FileIdentity identity GUARDED_BY(resultsOwner);
+    std::unique_ptr<DecodedImage> image GUARDED_BY(resultsOwner);
+    // Shown as one picture, not as a stereo pair.
+    bool flat GUARDED_BY(resultsOwner) = false;
     std::atomic<bool> done{false};  // the thread has written its results
 
     ~Prefetch() {
         if (thread.joinable()) thread.join();
     }
-    void JoinLocked() {
+    // Once joined, the results are the caller's.
+    void JoinLocked() REQUIRES(mutex) ASSERT_CAPABILITY(resultsOwner) {
         if (thread.joinable()) thread.join();
     }
+    // The prefetch's own thread.
     void Run(const std::string& name) {
+        resultsOwner.Claim();
         Decode(name);
         done.store(true, std::memory_order_release);
     }
-    void Decode(const std::string& name) {
+    void Decode(const std::string& name) REQUIRES(resultsOwner) {
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const ImageTypeEntry* type = FindImageType(lower);
@@ -103,7 +110,7 @@ Prefetch& ThePrefetch() {
 
 void PrefetchPicture(const char* fileName) {
     Prefetch& p = ThePrefetch();
-    std::lock_guard<std::mutex> lock(p.mutex);
+    platform::MutexLock lock(p.mutex);
     p.JoinLocked();
     p.image.reset();
     p.flat = false;
@@ -122,9 +129,11 @@ void PrefetchPicture(const char* fileName) {
 
 bool PrefetchedFlatPictureSize(unsigned& width, unsigned& height) {
     Prefetch& p = ThePrefetch();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    if (p.path.empty() || !p.done.load(std::memory_order_acquire) || !p.image || !p.flat)
-        return false;
+    platform::MutexLock lock(p.mutex);
+    if (p.path.empty() || !p.done.load(std::memory_order_acquire)) return false;
+    // Done: the thread has let go of its results.
+    p.resultsOwner.Claim();
+    if (!p.image || !p.flat) return false;
     width = p.image->width;
     height = p.image->height;
     return true;
@@ -132,7 +141,7 @@ bool PrefetchedFlatPictureSize(unsigned& width, unsigned& height) {
 
 std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsigned largest) {
     Prefetch& p = ThePrefetch();
-    std::lock_guard<std::mutex> lock(p.mutex);
+    platform::MutexLock lock(p.mutex);
     if (p.path.empty()) return nullptr;
     p.JoinLocked();
     std::unique_ptr<DecodedImage> image = std::move(p.image);

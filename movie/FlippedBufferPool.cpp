@@ -4,6 +4,10 @@ namespace {
 
 struct FlippedBufferPool {
     GstBufferPool parent;
+    // Written by set_config, which GstBufferPool runs with its own lock held and only while
+    // the pool is inactive with no buffer out; read by alloc_buffer, which runs while the pool
+    // is activated or active (on whichever thread acquires a buffer). The two never overlap,
+    // so it needs no lock of ours.
     GstVideoInfo info;
 };
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "movie/FlippedBufferPool.h"
+#include "platform/ThreadAnnotations.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -15,21 +16,40 @@ namespace {
 // frame only once the sink has let go of the last, so one buffer goes round and round.
 constexpr guint kPooledFrames = 1;
 
+// The sink's GST_OBJECT_LOCK as the analysis sees it (GStreamer's own lock carries no
+// attributes): LockObject and UnlockObject take and give back the real one.
+class CAPABILITY("mutex") ObjectLock {};
+
+// Threads: GStreamer calls set_caps and show_frame on the sink pad's streaming thread with its
+// stream lock held, so what only they touch needs no lock of its own (the streaming role
+// below). The pinned size and the opacity are set from other threads (the GUI thread, the
+// decoder's as it links the video) under the object lock.
 struct FrameSink {
     GstVideoSink parent;
+    // Set before the element is shared, read by any thread afterwards.
     GLTextureRenderer* renderer;
-    GstVideoInfo info;
-    bool infoValid;
-    // The only frame size taken once pinned; 0 while any size is. Guarded by the object lock.
-    int pinnedWidth;
-    int pinnedHeight;
+    ObjectLock objectLock;
+    platform::ThreadRole streaming;  // the sink pad's streaming thread, with STREAM_LOCK
+    GstVideoInfo info GUARDED_BY(streaming);
+    bool infoValid GUARDED_BY(streaming);
+    // The only frame size taken once pinned; 0 while any size is.
+    int pinnedWidth GUARDED_BY(objectLock);
+    int pinnedHeight GUARDED_BY(objectLock);
     // The stream's frames may carry an alpha channel of their own past the converter (it
     // passes frames through untouched that already are RGBA): each is then copied opaque.
-    // Guarded by the object lock.
-    bool forceOpaque;
+    bool forceOpaque GUARDED_BY(objectLock);
     // Only used for frames that are not tight, bottom-first rows, or need their alpha set.
-    std::vector<unsigned char>* repacked;
+    // Made and deleted with the element; the vector itself is the streaming thread's.
+    std::vector<unsigned char>* repacked PT_GUARDED_BY(streaming);
 };
+
+// GStreamer's lock itself is out of the analysis's sight.
+void LockObject(FrameSink* self) ACQUIRE(self->objectLock) NO_THREAD_SAFETY_ANALYSIS {
+    GST_OBJECT_LOCK(self);
+}
+void UnlockObject(FrameSink* self) RELEASE(self->objectLock) NO_THREAD_SAFETY_ANALYSIS {
+    GST_OBJECT_UNLOCK(self);
+}
 
 struct FrameSinkClass {
     GstVideoSinkClass parent_class;
@@ -49,13 +69,14 @@ GstStaticPadTemplate sinkTemplate =
 
 gboolean FrameSinkSetCaps(GstBaseSink* base, GstCaps* caps) {
     FrameSink* self = FRAME_SINK(base);
+    self->streaming.Claim();
     MediaType type = MediaTypeFromCaps(caps);
     if (self->renderer->CheckMediaType(&type) != S_OK) return FALSE;
     GstVideoInfo info;
     if (!gst_video_info_from_caps(&info, caps)) return FALSE;
-    GST_OBJECT_LOCK(self);
+    LockObject(self);
     const int pinnedWidth = self->pinnedWidth, pinnedHeight = self->pinnedHeight;
-    GST_OBJECT_UNLOCK(self);
+    UnlockObject(self);
     // Whoever takes the frames sized their copies when the movie opened: a frame of another
     // size would be read past its end.
     if (pinnedWidth != 0 && (GST_VIDEO_INFO_WIDTH(&info) != pinnedWidth ||
@@ -73,10 +94,11 @@ gboolean FrameSinkSetCaps(GstBaseSink* base, GstCaps* caps) {
 
 GstFlowReturn FrameSinkShowFrame(GstVideoSink* base, GstBuffer* buffer) {
     FrameSink* self = FRAME_SINK(base);
+    self->streaming.Claim();
     if (!self->infoValid) return GST_FLOW_NOT_NEGOTIATED;
-    GST_OBJECT_LOCK(self);
+    LockObject(self);
     const int pinnedWidth = self->pinnedWidth, pinnedHeight = self->pinnedHeight;
-    GST_OBJECT_UNLOCK(self);
+    UnlockObject(self);
     // Frames made before the size was pinned to a smaller one (a movie scaled to fit the
     // largest texture) are still on their way: they are dropped, not shown at the old size.
     if (pinnedWidth != 0 && (GST_VIDEO_INFO_WIDTH(&self->info) != pinnedWidth ||
@@ -87,9 +109,9 @@ GstFlowReturn FrameSinkShowFrame(GstVideoSink* base, GstBuffer* buffer) {
         platform::Trace("Could not map a video frame");
         return GST_FLOW_ERROR;
     }
-    GST_OBJECT_LOCK(self);
+    LockObject(self);
     const bool forceOpaque = self->forceOpaque;
-    GST_OBJECT_UNLOCK(self);
+    UnlockObject(self);
     MediaSample sample{BottomFirstRows(frame)};
     if (sample.buffer == nullptr || forceOpaque) {
         // Frames from any other allocator come top row first with the writer's own stride:
@@ -122,9 +144,9 @@ gboolean FrameSinkProposeAllocation(GstBaseSink* base, GstQuery* query) {
     gst_query_parse_allocation(query, &caps, &needPool);
     GstVideoInfo info;
     if (caps == nullptr || !gst_video_info_from_caps(&info, caps)) return FALSE;
-    GST_OBJECT_LOCK(self);
+    LockObject(self);
     const bool forceOpaque = self->forceOpaque;
-    GST_OBJECT_UNLOCK(self);
+    UnlockObject(self);
     // A frame that has to be copied anyway is better written where its writer likes.
     if (!needPool || forceOpaque) return TRUE;
     GstBufferPool* pool = CreateFlippedBufferPool();
@@ -149,7 +171,9 @@ gboolean FrameSinkUnlock(GstBaseSink* base) {
     return TRUE;
 }
 
-void FrameSinkFinalize(GObject* object) {
+// As a constructor and a destructor are, init and finalize are outside the analysis: no other
+// thread knows the object yet, or any more.
+void FrameSinkFinalize(GObject* object) NO_THREAD_SAFETY_ANALYSIS {
     delete FRAME_SINK(object)->repacked;
     G_OBJECT_CLASS(frame_sink_parent_class)->finalize(object);
 }
@@ -169,7 +193,8 @@ void frame_sink_class_init(FrameSinkClass* klass) {
     videoClass->show_frame = FrameSinkShowFrame;
 }
 
-void frame_sink_init(FrameSink* self) {
+// Outside the analysis, as finalize is.
+void frame_sink_init(FrameSink* self) NO_THREAD_SAFETY_ANALYSIS {
     self->renderer = nullptr;
     self->infoValid = false;
     self->pinnedWidth = 0;
@@ -203,17 +228,17 @@ GstElement* CreateFrameSink(GLTextureRenderer* renderer, const char* name) {
 
 void ForceOpaqueFrames(GstElement* sink, bool on) {
     FrameSink* self = FRAME_SINK(sink);
-    GST_OBJECT_LOCK(self);
+    LockObject(self);
     self->forceOpaque = on;
-    GST_OBJECT_UNLOCK(self);
+    UnlockObject(self);
 }
 
 void PinFrameSize(GstElement* sink, int width, int height) {
     FrameSink* self = FRAME_SINK(sink);
-    GST_OBJECT_LOCK(self);
+    LockObject(self);
     self->pinnedWidth = width;
     self->pinnedHeight = height;
-    GST_OBJECT_UNLOCK(self);
+    UnlockObject(self);
 }
 
 MediaType MediaTypeFromCaps(const GstCaps* caps) {

@@ -19,14 +19,14 @@ HRESULT GLTextureRenderer::CheckMediaType(const MediaType* type) const {
 
 HRESULT GLTextureRenderer::SetMediaType(const MediaType* type) {
     if (type == nullptr) return E_POINTER;
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     videoWidth_ = type->width;
     videoHeight_ = std::abs(type->height);
     return S_OK;
 }
 
 GLTextureRenderer::Callback GLTextureRenderer::CurrentCallback() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return callback_;
 }
 
@@ -43,14 +43,14 @@ HRESULT GLTextureRenderer::DoRenderSample(const MediaSample* sample) {
 }
 
 void GLTextureRenderer::SetFrameCallback(FrameCallbackFunction function, void* context, int slot) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     callback_.function = function;
     callback_.context = context;
     callback_.slot = slot;
 }
 
 void GLTextureRenderer::SetFrameRelease(FrameReleaseFunction function) {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     callback_.release = function;
 }
 
@@ -75,11 +75,11 @@ void GLTextureRenderer::ReleaseFrame() {
 }
 
 int GLTextureRenderer::GetVideoWidth() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return videoWidth_;
 }
 
 int GLTextureRenderer::GetVideoHeight() const {
-    std::lock_guard lock(mutex_);
+    platform::MutexLock lock(mutex_);
     return videoHeight_;
 }

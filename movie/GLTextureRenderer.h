@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
 #include "movie/MovieSource.h"
 #include "platform/Status.h"
+#include "platform/ThreadAnnotations.h"
 
 enum class MajorType { Video, Audio, Other };
 // RGBA32: bytes red, green, blue, alpha; the others as the platform names them (RGB24 is
@@ -45,22 +45,26 @@ class GLTextureRenderer {
     GLTextureRenderer(const GLTextureRenderer&) = delete;
     GLTextureRenderer& operator=(const GLTextureRenderer&) = delete;
 
+    // Any thread: reads nothing but the type.
     HRESULT CheckMediaType(const MediaType* type) const;
-    HRESULT SetMediaType(const MediaType* type);
+    // Streaming thread, as the caps arrive.
+    HRESULT SetMediaType(const MediaType* type) EXCLUDES(mutex_);
     // Streaming thread: hands the sample's own buffer to the frame callback, synchronously.
-    HRESULT DoRenderSample(const MediaSample* sample);
+    HRESULT DoRenderSample(const MediaSample* sample) EXCLUDES(mutex_);
 
-    void SetFrameCallback(FrameCallbackFunction function, void* context, int slot);
-    void SetFrameRelease(FrameReleaseFunction function);
+    // GUI thread, while a streaming thread may be presenting.
+    void SetFrameCallback(FrameCallbackFunction function, void* context, int slot) EXCLUDES(mutex_);
+    void SetFrameRelease(FrameReleaseFunction function) EXCLUDES(mutex_);
     // Lets a callback that waits for the GUI thread return at once; does nothing when no
     // frame is being handed over, so that no stale release cuts the next frame's wait short.
     // From another thread it returns once the callback has let go of its frame (or after
     // 100 ms at the most).
-    void ReleaseFrame();
+    void ReleaseFrame() EXCLUDES(mutex_);
     bool IsPresenting() const { return presenting_.load(); }
 
-    int GetVideoWidth() const;
-    int GetVideoHeight() const;
+    // GUI thread.
+    int GetVideoWidth() const EXCLUDES(mutex_);
+    int GetVideoHeight() const EXCLUDES(mutex_);
 
   private:
     struct Callback {
@@ -69,14 +73,16 @@ class GLTextureRenderer {
         void* context = nullptr;
         int slot = 0;
     };
-    Callback CurrentCallback() const;
+    Callback CurrentCallback() const EXCLUDES(mutex_);
 
     // The GUI thread sets the callback and reads the size while a streaming thread may be
     // presenting, so both are guarded; the lock is never held across the callback itself.
-    mutable std::mutex mutex_;
-    int videoWidth_ = 0;
-    int videoHeight_ = 0;
-    Callback callback_;
+    mutable platform::Mutex mutex_;
+    int videoWidth_ GUARDED_BY(mutex_) = 0;
+    int videoHeight_ GUARDED_BY(mutex_) = 0;
+    Callback callback_ GUARDED_BY(mutex_);
+    // Written by the presenting streaming thread, read by any thread that releases the frame:
+    // atomic, no lock.
     std::atomic<bool> presenting_{false};
     std::atomic<std::thread::id> presentingThread_{};
     std::atomic<std::uint64_t> presentedFrame_{0};  // counts the frames handed to the callback
