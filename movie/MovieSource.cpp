@@ -89,7 +89,6 @@ void MovieSource::Teardown() {
     branches_.reset();
     callback_ = nullptr;
     running_ = false;
-    loop_ = false;
     playing_ = false;
     resumePending_ = false;
     pausedRunningTime_ = 0;
@@ -348,6 +347,11 @@ void MovieSource::SetFrameRelease(FrameReleaseFunction function) {
     if (rendererFilter_) renderer_->SetFrameRelease(function);
 }
 
+void MovieSource::SetLoopQuery(LoopQueryFunction function, void* context) {
+    loopQuery_ = function;
+    loopContext_ = context;
+}
+
 void MovieSource::SetFreeRunning(bool on) {
     freeRunning_ = on;
     if (rendererFilter_) g_object_set(rendererFilter_, "sync", !on, "qos", !on, nullptr);
@@ -564,7 +568,8 @@ bool MovieSource::PollEvents() {
     if (message == nullptr) return running_;
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            if (loop_)
+            // Whoever plays the movie decides, at the end itself: the setting is theirs alone.
+            if (loopQuery_ != nullptr && loopQuery_(loopContext_))
                 SetPosition(0.0);
             else
                 running_ = false;  // the pipeline stays playing and shows the last frame
@@ -585,4 +590,8 @@ bool MovieSource::PollEvents() {
     }
     gst_message_unref(message);
     return running_;
+}
+
+std::unique_ptr<MoviePlayback> CreateMoviePlayback() {
+    return std::make_unique<MovieSource>();
 }
