@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/MoviePlayback.h"
+#include "movie/MovieError.h"
 
 typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
@@ -69,8 +70,8 @@ class MovieSource final : public MoviePlayback {
     BuildOutcome AddDecoder(GstElement* source, bool loadAudio);
     BuildOutcome Preroll(bool loadAudio);
     void FinishBuild(bool video);
-    static HRESULT RenderCode(bool loadAudio);
-    static BuildOutcome RenderFailure(bool loadAudio, HRESULT code,
+    static MovieError RenderError(bool loadAudio);
+    static BuildOutcome RenderFailure(bool loadAudio, MovieError error,
                                       SourceFailure reason = SourceFailure::CannotPlay,
                                       std::optional<std::string> note = {});
     HRESULT StartPlaying();
