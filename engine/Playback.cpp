@@ -1,5 +1,14 @@
 #include "engine/Playback.h"
 
+namespace {
+
+// GUI thread, from the movie's event poll.
+bool LoopAtEnd(void* playback) {
+    return static_cast<const Playback*>(playback)->Loop;
+}
+
+}  // namespace
+
 void Playback::ReleaseFrameWaits() {
     for (SourceSlot& slot : slots)
         if (slot.movie) slot.frames.ReleaseWait();
@@ -7,49 +16,44 @@ void Playback::ReleaseFrameWaits() {
 
 void Playback::SetSpeed(double speed) {
     Speed = speed;
-    ForEachMovie([speed](MovieSource& movie) { movie.SetRate(speed); });
-}
-
-void Playback::SetLoop(bool loop) {
-    Loop = loop;
-    ForEachMovie([loop](MovieSource& movie) { movie.SetLoop(loop); });
+    ForEachMovie([speed](MoviePlayback& movie) { movie.SetRate(speed); });
 }
 
 void Playback::SetVolume(int volume) {
     Volume = volume;
-    ForEachMovie([volume](MovieSource& movie) { movie.SetVolume(volume); });
+    ForEachMovie([volume](MoviePlayback& movie) { movie.SetVolume(volume); });
 }
 
 void Playback::Mute() {
     Volume = -10000;
-    ForEachMovie([](MovieSource& movie) { movie.Mute(); });
+    ForEachMovie([](MoviePlayback& movie) { movie.Mute(); });
 }
 
-void Playback::ApplyTo(MovieSource& movie) const {
+void Playback::ApplyTo(MoviePlayback& movie) {
     movie.SetRate(Speed);
-    movie.SetLoop(Loop);
+    movie.SetLoopQuery(&LoopAtEnd, this);
     movie.SetVolume(Volume);
 }
 
 // With ForceSync both movies of a separated pair restart from slot 0's position, in step.
 void Playback::Play() {
     if (ForceSync) SetPosition(GetPosition());
-    ForEachMovie([](MovieSource& movie) { movie.Run(); });
+    ForEachMovie([](MoviePlayback& movie) { movie.Run(); });
 }
 
 void Playback::Pause() {
-    ForEachMovie([](MovieSource& movie) { movie.Pause(); });
+    ForEachMovie([](MoviePlayback& movie) { movie.Pause(); });
     if (ForceSync) SetPosition(GetPosition());
 }
 
 void Playback::Stop() {
     SetPosition(0.0);
-    ForEachMovie([](MovieSource& movie) { movie.Stop(false); });
+    ForEachMovie([](MoviePlayback& movie) { movie.Stop(false); });
     if (ForceSync) SetPosition(GetPosition());
 }
 
 void Playback::SetPosition(double seconds) {
-    ForEachMovie([seconds](MovieSource& movie) { movie.SetPosition(seconds); });
+    ForEachMovie([seconds](MoviePlayback& movie) { movie.SetPosition(seconds); });
 }
 
 // The two queries leave a waiting streaming thread alone: answering them never waits for it,

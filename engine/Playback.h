@@ -29,11 +29,12 @@ class Playback {
 
     // Store first, then pass on to every movie; movies opened later take the stored value.
     void SetSpeed(double speed);
-    void SetLoop(bool loop);
+    void SetLoop(bool loop) { Loop = loop; }  // each movie asks for it at its end
     void SetVolume(int volume);
     void Mute();
-    // Hands the stored speed, loop and volume to a movie that has just opened.
-    void ApplyTo(MovieSource& movie) const;
+    // Hands the stored speed and volume to a movie that has just opened, and lets it ask for
+    // Loop at the end of its stream: the movie keeps no copy, so setting Loop is enough.
+    void ApplyTo(MoviePlayback& movie);
 
     void Play();
     void Pause();

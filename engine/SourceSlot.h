@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "engine/FrameHandover.h"
+#include "engine/MoviePlayback.h"
 #include "engine/SourceFailure.h"
 #include "engine/TextureId.h"
 #include "engine/Types.h"
-#include "movie/MovieSource.h"
 
 struct SourceSlot {
-    std::unique_ptr<MovieSource> movie;
+    std::unique_ptr<MoviePlayback> movie;
     FrameHandover frames;  // the two events and the pending frame
     char fileName[kMaxPath] = "none";
     TextureId texture;

@@ -15,13 +15,13 @@
 #include "engine/ImageFile.h"
 #include "engine/ImageTypes.h"
 #include "engine/LayoutTags.h"
+#include "engine/MoviePlayback.h"
 #include "engine/MpoIndex.h"
 #include "engine/MultiPicture.h"
 #include "engine/PicturePrefetch.h"
 #include "engine/SourceFailure.h"
 #include "engine/StereoEngine.h"
 #include "engine/TextureSize.h"
-#include "movie/GLTextureRenderer.h"
 #include "platform/WorkingDirectory.h"
 #include "protocol/ImageCheck.h"
 
@@ -144,7 +144,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
 bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     Playback& playback = parts_->playback;
     SourceSlot& slot = playback.slots[index];
-    auto movie = std::make_unique<MovieSource>();
+    std::unique_ptr<MoviePlayback> movie = CreateMoviePlayback();
     movie->SetLargestFrame(int(LargestTexture()));
     if (FAILED(movie->Build(name, slot.loadAudio))) {
         // A picture name that no decoder takes is better told as a bad picture than as an
@@ -172,7 +172,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     // A movie larger than the largest texture comes in frames scaled down to fit it.
     const unsigned frameWidth = static_cast<unsigned>(std::max(0, slot.movie->GetFrameWidth()));
     const unsigned frameHeight = static_cast<unsigned>(std::max(0, slot.movie->GetFrameHeight()));
-    // Frames are 24-bit rows padded to 4 bytes.
+    // Frames are tight RGBA rows (FrameCallbacks.h).
     slot.frames.SetFrameBytes(std::size_t(frameWidth) * kFrameBytesPerPixel * frameHeight);
     slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
     slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
@@ -429,7 +429,7 @@ bool StereoEngine::UploadFrames() {
             if (slot.texture.get() == 0) return;
             ++slot.texelsGeneration;
             glBindTexture(GL_TEXTURE_2D, slot.texture.get());
-            // Movie frames come in the texture's own layout (GLTextureRenderer.h), which the
+            // Movie frames come in the texture's own layout (FrameCallbacks.h), which the
             // GL copies without reordering.
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, slot.usedWidth, slot.usedHeight, GL_RGBA,

@@ -14,20 +14,22 @@ struct ErrorRule {
 const ErrorRule kRules[] = {
     {gst_resource_error_quark,
      GST_RESOURCE_ERROR_NOT_FOUND,
-     {BuildStep::SourceFilter, E_FILE_NOT_FOUND, SourceFailure::NotFound}},
-    {gst_resource_error_quark, -1, {BuildStep::SourceFilter, E_FAIL, SourceFailure::Unreadable}},
+     {BuildStep::SourceFilter, MovieError::FileNotFound, SourceFailure::NotFound}},
+    {gst_resource_error_quark,
+     -1,
+     {BuildStep::SourceFilter, MovieError::Failed, SourceFailure::Unreadable}},
     {gst_stream_error_quark,
      GST_STREAM_ERROR_TYPE_NOT_FOUND,
-     {BuildStep::SourceFilter, VFW_E_NOT_FOUND, SourceFailure::UnknownType}},
+     {BuildStep::SourceFilter, MovieError::NotFound, SourceFailure::UnknownType}},
     {gst_stream_error_quark,
      GST_STREAM_ERROR_WRONG_TYPE,
-     {BuildStep::SourceFilter, VFW_E_NOT_FOUND, SourceFailure::UnknownType}},
+     {BuildStep::SourceFilter, MovieError::NotFound, SourceFailure::UnknownType}},
     {gst_stream_error_quark,
      GST_STREAM_ERROR_CODEC_NOT_FOUND,
-     {BuildStep::Render, VFW_E_CANNOT_RENDER, SourceFailure::NoDecoder}},
+     {BuildStep::Render, MovieError::CannotRender, SourceFailure::NoDecoder}},
     {gst_core_error_quark,
      GST_CORE_ERROR_MISSING_PLUGIN,
-     {BuildStep::Render, VFW_E_CANNOT_RENDER, SourceFailure::NoDecoder}},
+     {BuildStep::Render, MovieError::CannotRender, SourceFailure::NoDecoder}},
 };
 
 }  // namespace
@@ -37,5 +39,5 @@ BuildFailure ClassifyBuildError(const GError* error) {
         for (const ErrorRule& rule : kRules)
             if (error->domain == rule.domain() && (rule.code < 0 || error->code == rule.code))
                 return rule.failure;
-    return {BuildStep::Render, VFW_E_CANNOT_RENDER, SourceFailure::CannotPlay};
+    return {BuildStep::Render, MovieError::CannotRender, SourceFailure::CannotPlay};
 }

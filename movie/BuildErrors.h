@@ -1,11 +1,11 @@
-// Which step of building a movie pipeline a GStreamer error stands for, and the status code
-// it is reported with. The step decides the diagnostic line; the code fills its hr field.
+// Which step of building a movie pipeline a GStreamer error stands for, and the kind of error
+// it is reported as. The step decides the diagnostic line; the kind fills its hr field.
 #pragma once
 
 #include <gst/gst.h>
 
 #include "engine/SourceFailure.h"
-#include "platform/Status.h"
+#include "movie/MovieError.h"
 
 enum class BuildStep {
     SourceFilter,  // the file cannot be opened, or no demuxer knows its contents
@@ -14,7 +14,7 @@ enum class BuildStep {
 
 struct BuildFailure {
     BuildStep step;
-    HRESULT code;
+    MovieError error;
     SourceFailure reason;  // what the user is told
 };
 

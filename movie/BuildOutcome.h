@@ -1,5 +1,5 @@
-// What building a movie pipeline came to: the step that failed (none on success), the status
-// code it is reported with, what the user is told, and a note (GStreamer's own words, or what
+// What building a movie pipeline came to: the step that failed (none on success), the kind of
+// error it failed with, what the user is told, and a note (GStreamer's own words, or what
 // was found instead of a movie). The one diagnostic line of a failed build is made from it.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/SourceFailure.h"
-#include "platform/Status.h"
+#include "movie/MovieError.h"
 
 struct BuildOutcome {
     enum class Step {
@@ -23,16 +23,16 @@ struct BuildOutcome {
     };
 
     Step step = Step::None;
-    HRESULT code = S_OK;
+    MovieError error = MovieError::None;
     SourceFailure reason = SourceFailure::None;
     std::optional<std::string> note;
 
     bool Failed() const { return step != Step::None; }
     static BuildOutcome Built() { return {}; }
-    static BuildOutcome Failure(Step step, HRESULT code,
+    static BuildOutcome Failure(Step step, MovieError error,
                                 SourceFailure reason = SourceFailure::CannotPlay,
                                 std::optional<std::string> note = {}) {
-        return {step, code, reason, std::move(note)};
+        return {step, error, reason, std::move(note)};
     }
 };
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "movie/MovieSource.h"
+#include "engine/FrameCallbacks.h"
 #include "platform/Status.h"
 #include "platform/ThreadAnnotations.h"
 
@@ -17,12 +17,10 @@ enum class MajorType { Video, Audio, Other };
 // blue, green, red; RGB32 blue, green, red, unused).
 enum class SubType { RGB24, RGB32, RGBA32, YUV, Other };
 
-// Frames reach the engine as 8-bit red, green, blue, alpha, rows bottom first and tight (four
-// bytes a pixel keep every row on a 4-byte boundary): the texel layout the GL copies into an
-// RGBA texture as it is, where any other order is reordered on the GUI thread, at several
-// times the cost of the copy. The pipeline's converter, which runs on threads of its own,
-// produces it instead.
-constexpr int kFrameBytesPerPixel = 4;
+// Frames reach the engine as 8-bit red, green, blue, alpha, rows bottom first and tight
+// (FrameCallbacks.h): the texel layout the GL copies into an RGBA texture as it is, where any
+// other order is reordered on the GUI thread, at several times the cost of the copy. The
+// pipeline's converter, which runs on threads of its own, produces it instead.
 // VideoInfo: uncompressed frames in system memory, described by width and height.
 enum class FormatType { VideoInfo, Other };
 

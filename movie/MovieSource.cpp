@@ -89,7 +89,6 @@ void MovieSource::Teardown() {
     branches_.reset();
     callback_ = nullptr;
     running_ = false;
-    loop_ = false;
     playing_ = false;
     resumePending_ = false;
     pausedRunningTime_ = 0;
@@ -127,7 +126,8 @@ HRESULT MovieSource::Build(const char* fileName, bool loadAudio) {
 }
 
 BuildOutcome MovieSource::CreatePipeline(const char* fileName) {
-    const BuildOutcome setupFailed = BuildOutcome::Failure(BuildOutcome::Step::Setup, E_FAIL);
+    const BuildOutcome setupFailed =
+        BuildOutcome::Failure(BuildOutcome::Step::Setup, MovieError::Failed);
     if (fileName == nullptr || !InitialiseGStreamer()) return setupFailed;
     pipeline_ = gst_pipeline_new(nullptr);
     if (pipeline_ == nullptr) return setupFailed;
@@ -148,7 +148,8 @@ BuildOutcome MovieSource::AddFrameSink() {
     if (renderer_ && SUCCEEDED(hr))
         rendererFilter_ = CreateFrameSink(renderer_.get(), "GLTextureRenderer");
     if (!renderer_ || FAILED(hr) || rendererFilter_ == nullptr)
-        return BuildOutcome::Failure(BuildOutcome::Step::Renderer, FAILED(hr) ? hr : E_OUTOFMEMORY);
+        return BuildOutcome::Failure(BuildOutcome::Step::Renderer,
+                                     FAILED(hr) ? MovieError::Failed : MovieError::OutOfMemory);
     gst_object_ref_sink(rendererFilter_);
     // Nobody asks for the last frame, and keeping it would hold one more whole frame.
     g_object_set(rendererFilter_, "enable-last-sample", FALSE, nullptr);
@@ -162,28 +163,28 @@ BuildOutcome MovieSource::AddFrameSink() {
     // The bin takes a reference of its own (the sink is no longer floating); ours stays for
     // Teardown, also when the bin refuses it. One more here would keep every sink alive.
     if (!gst_bin_add(GST_BIN(pipeline_), rendererFilter_))
-        return BuildOutcome::Failure(BuildOutcome::Step::RendererJoin, E_FAIL);
+        return BuildOutcome::Failure(BuildOutcome::Step::RendererJoin, MovieError::Failed);
     return BuildOutcome::Built();
 }
 
 BuildOutcome MovieSource::AddFileSource(const char* fileName, GstElement*& source) {
     source = gst_element_factory_make("filesrc", "SOURCE");
     if (source == nullptr)
-        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, VFW_E_NOT_FOUND);
+        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, MovieError::NotFound);
     // Only regular files are read: the file source would wait for ever on a pipe that nobody
     // writes to, and read a device without end. A missing name is the source's to report.
     const std::string path = AbsolutePath(fileName);
     if (platform::KindOfPath(path.c_str()) == platform::PathKind::Other) {
         gst_object_unref(gst_object_ref_sink(source));
         source = nullptr;
-        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, E_FAIL,
+        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, MovieError::Failed,
                                      SourceFailure::NotRegularFile, "not a regular file");
     }
     g_object_set(source, "location", path.c_str(), nullptr);
     gst_bin_add(GST_BIN(pipeline_), source);
     GstPad* output = gst_element_get_static_pad(source, "src");
     if (output == nullptr)
-        return BuildOutcome::Failure(BuildOutcome::Step::OutputPin, VFW_E_NOT_FOUND);
+        return BuildOutcome::Failure(BuildOutcome::Step::OutputPin, MovieError::NotFound);
     gst_object_unref(output);
     return BuildOutcome::Built();
 }
@@ -194,11 +195,11 @@ BuildOutcome MovieSource::AddDecoder(GstElement* source, bool loadAudio) {
     if (!loadAudio) {
         GstPad* input = gst_element_get_static_pad(rendererFilter_, "sink");
         if (input == nullptr)
-            return BuildOutcome::Failure(BuildOutcome::Step::InputPin, VFW_E_NOT_FOUND);
+            return BuildOutcome::Failure(BuildOutcome::Step::InputPin, MovieError::NotFound);
         gst_object_unref(input);
     }
     GstElement* decoder = gst_element_factory_make("decodebin", nullptr);
-    if (decoder == nullptr) return RenderFailure(loadAudio, RenderCode(loadAudio));
+    if (decoder == nullptr) return RenderFailure(loadAudio, RenderError(loadAudio));
     gst_bin_add(GST_BIN(pipeline_), decoder);
     gst_element_link(source, decoder);
     branches_ = std::make_unique<MovieBranches>();
@@ -209,14 +210,14 @@ BuildOutcome MovieSource::AddDecoder(GstElement* source, bool loadAudio) {
     return BuildOutcome::Built();
 }
 
-HRESULT MovieSource::RenderCode(bool loadAudio) {
-    return loadAudio ? VFW_E_CANNOT_RENDER : VFW_E_CANNOT_CONNECT;
+MovieError MovieSource::RenderError(bool loadAudio) {
+    return loadAudio ? MovieError::CannotRender : MovieError::CannotConnect;
 }
 
-BuildOutcome MovieSource::RenderFailure(bool loadAudio, HRESULT code, SourceFailure reason,
+BuildOutcome MovieSource::RenderFailure(bool loadAudio, MovieError error, SourceFailure reason,
                                         std::optional<std::string> note) {
     return BuildOutcome::Failure(
-        loadAudio ? BuildOutcome::Step::Render : BuildOutcome::Step::Connect, code, reason,
+        loadAudio ? BuildOutcome::Step::Render : BuildOutcome::Step::Connect, error, reason,
         std::move(note));
 }
 
@@ -283,7 +284,7 @@ BuildOutcome MovieSource::Preroll(bool loadAudio) {
     }
     if (stillPicture) {
         if (error) g_error_free(error);
-        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, VFW_E_NOT_FOUND,
+        return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, MovieError::NotFound,
                                      SourceFailure::DamagedPicture, "a still picture");
     }
     if (error != nullptr) {
@@ -295,14 +296,14 @@ BuildOutcome MovieSource::Preroll(bool loadAudio) {
                                          ? SourceFailure::NoDecoder
                                          : failure.reason;
         if (failure.step == BuildStep::SourceFilter)
-            return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, failure.code, reason,
+            return BuildOutcome::Failure(BuildOutcome::Step::SourceFilter, failure.error, reason,
                                          std::move(words));
-        return RenderFailure(loadAudio, RenderCode(loadAudio), reason, std::move(words));
+        return RenderFailure(loadAudio, RenderError(loadAudio), reason, std::move(words));
     }
-    if (timedOut) return RenderFailure(loadAudio, VFW_E_TIMEOUT, SourceFailure::TimedOut);
+    if (timedOut) return RenderFailure(loadAudio, MovieError::TimedOut, SourceFailure::TimedOut);
     if (!usable)
         return RenderFailure(
-            loadAudio, RenderCode(loadAudio),
+            loadAudio, RenderError(loadAudio),
             missingPlugin ? SourceFailure::NoDecoder : SourceFailure::NoVideoStream);
     FinishBuild(video);
     return BuildOutcome::Built();
@@ -346,6 +347,11 @@ void MovieSource::SetFrameCallback(FrameCallbackFunction function, void* context
 void MovieSource::SetFrameRelease(FrameReleaseFunction function) {
     release_ = function;
     if (rendererFilter_) renderer_->SetFrameRelease(function);
+}
+
+void MovieSource::SetLoopQuery(LoopQueryFunction function, void* context) {
+    loopQuery_ = function;
+    loopContext_ = context;
 }
 
 void MovieSource::SetFreeRunning(bool on) {
@@ -564,7 +570,8 @@ bool MovieSource::PollEvents() {
     if (message == nullptr) return running_;
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
-            if (loop_)
+            // Whoever plays the movie decides, at the end itself: the setting is theirs alone.
+            if (loopQuery_ != nullptr && loopQuery_(loopContext_))
                 SetPosition(0.0);
             else
                 running_ = false;  // the pipeline stays playing and shows the last frame
@@ -585,4 +592,8 @@ bool MovieSource::PollEvents() {
     }
     gst_message_unref(message);
     return running_;
+}
+
+std::unique_ptr<MoviePlayback> CreateMoviePlayback() {
+    return std::make_unique<MovieSource>();
 }

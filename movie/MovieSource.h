@@ -1,27 +1,16 @@
-// One movie pipeline for one eye slot.
+// One movie pipeline for one eye slot: the engine's MoviePlayback on GStreamer.
 //
-// Contract:
-// - Ownership: the engine creates one per slot that opens a movie, owns it alone and destroys
-//   it to close the movie; destruction stops the pipeline and waits for its threads.
-// - Threads: every operation runs on the GUI thread. The pipeline's streaming threads only
-//   ever enter the frame callback and the frame release (FrameCallbacks.h), which must be set
-//   before Build; the callback's context must outlive the source.
-// - Build leaves either a prerolled, stopped pipeline whose video ends in the frame sink, or
-//   nothing at all (GetBuildFailure says why). Every other operation on a source that was
-//   never built, or whose build failed, does nothing and reports failure where it reports.
-// - A call that pauses, stops or seeks waits for the streaming thread; the frame release lets
-//   a callback that waits for the GUI thread return first, so the engine must not hold a
-//   frame's upload across such a call.
+// The contract is MoviePlayback's (engine/MoviePlayback.h). Besides it, for the tests and the
+// benchmarks that drive a pipeline alone: the size and length reported through their status
+// codes, the volume read back, and Teardown, which every Build starts with.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "engine/FrameCallbacks.h"
-#include "engine/SourceFailure.h"
-#include "movie/MultiviewCaps.h"
-#include "platform/Status.h"
+#include "engine/MoviePlayback.h"
+#include "movie/MovieError.h"
 
 typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
@@ -29,56 +18,48 @@ class GLTextureRenderer;
 struct BuildOutcome;
 struct MovieBranches;
 
-class MovieSource {
+class MovieSource final : public MoviePlayback {
   public:
     MovieSource();
-    ~MovieSource();
+    ~MovieSource() override;
     MovieSource(const MovieSource&) = delete;
     MovieSource& operator=(const MovieSource&) = delete;
 
-    // File names are kept as the bytes the user gave: Linux file names are bytes, and a
-    // round trip through wide characters could change a name that is not valid UTF-8.
     // Returns with the pipeline prerolled and stopped, or with nothing left at all.
-    HRESULT Build(const char* fileName, bool loadAudio);
+    HRESULT Build(const char* fileName, bool loadAudio) override;
     void Teardown();
     // What the built movie's streams say of its stereo layout.
-    const MovieLayout& GetLayout() const { return layout_; }
-    // Why the last Build failed, in the user's terms; None after a successful one.
-    SourceFailure GetBuildFailure() const { return failure_; }
-    void SetFrameCallback(FrameCallbackFunction function, void* context, int slot);
-    void SetFrameRelease(FrameReleaseFunction function);
+    const MovieLayout& GetLayout() const override { return layout_; }
+    SourceFailure GetBuildFailure() const override { return failure_; }
+    void SetFrameCallback(FrameCallbackFunction function, void* context, int slot) override;
+    void SetFrameRelease(FrameReleaseFunction function) override;
+    // Kept across builds, like the frame release.
+    void SetLoopQuery(LoopQueryFunction function, void* context) override;
 
     // Leave the value untouched when nothing was built.
     HRESULT GetVideoWidth(int* width) const;
     HRESULT GetVideoHeight(int* height) const;
     HRESULT GetDuration(double* seconds);
-    // 0 when nothing was built or no video reached the sink.
-    int GetVideoWidth() const;
-    int GetVideoHeight() const;
-    // Before Build: frames wider or taller than this are scaled down to fit, keeping their
-    // proportions (0, the default: any size). The video size above stays the movie's own.
-    void SetLargestFrame(int side) { largestFrame_ = side; }
-    // The size of the frames handed to the frame callback; the video size unless scaled.
-    int GetFrameWidth() const;
-    int GetFrameHeight() const;
-    double GetDuration();
+    int GetVideoWidth() const override;
+    int GetVideoHeight() const override;
+    void SetLargestFrame(int side) override { largestFrame_ = side; }
+    int GetFrameWidth() const override;
+    int GetFrameHeight() const override;
+    double GetDuration() override;
 
-    HRESULT Run();
-    HRESULT Pause();
-    HRESULT Stop(bool immediate);
-    bool IsRunning() const { return running_; }
-    void SetLoop(bool loop) { loop_ = loop; }
-    bool GetLoop() const { return loop_; }
-    HRESULT SetPosition(double seconds);
-    HRESULT GetPosition(double* seconds);
-    HRESULT SetRate(double rate);
-    HRESULT SetVolume(int volume);
+    HRESULT Run() override;
+    HRESULT Pause() override;
+    HRESULT Stop(bool immediate) override;
+    bool IsRunning() const override { return running_; }
+    HRESULT SetPosition(double seconds) override;
+    HRESULT GetPosition(double* seconds) override;
+    HRESULT SetRate(double rate) override;
+    HRESULT SetVolume(int volume) override;
     HRESULT GetVolume(int* volume) const;
-    HRESULT Mute();
-    bool PollEvents();
+    HRESULT Mute() override;
+    bool PollEvents() override;
 
-    // Benchmarks: present frames as fast as they decode instead of at their time.
-    void SetFreeRunning(bool on);
+    void SetFreeRunning(bool on) override;
 
   private:
     HRESULT Fail(SourceFailure reason = SourceFailure::CannotPlay);
@@ -89,8 +70,8 @@ class MovieSource {
     BuildOutcome AddDecoder(GstElement* source, bool loadAudio);
     BuildOutcome Preroll(bool loadAudio);
     void FinishBuild(bool video);
-    static HRESULT RenderCode(bool loadAudio);
-    static BuildOutcome RenderFailure(bool loadAudio, HRESULT code,
+    static MovieError RenderError(bool loadAudio);
+    static BuildOutcome RenderFailure(bool loadAudio, MovieError error,
                                       SourceFailure reason = SourceFailure::CannotPlay,
                                       std::optional<std::string> note = {});
     HRESULT StartPlaying();
@@ -110,8 +91,9 @@ class MovieSource {
     FrameReleaseFunction release_ = nullptr;
     void* context_ = nullptr;
     int slot_ = 0;
+    LoopQueryFunction loopQuery_ = nullptr;
+    void* loopContext_ = nullptr;
     bool running_ = false;
-    bool loop_ = true;
     // No running-object table exists on this platform, so nothing is registered for outside
     // inspection tools and no registration token is kept.
 

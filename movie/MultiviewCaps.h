@@ -4,15 +4,9 @@
 // stage of a stream are gathered, not only the last.
 #pragma once
 
-#include <string>
+#include "engine/MovieLayout.h"
 
 typedef struct _GstCaps GstCaps;
-
-struct MovieLayout {
-    std::string mode;  // GStreamer's multiview mode; empty when no caps named one
-    bool halfAspect = false;
-    bool rightViewFirst = false;
-};
 
 // Adds what the caps' first structure says (video caps only) to `layout`.
 void GatherMultiview(const GstCaps* caps, MovieLayout& layout);

@@ -30,7 +30,7 @@ bool EngineInspection::HasMovie(unsigned slot) const {
     return engine_.parts_->playback.HasMovie(slot);
 }
 
-MovieSource* EngineInspection::GetMovie(unsigned slot) const {
+MoviePlayback* EngineInspection::GetMovie(unsigned slot) const {
     return slot < 2 ? engine_.parts_->playback.slots[slot].movie.get() : nullptr;
 }
 

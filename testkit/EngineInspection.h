@@ -5,7 +5,7 @@
 
 #include "engine/StereoEngine.h"
 
-class MovieSource;
+class MoviePlayback;
 
 // The engine names it a friend; it reads and, for the fade, sets what it shows.
 class EngineInspection {
@@ -21,7 +21,7 @@ class EngineInspection {
     void SetAnySizeTextures(bool anySize);
     bool GetLoadAudio(unsigned slot) const;
     bool HasMovie(unsigned slot) const;
-    MovieSource* GetMovie(unsigned slot) const;
+    MoviePlayback* GetMovie(unsigned slot) const;
     int GetViewportWidth() const;
     int GetViewportHeight() const;
     bool IsGLInitialised() const;

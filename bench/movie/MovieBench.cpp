@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/MoviePlayback.h"
 #include "engine/StereoEngine.h"
-#include "movie/MovieSource.h"
 #include "testkit/EngineInspection.h"
 #include "testkit/GLTestWindow.h"
 
@@ -129,7 +129,7 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
         std::printf("cannot open %s\n", movie.c_str());
         return;
     }
-    MovieSource* source0 = Inspect(engine).GetMovie(0);
+    MoviePlayback* source0 = Inspect(engine).GetMovie(0);
     source0->SetFrameCallback(&TimedCallback, &engine, 0);
     source0->SetFreeRunning(true);
     timing.frames = 0;

@@ -11,8 +11,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/MoviePlayback.h"
 #include "engine/StereoEngine.h"
-#include "movie/MovieSource.h"
 #include "testkit/EngineInspection.h"
 #include "testkit/GLTestWindow.h"
 #include "tests/movie/MovieFixtures.h"

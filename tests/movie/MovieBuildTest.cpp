@@ -67,8 +67,6 @@ TEST_P(MovieBuildTest, BuildsOrFailsWithItsDiagnostic) {
         EXPECT_EQ(movie.GetPosition(&position), S_OK);
         EXPECT_NEAR(position, 0.0, 0.001);  // the file's own clock may start elsewhere
         EXPECT_FALSE(movie.IsRunning());
-        // Loop is cleared by the teardown that starts every build.
-        EXPECT_FALSE(movie.GetLoop());
     } else {
         // Nothing built: the caller's values stay as they were, nothing answers.
         EXPECT_EQ(width, 1234);

@@ -41,6 +41,11 @@ bool WaitUntilStopped(MovieSource& movie, int timeoutMs = kPatienceMs) {
     return false;
 }
 
+// The loop query, answered as the engine's playback setting would be.
+bool AnswerLoop(void* loop) {
+    return *static_cast<const bool*>(loop);
+}
+
 std::string Kind(const testing::TestParamInfo<const Movie*>& info) {
     return info.param->kind;
 }
@@ -107,7 +112,7 @@ TEST(MoviePlayback, EndOfStreamLoopsOrStopsOnTheLastFrame) {
             MovieSource movie;
             ASSERT_EQ(movie.Build(Path(*c.movie).c_str(), c.loadAudio), S_OK);
             frames.Attach(movie);
-            movie.SetLoop(loop);
+            movie.SetLoopQuery(&AnswerLoop, &loop);
             ASSERT_EQ(movie.SetPosition(FrameTime(kFrameCount - 8)), S_OK);
             ASSERT_EQ(movie.Run(), S_OK);
             auto poll = [&] { movie.PollEvents(); };
