@@ -91,7 +91,7 @@ struct EyeSource {
 
 EyeSource SourceOfEye(const ViewSettings& view, unsigned eye) {
     return {FindEyeTextureRect(view.Format, eye, view.Swap),
-            view.Format == Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u};
+            view.Format == EnumFormat::Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u};
 }
 
 // Counter-clockwise on screen, which back-face culling requires.
@@ -261,8 +261,8 @@ FrameFingerprint StereoEngine::TakeFingerprint() {
     f.zoom = Zoom;
     if (Transition) f.transitionLevel = parts_->compositor.TransitionLevel;
 
-    const bool control =
-        overlay.PlayControl != Hide && (playback.HasMovie(0) || playback.HasMovie(1));
+    const bool control = overlay.PlayControl != EnumPlayControl::Hide &&
+                         (playback.HasMovie(0) || playback.HasMovie(1));
     if (!overlay.Statistics && !control) return f;
     f.statistics = overlay.Statistics;
     f.playControl = overlay.PlayControl;
@@ -548,7 +548,7 @@ void ReleaseMixedEyes(CompositorState& state) {
 bool MixedEyesWanted(const CompositorState& state, const ViewSettings& view) {
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return state.MixAllowed && state.OnePassAllowed && state.OnePass.tinted && plan != nullptr &&
-           view.Format != Separated && view.Offset == 0.0f &&
+           view.Format != EnumFormat::Separated && view.Offset == 0.0f &&
            PlanOnePass(*plan).kind == OnePassKind::Tinted && MixableTints(view.EyeColors);
 }
 

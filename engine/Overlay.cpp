@@ -112,7 +112,7 @@ void StereoEngine::UpdateTiming(std::uint32_t now) {
 void StereoEngine::DrawOverlay() {
     OverlayState& state = parts_->overlay;
     ViewSettings& view = parts_->view;
-    if (!state.Statistics && state.PlayControl == Hide) return;
+    if (!state.Statistics && state.PlayControl == EnumPlayControl::Hide) return;
     const int W = view.ViewportWidth, H = view.ViewportHeight;
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     if (plan == nullptr) return;
@@ -132,7 +132,7 @@ void StereoEngine::DrawOverlay() {
     glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture.get());
     if (plan->Stencilled()) glEnable(GL_STENCIL_TEST);
 
-    const unsigned rightSlot = view.Format == Separated ? 1 : 0;
+    const unsigned rightSlot = view.Format == EnumFormat::Separated ? 1 : 0;
     const float eyeAlpha = Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
     for (unsigned eye = 0; eye < 2; ++eye) {
         const overlay::EyePlacement place = overlay::PlaceEye(view.StereoType, eye, W, H);
@@ -195,7 +195,9 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
 void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     OverlayState& state = parts_->overlay;
     Playback& playback = parts_->playback;
-    if (state.PlayControl == Hide || (!playback.HasMovie(0) && !playback.HasMovie(1))) return;
+    if (state.PlayControl == EnumPlayControl::Hide ||
+        (!playback.HasMovie(0) && !playback.HasMovie(1)))
+        return;
     ScopedGLState control;
     control.PushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
     control.PushMatrix(GL_MODELVIEW);
@@ -213,7 +215,7 @@ void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     const int top = h - overlay::kBandHeight;
     glBegin(GL_QUADS);
     for (const overlay::ControlQuad& quad : overlay::kControlQuads) {
-        float hover = quad.hover == overlay::NoHover ? 0.0f : state.HoverOffsets[quad.hover];
+        float hover = overlay::HoverOffsetOf(state.HoverOffsets, quad.hover);
         EmitQuad(quad.left.At(w), quad.right.At(w), top, h,
                  overlay::CellTexCoords(quad, playing, hover));
     }
@@ -221,7 +223,9 @@ void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     if (state.KnobPosition != overlay::kNoKnob) {
         const overlay::ControlQuad& knob = overlay::kKnobQuad;
         EmitQuad(state.KnobPosition + knob.left.At(w), state.KnobPosition + knob.right.At(w), top,
-                 h, overlay::CellTexCoords(knob, playing, state.HoverOffsets[knob.hover]));
+                 h,
+                 overlay::CellTexCoords(knob, playing,
+                                        overlay::HoverOffsetOf(state.HoverOffsets, knob.hover)));
     }
     glEnd();
 

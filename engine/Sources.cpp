@@ -235,7 +235,7 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
 
     const ImageTypeEntry* type = FindImageType(lower);
     if (type == nullptr) return false;
-    if (type->stereoPair) parts_->view.Format = HorizontallyCombined;
+    if (type->stereoPair) parts_->view.Format = ToInt(EnumFormat::HorizontallyCombined);
     // A tag in the name says more than the extension does; a camera file's own pictures say
     // more than either, and decide once decoded.
     LayoutChoice named;
@@ -281,7 +281,7 @@ bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsi
     if (type.multiPicture) {
         const PairStream streamed = StreamPair(data, bytes.size(), upload);
         if (streamed == PairStream::Streamed) {
-            parts_->view.Format = HorizontallyCombined;
+            parts_->view.Format = ToInt(EnumFormat::HorizontallyCombined);
             return true;
         }
         upload.half = SlotUpload::Half::Whole;
@@ -301,7 +301,9 @@ bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsi
         }
         if (result == MultiPictureResult::Failed) return false;
         // The file says what it holds: a pair side by side, or one flat picture.
-        parts_->view.Format = result == MultiPictureResult::Pair ? HorizontallyCombined : Separated;
+        parts_->view.Format = result == MultiPictureResult::Pair
+                                  ? ToInt(EnumFormat::HorizontallyCombined)
+                                  : ToInt(EnumFormat::Separated);
     } else if (type.ilType == IL_JPG && ReadExifOrientation(data, bytes.size()) != 1) {
         // Turned upright before any row can go to the texture.
         if (!DecodeUprightJpeg(data, bytes.size(), LargestTexture(), image)) return false;

@@ -153,7 +153,7 @@ void StereoEngine::Resize(int width, int height) {
 unsigned StereoEngine::GetClientWidth() const {
     const ViewSettings& view = parts_->view;
     unsigned width = parts_->playback.slots[0].sourceWidth;
-    if (view.Format == HorizontallyCombined) width >>= 1;
+    if (view.Format == EnumFormat::HorizontallyCombined) width >>= 1;
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return plan != nullptr ? width * plan->ClientWidthFactor() : width;
 }
@@ -161,7 +161,7 @@ unsigned StereoEngine::GetClientWidth() const {
 unsigned StereoEngine::GetClientHeight() const {
     const ViewSettings& view = parts_->view;
     unsigned height = parts_->playback.slots[0].sourceHeight;
-    if (view.Format == VerticallyCombined) height >>= 1;
+    if (view.Format == EnumFormat::VerticallyCombined) height >>= 1;
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return plan != nullptr ? height * plan->ClientHeightFactor() : height;
 }
@@ -176,8 +176,9 @@ std::int32_t StereoEngine::GetFormat() const {
 
 void StereoEngine::CycleFormat() {
     static constexpr std::int32_t next[kFormatCount] = {
-        HorizontallyCombined, HorizontallyCombinedAndCompressed, VerticallyCombined,
-        VerticallyCombinedAndCompressed, Separated};
+        ToInt(EnumFormat::HorizontallyCombined),
+        ToInt(EnumFormat::HorizontallyCombinedAndCompressed), ToInt(EnumFormat::VerticallyCombined),
+        ToInt(EnumFormat::VerticallyCombinedAndCompressed), ToInt(EnumFormat::Separated)};
     const std::int32_t format = GetFormat();
     if (format < 0 || format >= kFormatCount) return;
     SetFormat(next[format]);
@@ -193,19 +194,21 @@ std::int32_t StereoEngine::GetStereoType() const {
 }
 
 void StereoEngine::CycleStereoType() {
-    static constexpr std::int32_t next[kStereoTypeCount] = {RightOnly,
-                                                            Anagryph,
-                                                            HorizontallySplitted,
-                                                            VerticallySplitted,
-                                                            HorizontallyInterLeaved,
-                                                            VerticallyInterLeaved,
-                                                            Sharp3D,
-                                                            QuadBuffer,
-                                                            LeftOnly};
+    static constexpr std::int32_t next[kStereoTypeCount] = {
+        ToInt(EnumStereoType::RightOnly),
+        ToInt(EnumStereoType::Anagryph),
+        ToInt(EnumStereoType::HorizontallySplitted),
+        ToInt(EnumStereoType::VerticallySplitted),
+        ToInt(EnumStereoType::HorizontallyInterLeaved),
+        ToInt(EnumStereoType::VerticallyInterLeaved),
+        ToInt(EnumStereoType::Sharp3D),
+        ToInt(EnumStereoType::QuadBuffer),
+        ToInt(EnumStereoType::LeftOnly)};
     const std::int32_t current = GetStereoType();
     if (current < 0 || current >= kStereoTypeCount) return;
     std::int32_t type = next[current];
-    if (type == QuadBuffer && !GetQuadBufferAvailable()) type = LeftOnly;
+    if (type == EnumStereoType::QuadBuffer && !GetQuadBufferAvailable())
+        type = ToInt(EnumStereoType::LeftOnly);
     SetStereoType(type);
 }
 

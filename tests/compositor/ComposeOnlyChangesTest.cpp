@@ -63,10 +63,12 @@ TEST_F(ComposeOnlyChanges, EveryChangeComposesOnceAndTheKeptFrameIsCurrent) {
         std::function<void(StereoEngine&)> apply;
     };
     const Change changes[] = {
-        {"method", [](StereoEngine& e) { e.SetStereoType(Anagryph); }},
+        {"method", [](StereoEngine& e) { e.SetStereoType(ToInt(EnumStereoType::Anagryph)); }},
         {"eye colour", [](StereoEngine& e) { e.SetEyeColor(0, 0.0f, 1.0f, 0.0f); }},
-        {"interleave", [](StereoEngine& e) { e.SetStereoType(HorizontallyInterLeaved); }},
-        {"split", [](StereoEngine& e) { e.SetStereoType(HorizontallySplitted); }},
+        {"interleave",
+         [](StereoEngine& e) { e.SetStereoType(ToInt(EnumStereoType::HorizontallyInterLeaved)); }},
+        {"split",
+         [](StereoEngine& e) { e.SetStereoType(ToInt(EnumStereoType::HorizontallySplitted)); }},
         {"swap", [](StereoEngine& e) { e.SetSwap(true); }},
         {"offset", [](StereoEngine& e) { e.SetOffset(0.1f); }},
         {"pan", [](StereoEngine& e) { e.PanX = 0.2f; }},
@@ -74,7 +76,7 @@ TEST_F(ComposeOnlyChanges, EveryChangeComposesOnceAndTheKeptFrameIsCurrent) {
         {"proportions", [](StereoEngine& e) { e.SetKeepAspectRatio(false); }},
         {"base colour", [](StereoEngine& e) { e.SetBaseColor(0.5f, 0.1f, 0.1f); }},
         {"size", [](StereoEngine& e) { e.Resize(kWidth, kHeight / 2); }},
-        {"layout", [](StereoEngine& e) { e.SetFormat(HorizontallyCombined); }},
+        {"layout", [](StereoEngine& e) { e.SetFormat(ToInt(EnumFormat::HorizontallyCombined)); }},
         {"statistics", [](StereoEngine& e) { e.SetStatistics(true); }},
         {"statistics colour", [](StereoEngine& e) { e.SetStatisticsColor(1.0f, 0.0f, 0.0f); }},
         {"statistics font", [](StereoEngine& e) { e.SetStatisticsFont("Courier", 24); }},
