@@ -200,7 +200,7 @@ bool StereoEngine::DrawFrame() {
     AdvanceClock();
     const FrameFingerprint now = TakeFingerprint();
     // A fade draws each step over the one before, so no step may be left out.
-    const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
+    const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
     const bool same =
         parts_->shownValid && now == parts_->shown && !fading && !parts_->compositor.PatternDirty;
     const bool compose = !parts_->composeOnlyChanges || !same;
@@ -218,7 +218,7 @@ bool StereoEngine::DrawFrame() {
 void StereoEngine::ComposeFrame() {
     const MethodPlan* plan = FindMethodPlan(parts_->view.StereoType);
     const bool additive = plan != nullptr && plan->additive;
-    const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
+    const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
     // The eyes and the overlay draw with the method's blending and stencil test.
     ScopedGLState frame;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -253,13 +253,13 @@ FrameFingerprint StereoEngine::TakeFingerprint() {
     f.eyeColors[1] = view.EyeColors[1];
     f.baseColor = view.BaseColor;
     f.swap = view.Swap;
-    f.keepAspectRatio = KeepAspectRatio;
-    f.transition = Transition;
+    f.keepAspectRatio = parts_->KeepAspectRatio;
+    f.transition = parts_->Transition;
     f.offset = view.Offset;
-    f.panX = PanX;
-    f.panY = PanY;
-    f.zoom = Zoom;
-    if (Transition) f.transitionLevel = parts_->compositor.TransitionLevel;
+    f.panX = parts_->PanX;
+    f.panY = parts_->PanY;
+    f.zoom = parts_->Zoom;
+    if (parts_->Transition) f.transitionLevel = parts_->compositor.TransitionLevel;
 
     const bool control = overlay.PlayControl != EnumPlayControl::Hide &&
                          (playback.HasMovie(0) || playback.HasMovie(1));
@@ -309,13 +309,15 @@ FrameFingerprint StereoEngine::TakeFingerprint() {
 void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
     ViewSettings& view = parts_->view;
     Playback& playback = parts_->playback;
-    const FrameGeometry geometry = ComputeFrameGeometry(
-        {view, KeepAspectRatio, {ExtentOf(playback.slots[0]), ExtentOf(playback.slots[1])}});
+    const FrameGeometry geometry =
+        ComputeFrameGeometry({view,
+                              parts_->KeepAspectRatio,
+                              {ExtentOf(playback.slots[0]), ExtentOf(playback.slots[1])}});
 
     if (parts_->compositor.PatternDirty) BuildStencilPattern();
 
     const bool additive = plan != nullptr && plan->additive;
-    const float alpha = Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
+    const float alpha = parts_->Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
 
     glViewport(0, 0, view.ViewportWidth, view.ViewportHeight);
 
@@ -394,13 +396,13 @@ bool StereoEngine::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometr
 
         ApplyRegion(eyePlan.region, view.ViewportWidth, view.ViewportHeight);
         ApplyBuffer(eyePlan.buffer);
-        ChooseFiltering(TexelForTexel(part.quad, part.rect, Zoom, PanX, PanY,
-                                      playback.slots[slot].textureWidth,
+        ChooseFiltering(TexelForTexel(part.quad, part.rect, parts_->Zoom, parts_->PanX,
+                                      parts_->PanY, playback.slots[slot].textureWidth,
                                       playback.slots[slot].textureHeight));
 
         glLoadIdentity();
-        glScalef(Zoom, Zoom, Zoom);
-        glTranslatef(-PanX, PanY, 0.0f);
+        glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
+        glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
 
         if (additive) {
             // The first eye's tinted picture goes over its area as it is, the other eye's
@@ -472,8 +474,9 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     bool texelForTexel = true;
     for (unsigned eye = 0; eye < 2; ++eye) {
         const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, eye).slot];
-        texelForTexel = texelForTexel && TexelForTexel(parts[eye].quad, parts[eye].rect, Zoom, PanX,
-                                                       PanY, slot.textureWidth, slot.textureHeight);
+        texelForTexel = texelForTexel &&
+                        TexelForTexel(parts[eye].quad, parts[eye].rect, parts_->Zoom, parts_->PanX,
+                                      parts_->PanY, slot.textureWidth, slot.textureHeight);
     }
     for (const OnePassEye& eye : eyes) {
         glBindTexture(GL_TEXTURE_2D, eye.texture);
@@ -482,8 +485,8 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     // The pattern is placed before the zoom and the pan move the quad.
     glLoadIdentity();
     auto draw = [this, &parts](const OnePassUnits& units) {
-        glScalef(Zoom, Zoom, Zoom);
-        glTranslatef(-PanX, PanY, 0.0f);
+        glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
+        glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
         units.DrawQuad(parts[0].quad);
     };
     if (tinted && DrawEyesMixed(parts)) {
@@ -524,13 +527,13 @@ bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart 
 
     const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, evenEye).slot];
     glBindTexture(GL_TEXTURE_2D, slot.texture.get());
-    ChooseFiltering(TexelForTexel(parts[evenEye].quad, even, Zoom, PanX, PanY, slot.textureWidth,
-                                  slot.textureHeight) &&
-                    TexelForTexel(parts[oddEye].quad, odd, Zoom, PanX, PanY, slot.textureWidth,
-                                  slot.textureHeight));
+    ChooseFiltering(TexelForTexel(parts[evenEye].quad, even, parts_->Zoom, parts_->PanX,
+                                  parts_->PanY, slot.textureWidth, slot.textureHeight) &&
+                    TexelForTexel(parts[oddEye].quad, odd, parts_->Zoom, parts_->PanX, parts_->PanY,
+                                  slot.textureWidth, slot.textureHeight));
     glLoadIdentity();
-    glScalef(Zoom, Zoom, Zoom);
-    glTranslatef(-PanX, PanY, 0.0f);
+    glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
+    glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
     const EyeProgramPass program(eyeProgram, even, odd,
                                  FindMethodPlan(view.StereoType)->pattern == StencilPattern::Rows);
     DrawQuad(parts[evenEye].quad, even, 1.0f, 1.0f);
@@ -656,11 +659,11 @@ bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
 
     glBindTexture(GL_TEXTURE_2D, state.Mixed.get());
     glEnable(GL_TEXTURE_2D);
-    ChooseFiltering(
-        TexelForTexel(q0, parts[0].rect, Zoom, PanX, PanY, slot.textureWidth, slot.textureHeight));
+    ChooseFiltering(TexelForTexel(q0, parts[0].rect, parts_->Zoom, parts_->PanX, parts_->PanY,
+                                  slot.textureWidth, slot.textureHeight));
     glLoadIdentity();
-    glScalef(Zoom, Zoom, Zoom);
-    glTranslatef(-PanX, PanY, 0.0f);
+    glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
+    glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     DrawQuad(q0, parts[0].rect, 1.0f, 1.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

@@ -48,7 +48,7 @@ void EmitQuad(int x0, int x1, int top, int bottom, const overlay::CellCoords& ce
 
 void StereoEngine::LoadArtwork() {
     OverlayState& state = parts_->overlay;
-    platform::ScopedWorkingDirectory directory(BaseDirectory);
+    platform::ScopedWorkingDirectory directory(parts_->BaseDirectory);
     // Read and checked as any PNG picture is, so that a broken or hostile gui.png (or a pipe
     // of that name) means no artwork rather than a hang. The library would choose PNG by the
     // name, and only the PNG decoder is let near the file.
@@ -133,7 +133,7 @@ void StereoEngine::DrawOverlay() {
     if (plan->Stencilled()) glEnable(GL_STENCIL_TEST);
 
     const unsigned rightSlot = view.Format == EnumFormat::Separated ? 1 : 0;
-    const float eyeAlpha = Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
+    const float eyeAlpha = parts_->Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
     for (unsigned eye = 0; eye < 2; ++eye) {
         const overlay::EyePlacement place = overlay::PlaceEye(view.StereoType, eye, W, H);
         if (!place.drawn) continue;

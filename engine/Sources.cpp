@@ -121,7 +121,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
     if (!parts_->GLInitialised) return false;
 
     {
-        platform::ScopedWorkingDirectory directory(BaseDirectory);
+        platform::ScopedWorkingDirectory directory(parts_->BaseDirectory);
         CloseSlot(index);
         if (IsNone(fileName)) return true;
 
@@ -133,7 +133,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
             return false;
         }
     }
-    if (PlayOnLoad) {
+    if (parts_->PlayOnLoad) {
         playback.SetPosition(0.0);
         playback.Play();
     }

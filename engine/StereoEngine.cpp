@@ -41,7 +41,11 @@ StereoEngine::~StereoEngine() {
 }
 
 void StereoEngine::SetBaseDirectory(const char* path) {
-    CopyFixed(BaseDirectory, path ? path : "");
+    CopyFixed(parts_->BaseDirectory, path ? path : "");
+}
+
+const char* StereoEngine::GetBaseDirectory() const {
+    return parts_->BaseDirectory;
 }
 
 void StereoEngine::SetQuadBufferAvailable(bool available) {
@@ -241,6 +245,54 @@ float StereoEngine::GetOffset() const {
     return parts_->view.Offset;
 }
 
+void StereoEngine::SetPanX(float x) {
+    parts_->PanX = x;
+}
+
+float StereoEngine::GetPanX() const {
+    return parts_->PanX;
+}
+
+void StereoEngine::SetPanY(float y) {
+    parts_->PanY = y;
+}
+
+float StereoEngine::GetPanY() const {
+    return parts_->PanY;
+}
+
+void StereoEngine::SetZoom(float zoom) {
+    parts_->Zoom = zoom;
+}
+
+float StereoEngine::GetZoom() const {
+    return parts_->Zoom;
+}
+
+void StereoEngine::SetKeepAspectRatio(bool keep) {
+    parts_->KeepAspectRatio = keep;
+}
+
+bool StereoEngine::GetKeepAspectRatio() const {
+    return parts_->KeepAspectRatio;
+}
+
+void StereoEngine::SetTransition(bool on) {
+    parts_->Transition = on;
+}
+
+bool StereoEngine::GetTransition() const {
+    return parts_->Transition;
+}
+
+void StereoEngine::SetPlayOnLoad(bool on) {
+    parts_->PlayOnLoad = on;
+}
+
+bool StereoEngine::GetPlayOnLoad() const {
+    return parts_->PlayOnLoad;
+}
+
 void StereoEngine::SetBaseColor(float r, float g, float b) {
     parts_->view.BaseColor = {r, g, b};
 }
@@ -330,7 +382,7 @@ void StereoEngine::Stop() {
     parts_->playback.Stop();
 }
 
-bool StereoEngine::IsPlaying(unsigned slot) {
+bool StereoEngine::IsPlaying(unsigned slot) const {
     return parts_->playback.IsPlaying(slot);
 }
 
@@ -338,6 +390,6 @@ void StereoEngine::SetPosition(double seconds) {
     parts_->playback.SetPosition(seconds);
 }
 
-double StereoEngine::GetPosition() {
+double StereoEngine::GetPosition() const {
     return parts_->playback.GetPosition();
 }

@@ -21,9 +21,9 @@
 // through results (OpenSource, GetOpenFailure) and ignores failures of the movies it drives.
 //
 // Slot and eye indices: 0 is the left eye, 1 the right; 2 or more names no slot (getters give
-// 0, 0.0, false or "", setters and actions do nothing). Setters store what they are given,
-// unchecked. SettingsTable.h lists every stored or switchable setting for front ends that
-// walk them.
+// 0, 0.0, false or "", setters and actions do nothing). Every setting is reached through its
+// Set and Get accessors, and setters store what they are given, unchecked. SettingsTable.h lists
+// every stored or switchable setting for front ends that walk them.
 #pragma once
 
 #include <cstddef>
@@ -47,19 +47,12 @@ struct MixedSource;
 class StereoEngine {
   public:
     StereoEngine();
-    virtual ~StereoEngine();
+    ~StereoEngine();
     StereoEngine(const StereoEngine&) = delete;
     StereoEngine& operator=(const StereoEngine&) = delete;
 
-    // Plain values without side effects: read and written directly or through the accessors.
-    char BaseDirectory[kMaxPath] = "";
-    float PanX = 0.0f, PanY = 0.0f;
-    float Zoom = 1.0f;
-    bool KeepAspectRatio = true;
-    bool Transition = false;
-    bool PlayOnLoad = true;
-
     void SetBaseDirectory(const char* path);
+    const char* GetBaseDirectory() const;
     void SetQuadBufferAvailable(bool available);
     bool GetQuadBufferAvailable() const;
 
@@ -112,18 +105,19 @@ class StereoEngine {
     bool GetSwap() const;
     void SetOffset(float offset);
     float GetOffset() const;
-    void SetPanX(float x) { PanX = x; }
-    float GetPanX() const { return PanX; }
-    void SetPanY(float y) { PanY = y; }
-    float GetPanY() const { return PanY; }
-    void SetZoom(float zoom) { Zoom = zoom; }
-    float GetZoom() const { return Zoom; }
-    void SetKeepAspectRatio(bool keep) { KeepAspectRatio = keep; }
-    bool GetKeepAspectRatio() const { return KeepAspectRatio; }
-    void SetTransition(bool on) { Transition = on; }
-    bool GetTransition() const { return Transition; }
-    void SetPlayOnLoad(bool on) { PlayOnLoad = on; }
-    bool GetPlayOnLoad() const { return PlayOnLoad; }
+    // Pan, zoom, aspect, fade and play-on-load are plain values without side effects.
+    void SetPanX(float x);
+    float GetPanX() const;
+    void SetPanY(float y);
+    float GetPanY() const;
+    void SetZoom(float zoom);
+    float GetZoom() const;
+    void SetKeepAspectRatio(bool keep);
+    bool GetKeepAspectRatio() const;
+    void SetTransition(bool on);
+    bool GetTransition() const;
+    void SetPlayOnLoad(bool on);
+    bool GetPlayOnLoad() const;
     void SetBaseColor(float r, float g, float b);
     void GetBaseColor(float& r, float& g, float& b) const;
     void SetStatistics(bool on);
@@ -150,9 +144,9 @@ class StereoEngine {
     void Play();
     void Pause();
     void Stop();
-    bool IsPlaying(unsigned slot);
+    bool IsPlaying(unsigned slot) const;
     void SetPosition(double seconds);
-    double GetPosition();
+    double GetPosition() const;
 
     // Mouse on the play control (client pixels, y downwards)
     void MouseMove(int x, int y, bool leftButtonDown);

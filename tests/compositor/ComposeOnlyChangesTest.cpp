@@ -71,7 +71,7 @@ TEST_F(ComposeOnlyChanges, EveryChangeComposesOnceAndTheKeptFrameIsCurrent) {
          [](StereoEngine& e) { e.SetStereoType(ToInt(EnumStereoType::HorizontallySplitted)); }},
         {"swap", [](StereoEngine& e) { e.SetSwap(true); }},
         {"offset", [](StereoEngine& e) { e.SetOffset(0.1f); }},
-        {"pan", [](StereoEngine& e) { e.PanX = 0.2f; }},
+        {"pan", [](StereoEngine& e) { e.SetPanX(0.2f); }},
         {"zoom", [](StereoEngine& e) { e.SetZoom(1.5f); }},
         {"proportions", [](StereoEngine& e) { e.SetKeepAspectRatio(false); }},
         {"base colour", [](StereoEngine& e) { e.SetBaseColor(0.5f, 0.1f, 0.1f); }},

@@ -61,8 +61,9 @@ TEST_F(Control, ANewControlHasTheEnginesDefaults) {
     EXPECT_FALSE(Dirty());
     EXPECT_EQ(sink.needsResize, 0);
     // The module's own folder is the engine's base.
-    EXPECT_NE(plain().Engine().BaseDirectory[0], '\0');
-    EXPECT_EQ(plain().Engine().BaseDirectory[std::strlen(plain().Engine().BaseDirectory) - 1], '/');
+    const char* base = plain().Engine().GetBaseDirectory();
+    EXPECT_NE(base[0], '\0');
+    EXPECT_EQ(base[std::strlen(base) - 1], '/');
 }
 
 struct PropertyCase {

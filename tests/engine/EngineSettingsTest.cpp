@@ -29,7 +29,7 @@ TEST(EngineDefaults, NewEngineHasTheDocumentedSettings) {
     EXPECT_EQ(engine.GetStatisticsFontHeight(), 16);
     EXPECT_STREQ(engine.GetFileName(0), "none");
     EXPECT_STREQ(engine.GetFileName(1), "none");
-    EXPECT_STREQ(engine.BaseDirectory, "");
+    EXPECT_STREQ(engine.GetBaseDirectory(), "");
     EXPECT_FLOAT_EQ(Inspect(engine).GetFramesPerSecond(), 60.0f);
     EXPECT_EQ(Inspect(engine).GetKnobPosition(), -1000);
     EXPECT_FALSE(Inspect(engine).IsGLInitialised());
