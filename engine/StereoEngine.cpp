@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/EyeProgramGL.h"
 #include "engine/FixedString.h"
@@ -78,7 +79,7 @@ void StereoEngine::InitGL() {
     parts_->compositor.MixAllowed =
         GLRendererIsSoftware(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    LoadArtwork();
+    EngineOps(*this).LoadArtwork();
 
     // OpenSource overwrites the slot's name, so reopen from copies.
     for (unsigned i = 0; i < 2; ++i) {
