@@ -97,13 +97,13 @@ HRESULT SourceDuration(CDuovueCtrl& c, VARIANT& out) {
 }
 HRESULT ClientWidth(CDuovueCtrl& c, VARIANT& out) {
     std::uint32_t w = c.Engine().GetSourceWidth(0);
-    if (c.Engine().GetFormat() == HorizontallyCombined) w /= 2;
+    if (c.Engine().GetFormat() == EnumFormat::HorizontallyCombined) w /= 2;
     out = MakeI4(static_cast<std::int32_t>(w));
     return S_OK;
 }
 HRESULT ClientHeight(CDuovueCtrl& c, VARIANT& out) {
     std::uint32_t h = c.Engine().GetSourceHeight(0);
-    if (c.Engine().GetFormat() == VerticallyCombined) h /= 2;
+    if (c.Engine().GetFormat() == EnumFormat::VerticallyCombined) h /= 2;
     out = MakeI4(static_cast<std::int32_t>(h));
     return S_OK;
 }

@@ -425,11 +425,12 @@ class ControlWindow final : public InPlaceWindow {
         canvas_->DrawNow();
     }
     void ShowAboutBox() override {
-        desktop::ShowDialogTemplate(canvas_,
-                                    commands::CurrentResources::Module()
-                                        .FindDialog(commands::kControlAboutDialog)
-                                        .value_or(commands::DialogTemplate{}),
-                                    std::string(control_.Engine().BaseDirectory) + "duovue.png");
+        desktop::ShowDialogTemplate(
+            canvas_,
+            commands::CurrentResources::Module()
+                .FindDialog(commands::kControlAboutDialog)
+                .value_or(commands::DialogTemplate{}),
+            std::string(control_.Engine().GetBaseDirectory()) + "duovue.png");
     }
 
   private:

@@ -95,14 +95,14 @@ bool CDuovueCtrl::OpenFile(unsigned slot, const char* fileName) {
 bool CDuovueCtrl::OpenSetting(const char* fileName) {
     if (!fileName) return false;
     ContextScope scope(*this);
-    bool read = ReadSettingFile(*engine_, engine_->BaseDirectory, fileName) != 0;
+    bool read = ReadSettingFile(*engine_, engine_->GetBaseDirectory(), fileName) != 0;
     if (read) FireNeedsResize();
     return read;
 }
 
 bool CDuovueCtrl::SaveSetting(const char* fileName) {
     if (!fileName) return false;
-    return WriteSettingFile(*engine_, engine_->BaseDirectory, fileName) != 0;
+    return WriteSettingFile(*engine_, engine_->GetBaseDirectory(), fileName) != 0;
 }
 
 duvu::FontDescription CDuovueCtrl::DefaultFont() const {

@@ -14,27 +14,28 @@ DuvuMemberDesc Constant(const char* name, std::int32_t value) {
 
 // Hosts address the members by these names, spelled as they have always been.
 const DuvuMemberDesc kFormats[] = {
-    Constant("Separated", Separated),
-    Constant("HorizontallyCombined", HorizontallyCombined),
-    Constant("HorizontallyCombinedAndCompressed", HorizontallyCombinedAndCompressed),
-    Constant("VerticallyCombined", VerticallyCombined),
-    Constant("VerticallyCombinedAndCompressed", VerticallyCombinedAndCompressed),
+    Constant("Separated", ToInt(EnumFormat::Separated)),
+    Constant("HorizontallyCombined", ToInt(EnumFormat::HorizontallyCombined)),
+    Constant("HorizontallyCombinedAndCompressed",
+             ToInt(EnumFormat::HorizontallyCombinedAndCompressed)),
+    Constant("VerticallyCombined", ToInt(EnumFormat::VerticallyCombined)),
+    Constant("VerticallyCombinedAndCompressed", ToInt(EnumFormat::VerticallyCombinedAndCompressed)),
 };
 const DuvuMemberDesc kStereoTypes[] = {
-    Constant("LeftOnly", LeftOnly),
-    Constant("RightOnly", RightOnly),
-    Constant("Anagryph", Anagryph),
-    Constant("HorizontallySplitted", HorizontallySplitted),
-    Constant("VerticallySplitted", VerticallySplitted),
-    Constant("HorizontallyInterLeaved", HorizontallyInterLeaved),
-    Constant("VerticallyInterLeaved", VerticallyInterLeaved),
-    Constant("Sharp3D", Sharp3D),
-    Constant("QuadBuffer", QuadBuffer),
+    Constant("LeftOnly", ToInt(EnumStereoType::LeftOnly)),
+    Constant("RightOnly", ToInt(EnumStereoType::RightOnly)),
+    Constant("Anagryph", ToInt(EnumStereoType::Anagryph)),
+    Constant("HorizontallySplitted", ToInt(EnumStereoType::HorizontallySplitted)),
+    Constant("VerticallySplitted", ToInt(EnumStereoType::VerticallySplitted)),
+    Constant("HorizontallyInterLeaved", ToInt(EnumStereoType::HorizontallyInterLeaved)),
+    Constant("VerticallyInterLeaved", ToInt(EnumStereoType::VerticallyInterLeaved)),
+    Constant("Sharp3D", ToInt(EnumStereoType::Sharp3D)),
+    Constant("QuadBuffer", ToInt(EnumStereoType::QuadBuffer)),
 };
 const DuvuMemberDesc kPlayControls[] = {
-    Constant("Hide", Hide),
-    Constant("Auto", Auto),
-    Constant("Show", Show),
+    Constant("Hide", ToInt(EnumPlayControl::Hide)),
+    Constant("Auto", ToInt(EnumPlayControl::Auto)),
+    Constant("Show", ToInt(EnumPlayControl::Show)),
 };
 const DuvuMemberDesc kEvents[] = {
     {kNeedsResizeId, "NeedsResize", DUVU_MEMBER_METHOD, VT_DUVU_VOID, nullptr, 0, 0, nullptr, 0},

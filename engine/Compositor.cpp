@@ -7,6 +7,7 @@
 
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
+#include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/EyeProgramGL.h"
 #include "engine/EyeTextureRects.h"
@@ -91,7 +92,7 @@ struct EyeSource {
 
 EyeSource SourceOfEye(const ViewSettings& view, unsigned eye) {
     return {FindEyeTextureRect(view.Format, eye, view.Swap),
-            view.Format == Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u};
+            view.Format == EnumFormat::Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u};
 }
 
 // Counter-clockwise on screen, which back-face culling requires.
@@ -186,6 +187,7 @@ void ChooseFiltering(bool texelForTexel) {
 // composing so that the fingerprint holds the play control's fade and the frame rate as they
 // are drawn; neither is read by the eyes.
 bool StereoEngine::DrawFrame() {
+    EngineOps ops(*this);
     if (!parts_->GLInitialised) {
         // No upload will come: no streaming thread may wait for one.
         for (SourceSlot& slot : parts_->playback.slots) slot.frames.ReleaseWait();
@@ -195,30 +197,30 @@ bool StereoEngine::DrawFrame() {
     // first frame composed after one that was not (a picture just opened, a setting changed)
     // is not held back by it, and the frames after it are paced as before.
     const bool moviesOpen = parts_->playback.slots[0].movie || parts_->playback.slots[1].movie;
-    if (moviesOpen && UploadFrames()) ++parts_->generation;
-    PollMovies();
-    AdvanceClock();
-    const FrameFingerprint now = TakeFingerprint();
+    if (moviesOpen && ops.UploadFrames()) ++parts_->generation;
+    ops.PollMovies();
+    ops.AdvanceClock();
+    const FrameFingerprint now = ops.TakeFingerprint();
     // A fade draws each step over the one before, so no step may be left out.
-    const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
+    const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
     const bool same =
         parts_->shownValid && now == parts_->shown && !fading && !parts_->compositor.PatternDirty;
     const bool compose = !parts_->composeOnlyChanges || !same;
     if (compose) {
-        ComposeFrame();
+        ops.ComposeFrame();
         parts_->shown = now;
         parts_->shownValid = true;
     }
-    RunDownFade();
-    if (!moviesOpen && !(compose && !parts_->lastFrameComposed)) UploadFrames();
+    ops.RunDownFade();
+    if (!moviesOpen && !(compose && !parts_->lastFrameComposed)) ops.UploadFrames();
     parts_->lastFrameComposed = compose;
     return compose;
 }
 
-void StereoEngine::ComposeFrame() {
+void EngineOps::ComposeFrame() {
     const MethodPlan* plan = FindMethodPlan(parts_->view.StereoType);
     const bool additive = plan != nullptr && plan->additive;
-    const bool fading = Transition && parts_->compositor.TransitionLevel > 0.0f;
+    const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
     // The eyes and the overlay draw with the method's blending and stencil test.
     ScopedGLState frame;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -239,7 +241,7 @@ void StereoEngine::Invalidate() {
     ++parts_->generation;
 }
 
-FrameFingerprint StereoEngine::TakeFingerprint() {
+FrameFingerprint EngineOps::TakeFingerprint() {
     const ViewSettings& view = parts_->view;
     const OverlayState& overlay = parts_->overlay;
     Playback& playback = parts_->playback;
@@ -253,16 +255,16 @@ FrameFingerprint StereoEngine::TakeFingerprint() {
     f.eyeColors[1] = view.EyeColors[1];
     f.baseColor = view.BaseColor;
     f.swap = view.Swap;
-    f.keepAspectRatio = KeepAspectRatio;
-    f.transition = Transition;
+    f.keepAspectRatio = parts_->KeepAspectRatio;
+    f.transition = parts_->Transition;
     f.offset = view.Offset;
-    f.panX = PanX;
-    f.panY = PanY;
-    f.zoom = Zoom;
-    if (Transition) f.transitionLevel = parts_->compositor.TransitionLevel;
+    f.panX = parts_->PanX;
+    f.panY = parts_->PanY;
+    f.zoom = parts_->Zoom;
+    if (parts_->Transition) f.transitionLevel = parts_->compositor.TransitionLevel;
 
-    const bool control =
-        overlay.PlayControl != Hide && (playback.HasMovie(0) || playback.HasMovie(1));
+    const bool control = overlay.PlayControl != EnumPlayControl::Hide &&
+                         (playback.HasMovie(0) || playback.HasMovie(1));
     if (!overlay.Statistics && !control) return f;
     f.statistics = overlay.Statistics;
     f.playControl = overlay.PlayControl;
@@ -281,7 +283,7 @@ FrameFingerprint StereoEngine::TakeFingerprint() {
     }
     // A control faded out to nothing shows neither the position nor the play state.
     if (control && f.controlAlpha > 0.0f) {
-        const double position = playback.GetPosition(), duration = GetSourceDuration(0);
+        const double position = playback.GetPosition(), duration = engine.GetSourceDuration(0);
         int width = 0;
         for (unsigned eye = 0; eye < 2; ++eye)
             width = std::max(width, overlay::PlaceEye(view.StereoType, eye, view.ViewportWidth,
@@ -306,16 +308,18 @@ FrameFingerprint StereoEngine::TakeFingerprint() {
     return f;
 }
 
-void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
+void EngineOps::ComposeEyes(const MethodPlan* plan, bool fading) {
     ViewSettings& view = parts_->view;
     Playback& playback = parts_->playback;
-    const FrameGeometry geometry = ComputeFrameGeometry(
-        {view, KeepAspectRatio, {ExtentOf(playback.slots[0]), ExtentOf(playback.slots[1])}});
+    const FrameGeometry geometry =
+        ComputeFrameGeometry({view,
+                              parts_->KeepAspectRatio,
+                              {ExtentOf(playback.slots[0]), ExtentOf(playback.slots[1])}});
 
     if (parts_->compositor.PatternDirty) BuildStencilPattern();
 
     const bool additive = plan != nullptr && plan->additive;
-    const float alpha = Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
+    const float alpha = parts_->Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
 
     glViewport(0, 0, view.ViewportWidth, view.ViewportHeight);
 
@@ -371,8 +375,8 @@ void StereoEngine::ComposeEyes(const MethodPlan* plan, bool fading) {
 
 // The method's own passes, each eye's quad clipped to the range from clipX0 to clipX1. Returns
 // whether any eye was drawn (or would have been, had the range left any of it).
-bool StereoEngine::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& geometry,
-                                      float alpha, float clipX0, float clipX1) {
+bool EngineOps::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& geometry,
+                                   float alpha, float clipX0, float clipX1) {
     const ViewSettings& view = parts_->view;
     const Playback& playback = parts_->playback;
     const bool additive = plan.additive;
@@ -394,13 +398,13 @@ bool StereoEngine::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometr
 
         ApplyRegion(eyePlan.region, view.ViewportWidth, view.ViewportHeight);
         ApplyBuffer(eyePlan.buffer);
-        ChooseFiltering(TexelForTexel(part.quad, part.rect, Zoom, PanX, PanY,
-                                      playback.slots[slot].textureWidth,
+        ChooseFiltering(TexelForTexel(part.quad, part.rect, parts_->Zoom, parts_->PanX,
+                                      parts_->PanY, playback.slots[slot].textureWidth,
                                       playback.slots[slot].textureHeight));
 
         glLoadIdentity();
-        glScalef(Zoom, Zoom, Zoom);
-        glTranslatef(-PanX, PanY, 0.0f);
+        glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
+        glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
 
         if (additive) {
             // The first eye's tinted picture goes over its area as it is, the other eye's
@@ -434,8 +438,8 @@ bool StereoEngine::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometr
 // both eyes cover and the bands that only one eye covers get the method's own passes. Pictures
 // of other proportions, and a fade (each eye's pass blends by its own alpha), keep to the
 // passes.
-bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry,
-                                        float alpha, bool fading) {
+bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry,
+                                     float alpha, bool fading) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
     const QuadBounds &left = geometry.quad[0], &right = geometry.quad[1];
@@ -472,8 +476,9 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     bool texelForTexel = true;
     for (unsigned eye = 0; eye < 2; ++eye) {
         const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, eye).slot];
-        texelForTexel = texelForTexel && TexelForTexel(parts[eye].quad, parts[eye].rect, Zoom, PanX,
-                                                       PanY, slot.textureWidth, slot.textureHeight);
+        texelForTexel = texelForTexel &&
+                        TexelForTexel(parts[eye].quad, parts[eye].rect, parts_->Zoom, parts_->PanX,
+                                      parts_->PanY, slot.textureWidth, slot.textureHeight);
     }
     for (const OnePassEye& eye : eyes) {
         glBindTexture(GL_TEXTURE_2D, eye.texture);
@@ -482,8 +487,8 @@ bool StereoEngine::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeome
     // The pattern is placed before the zoom and the pan move the quad.
     glLoadIdentity();
     auto draw = [this, &parts](const OnePassUnits& units) {
-        glScalef(Zoom, Zoom, Zoom);
-        glTranslatef(-PanX, PanY, 0.0f);
+        glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
+        glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
         units.DrawQuad(parts[0].quad);
     };
     if (tinted && DrawEyesMixed(parts)) {
@@ -506,7 +511,7 @@ const EyeProgram& EyeProgramOf(CompositorState& state) {
 
 // Rows or columns of two eyes in one texture, the halves of a combined picture, read once a
 // pixel: the program moves each odd pixel's coordinates from the one eye's half to the other's.
-bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]) {
+bool EngineOps::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
     if (!state.ProgramAllowed || onePass.mixesWithinPixel) return false;
@@ -524,13 +529,13 @@ bool StereoEngine::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart 
 
     const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, evenEye).slot];
     glBindTexture(GL_TEXTURE_2D, slot.texture.get());
-    ChooseFiltering(TexelForTexel(parts[evenEye].quad, even, Zoom, PanX, PanY, slot.textureWidth,
-                                  slot.textureHeight) &&
-                    TexelForTexel(parts[oddEye].quad, odd, Zoom, PanX, PanY, slot.textureWidth,
-                                  slot.textureHeight));
+    ChooseFiltering(TexelForTexel(parts[evenEye].quad, even, parts_->Zoom, parts_->PanX,
+                                  parts_->PanY, slot.textureWidth, slot.textureHeight) &&
+                    TexelForTexel(parts[oddEye].quad, odd, parts_->Zoom, parts_->PanX, parts_->PanY,
+                                  slot.textureWidth, slot.textureHeight));
     glLoadIdentity();
-    glScalef(Zoom, Zoom, Zoom);
-    glTranslatef(-PanX, PanY, 0.0f);
+    glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
+    glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
     const EyeProgramPass program(eyeProgram, even, odd,
                                  FindMethodPlan(view.StereoType)->pattern == StencilPattern::Rows);
     DrawQuad(parts[evenEye].quad, even, 1.0f, 1.0f);
@@ -548,12 +553,12 @@ void ReleaseMixedEyes(CompositorState& state) {
 bool MixedEyesWanted(const CompositorState& state, const ViewSettings& view) {
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return state.MixAllowed && state.OnePassAllowed && state.OnePass.tinted && plan != nullptr &&
-           view.Format != Separated && view.Offset == 0.0f &&
+           view.Format != EnumFormat::Separated && view.Offset == 0.0f &&
            PlanOnePass(*plan).kind == OnePassKind::Tinted && MixableTints(view.EyeColors);
 }
 
-void StereoEngine::LoadMixedEyes(const MixedSource& drawn, const MixedSource& other,
-                                 const MixedEyesLayout& layout, const unsigned (&slots)[2]) {
+void EngineOps::LoadMixedEyes(const MixedSource& drawn, const MixedSource& other,
+                              const MixedEyesLayout& layout, const unsigned (&slots)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
     MixEyes(drawn, other, layout, view.EyeColors, state.MixedTexels);
@@ -587,7 +592,7 @@ void StereoEngine::LoadMixedEyes(const MixedSource& drawn, const MixedSource& ot
 }
 
 // A movie frame of slot 0 just uploaded: mixed from its own pixels while they are at hand.
-void StereoEngine::MixFrameEyes(const unsigned char* pixels) {
+void EngineOps::MixFrameEyes(const unsigned char* pixels) {
     const ViewSettings& view = parts_->view;
     if (!MixedEyesWanted(parts_->compositor, view)) return;
     const SourceSlot& slot = parts_->playback.slots[0];
@@ -610,7 +615,7 @@ void StereoEngine::MixFrameEyes(const unsigned char* pixels) {
 // Mixed again from the textures themselves when the frame's texels, layout or colours are not
 // what it holds (a still picture, a paused movie whose method changed). Two movies are left to
 // the combiners: their frames come apart, and each would cost the other's read back.
-bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
+bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
     if (!state.MixAllowed || !MixableTints(view.EyeColors)) return false;
@@ -656,11 +661,11 @@ bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
 
     glBindTexture(GL_TEXTURE_2D, state.Mixed.get());
     glEnable(GL_TEXTURE_2D);
-    ChooseFiltering(
-        TexelForTexel(q0, parts[0].rect, Zoom, PanX, PanY, slot.textureWidth, slot.textureHeight));
+    ChooseFiltering(TexelForTexel(q0, parts[0].rect, parts_->Zoom, parts_->PanX, parts_->PanY,
+                                  slot.textureWidth, slot.textureHeight));
     glLoadIdentity();
-    glScalef(Zoom, Zoom, Zoom);
-    glTranslatef(-PanX, PanY, 0.0f);
+    glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
+    glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     DrawQuad(q0, parts[0].rect, 1.0f, 1.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -669,13 +674,13 @@ bool StereoEngine::DrawEyesMixed(const QuadPart (&parts)[2]) {
 }
 
 // Each movie handles at most one pending event a frame (a looping movie restarts at its end).
-void StereoEngine::PollMovies() {
+void EngineOps::PollMovies() {
     for (SourceSlot& slot : parts_->playback.slots)
         if (slot.movie) slot.movie->PollEvents();
 }
 
 // One reading of the clock a frame: the fades and the overlay's timing run on it.
-void StereoEngine::AdvanceClock() {
+void EngineOps::AdvanceClock() {
     CompositorState& frame = parts_->compositor;
     const std::uint32_t now = platform::MilliSeconds();
     frame.FrameElapsed =
@@ -683,7 +688,7 @@ void StereoEngine::AdvanceClock() {
     UpdateTiming(now);
 }
 
-void StereoEngine::RunDownFade() {
+void EngineOps::RunDownFade() {
     CompositorState& frame = parts_->compositor;
     if (frame.TransitionLevel > 0.0f) {
         frame.TransitionLevel -= kFadePerSecond * frame.FrameElapsed;
@@ -693,7 +698,7 @@ void StereoEngine::RunDownFade() {
     }
 }
 
-void StereoEngine::BuildStencilPattern() {
+void EngineOps::BuildStencilPattern() {
     ViewSettings& view = parts_->view;
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     const std::uint8_t* stipple = plan != nullptr ? StipplePattern(plan->pattern) : nullptr;

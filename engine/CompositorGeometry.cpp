@@ -26,8 +26,8 @@ FrameGeometry ComputeFrameGeometry(const GeometryInput& input) {
         v /= static_cast<float>(plan->ClientWidthFactor());
         v *= static_cast<float>(plan->ClientHeightFactor());
     }
-    if (input.view.Format == HorizontallyCombined) v *= 2.0f;
-    if (input.view.Format == VerticallyCombined) v *= 0.5f;
+    if (input.view.Format == EnumFormat::HorizontallyCombined) v *= 2.0f;
+    if (input.view.Format == EnumFormat::VerticallyCombined) v *= 0.5f;
     g.viewAspect = v;
 
     float aspectLeft = 1.0f, aspectRight = 1.0f;
@@ -35,7 +35,7 @@ FrameGeometry ComputeFrameGeometry(const GeometryInput& input) {
         aspectLeft = aspectRight = Ratio(first.sourceWidth, first.sourceHeight);
     // A combined picture holds both eyes, so slot 1 (possibly still describing an earlier
     // picture) must not shape the right eye.
-    if (input.view.Format == Separated && second.sourceWidth != 0)
+    if (input.view.Format == EnumFormat::Separated && second.sourceWidth != 0)
         aspectRight = Ratio(second.sourceWidth, second.sourceHeight);
 
     // Slot 0 alone decides, so that both eyes are fitted the same way.

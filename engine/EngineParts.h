@@ -16,6 +16,14 @@
 #include "engine/ViewSettings.h"
 
 struct StereoEngine::Parts {
+    // Plain values without side effects, read and written through the engine's accessors.
+    char BaseDirectory[kMaxPath] = "";
+    float PanX = 0.0f, PanY = 0.0f;
+    float Zoom = 1.0f;
+    bool KeepAspectRatio = true;
+    bool Transition = false;
+    bool PlayOnLoad = true;
+
     ViewSettings view;
     Playback playback;
     OverlayState overlay;

@@ -23,19 +23,21 @@ struct LayoutTag {
 // eye the picture's lower half, so a file with the left eye on top is taken with the eyes
 // swapped.
 constexpr LayoutTag kLayoutTags[] = {
-    {Source::Name, "sbs", HorizontallyCombined, false},
-    {Source::Name, "lr", HorizontallyCombined, false},
-    {Source::Name, "rl", HorizontallyCombined, true},
-    {Source::Name, "hsbs", HorizontallyCombinedAndCompressed, false},
-    {Source::Name, "half-sbs", HorizontallyCombinedAndCompressed, false},
-    {Source::Name, "tab", VerticallyCombined, true},
-    {Source::Name, "ou", VerticallyCombined, true},
-    {Source::Name, "htab", VerticallyCombinedAndCompressed, true},
-    {Source::Name, "half-ou", VerticallyCombinedAndCompressed, true},
-    {Source::Multiview, "side-by-side", HorizontallyCombined, false},
-    {Source::Multiview, "half-side-by-side", HorizontallyCombinedAndCompressed, false},
-    {Source::Multiview, "top-bottom", VerticallyCombined, true},
-    {Source::Multiview, "half-top-bottom", VerticallyCombinedAndCompressed, true},
+    {Source::Name, "sbs", ToInt(EnumFormat::HorizontallyCombined), false},
+    {Source::Name, "lr", ToInt(EnumFormat::HorizontallyCombined), false},
+    {Source::Name, "rl", ToInt(EnumFormat::HorizontallyCombined), true},
+    {Source::Name, "hsbs", ToInt(EnumFormat::HorizontallyCombinedAndCompressed), false},
+    {Source::Name, "half-sbs", ToInt(EnumFormat::HorizontallyCombinedAndCompressed), false},
+    {Source::Name, "tab", ToInt(EnumFormat::VerticallyCombined), true},
+    {Source::Name, "ou", ToInt(EnumFormat::VerticallyCombined), true},
+    {Source::Name, "htab", ToInt(EnumFormat::VerticallyCombinedAndCompressed), true},
+    {Source::Name, "half-ou", ToInt(EnumFormat::VerticallyCombinedAndCompressed), true},
+    {Source::Multiview, "side-by-side", ToInt(EnumFormat::HorizontallyCombined), false},
+    {Source::Multiview, "half-side-by-side", ToInt(EnumFormat::HorizontallyCombinedAndCompressed),
+     false},
+    {Source::Multiview, "top-bottom", ToInt(EnumFormat::VerticallyCombined), true},
+    {Source::Multiview, "half-top-bottom", ToInt(EnumFormat::VerticallyCombinedAndCompressed),
+     true},
 };
 
 bool IsWordCharacter(char c) {

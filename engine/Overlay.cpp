@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/DrawBuffers.h"
+#include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/ImageDecoder.h"
 #include "engine/ImageFile.h"
@@ -46,9 +47,9 @@ void EmitQuad(int x0, int x1, int top, int bottom, const overlay::CellCoords& ce
 
 }  // namespace
 
-void StereoEngine::LoadArtwork() {
+void EngineOps::LoadArtwork() {
     OverlayState& state = parts_->overlay;
-    platform::ScopedWorkingDirectory directory(BaseDirectory);
+    platform::ScopedWorkingDirectory directory(parts_->BaseDirectory);
     // Read and checked as any PNG picture is, so that a broken or hostile gui.png (or a pipe
     // of that name) means no artwork rather than a hang. The library would choose PNG by the
     // name, and only the PNG decoder is let near the file.
@@ -98,7 +99,7 @@ void StereoEngine::SetStatisticsFont(const char* face, int height) {
 }
 
 // `now` and FrameElapsed come from DrawFrame's one reading of the clock for this frame.
-void StereoEngine::UpdateTiming(std::uint32_t now) {
+void EngineOps::UpdateTiming(std::uint32_t now) {
     OverlayState& state = parts_->overlay;
     CompositorState& frame = parts_->compositor;
     if (frame.LastFrameTime != 0)
@@ -109,10 +110,10 @@ void StereoEngine::UpdateTiming(std::uint32_t now) {
         .Count(now, state.FrameRateInterval);
 }
 
-void StereoEngine::DrawOverlay() {
+void EngineOps::DrawOverlay() {
     OverlayState& state = parts_->overlay;
     ViewSettings& view = parts_->view;
-    if (!state.Statistics && state.PlayControl == Hide) return;
+    if (!state.Statistics && state.PlayControl == EnumPlayControl::Hide) return;
     const int W = view.ViewportWidth, H = view.ViewportHeight;
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     if (plan == nullptr) return;
@@ -132,8 +133,8 @@ void StereoEngine::DrawOverlay() {
     glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture.get());
     if (plan->Stencilled()) glEnable(GL_STENCIL_TEST);
 
-    const unsigned rightSlot = view.Format == Separated ? 1 : 0;
-    const float eyeAlpha = Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
+    const unsigned rightSlot = view.Format == EnumFormat::Separated ? 1 : 0;
+    const float eyeAlpha = parts_->Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
     for (unsigned eye = 0; eye < 2; ++eye) {
         const overlay::EyePlacement place = overlay::PlaceEye(view.StereoType, eye, W, H);
         if (!place.drawn) continue;
@@ -148,7 +149,7 @@ void StereoEngine::DrawOverlay() {
     }
 }
 
-void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
+void EngineOps::DrawStatistics(int x, int y, unsigned slot) {
     OverlayState& state = parts_->overlay;
     if (!state.Statistics || slot >= 2) return;
     ScopedGLState panel;
@@ -167,7 +168,7 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
 
     const SourceSlot& source = parts_->playback.slots[slot];
     overlay::StatisticsSnapshot snapshot;
-    ShowSettingsInPanel(*this, snapshot);
+    ShowSettingsInPanel(engine, snapshot);
     // The name's UTF-8 in the glyphs the lists hold.
     char shownName[kMaxPath];
     platform::ToFontCharacters(source.fileName, shownName, sizeof shownName);
@@ -180,8 +181,8 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
         double position = 0.0;
         if (SUCCEEDED(source.movie->GetPosition(&position))) snapshot.position = position;
     }
-    snapshot.duration = GetSourceDuration(slot);
-    snapshot.playing = IsPlaying(0);
+    snapshot.duration = engine.GetSourceDuration(slot);
+    snapshot.playing = engine.IsPlaying(0);
     snapshot.loadAudio = source.loadAudio;
 
     // A left-out line moves the ones after it up.
@@ -192,10 +193,12 @@ void StereoEngine::DrawStatistics(int x, int y, unsigned slot) {
             PrintLine(x, y, ++line, "%s", text);
 }
 
-void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
+void EngineOps::DrawPlayControl(int x, int y, int w, int h) {
     OverlayState& state = parts_->overlay;
     Playback& playback = parts_->playback;
-    if (state.PlayControl == Hide || (!playback.HasMovie(0) && !playback.HasMovie(1))) return;
+    if (state.PlayControl == EnumPlayControl::Hide ||
+        (!playback.HasMovie(0) && !playback.HasMovie(1)))
+        return;
     ScopedGLState control;
     control.PushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIST_BIT);
     control.PushMatrix(GL_MODELVIEW);
@@ -207,13 +210,13 @@ void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
 
-    const bool playing = IsPlaying(0);
-    const double duration = GetSourceDuration(0);
-    const double position = GetPosition();
+    const bool playing = engine.IsPlaying(0);
+    const double duration = engine.GetSourceDuration(0);
+    const double position = engine.GetPosition();
     const int top = h - overlay::kBandHeight;
     glBegin(GL_QUADS);
     for (const overlay::ControlQuad& quad : overlay::kControlQuads) {
-        float hover = quad.hover == overlay::NoHover ? 0.0f : state.HoverOffsets[quad.hover];
+        float hover = overlay::HoverOffsetOf(state.HoverOffsets, quad.hover);
         EmitQuad(quad.left.At(w), quad.right.At(w), top, h,
                  overlay::CellTexCoords(quad, playing, hover));
     }
@@ -221,7 +224,9 @@ void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     if (state.KnobPosition != overlay::kNoKnob) {
         const overlay::ControlQuad& knob = overlay::kKnobQuad;
         EmitQuad(state.KnobPosition + knob.left.At(w), state.KnobPosition + knob.right.At(w), top,
-                 h, overlay::CellTexCoords(knob, playing, state.HoverOffsets[knob.hover]));
+                 h,
+                 overlay::CellTexCoords(knob, playing,
+                                        overlay::HoverOffsetOf(state.HoverOffsets, knob.hover)));
     }
     glEnd();
 
@@ -233,7 +238,7 @@ void StereoEngine::DrawPlayControl(int x, int y, int w, int h) {
     PrintLine(w - 90, h - 11, 0, "%s", text);
 }
 
-void StereoEngine::PrintLine(int x, int y, int line, const char* format, ...) {
+void EngineOps::PrintLine(int x, int y, int line, const char* format, ...) {
     OverlayState& state = parts_->overlay;
     char text[kMaxTextLine];
     va_list args;

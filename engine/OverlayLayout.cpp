@@ -22,14 +22,14 @@ bool InBand(int y, int h) {
 
 const ControlQuad kControlQuads[6] = {
     // left edge       right edge     column  playing  row  columns  hover
-    {{0, 0}, {32, 0}, 0, 1, 0, 1, PlayHover},    // play / pause
-    {{32, 0}, {64, 0}, 2, 2, 0, 1, StopHover},   // stop
-    {{64, 0}, {96, 0}, 4, 4, 0, 1, NoHover},     // slider left end
-    {{96, 0}, {-128, 1}, 5, 5, 0, 1, NoHover},   // track, stretched
-    {{-128, 1}, {-96, 1}, 6, 6, 0, 1, NoHover},  // slider right end
-    {{-96, 1}, {0, 1}, 4, 4, 1, 3, NoHover},     // time background
+    {{0, 0}, {32, 0}, 0, 1, 0, 1, HoverTarget::Play},      // play / pause
+    {{32, 0}, {64, 0}, 2, 2, 0, 1, HoverTarget::Stop},     // stop
+    {{64, 0}, {96, 0}, 4, 4, 0, 1, HoverTarget::None},     // slider left end
+    {{96, 0}, {-128, 1}, 5, 5, 0, 1, HoverTarget::None},   // track, stretched
+    {{-128, 1}, {-96, 1}, 6, 6, 0, 1, HoverTarget::None},  // slider right end
+    {{-96, 1}, {0, 1}, 4, 4, 1, 3, HoverTarget::None},     // time background
 };
-const ControlQuad kKnobQuad = {{0, 0}, {32, 0}, 3, 3, 0, 1, KnobHover};
+const ControlQuad kKnobQuad = {{0, 0}, {32, 0}, 3, 3, 0, 1, HoverTarget::Knob};
 
 EyeArea MapToEyeArea(std::int32_t stereoType, int windowWidth, int windowHeight, int x, int y) {
     EyeArea area{x, y, windowWidth, windowHeight};
@@ -49,11 +49,11 @@ PointerEffect PointAt(int x, int y, int w, int h, int knobPosition, bool buttonD
     PointerEffect effect;
     if (!InBand(y, h)) return effect;
     if (x >= 0 && x < kButtonWidth)
-        effect.hover[PlayHover] = buttonDown ? kPressed : kHover;
+        effect.hover[HoverIndex(HoverTarget::Play)] = buttonDown ? kPressed : kHover;
     else if (x >= kButtonWidth && x < 2 * kButtonWidth)
-        effect.hover[StopHover] = buttonDown ? kPressed : kHover;
+        effect.hover[HoverIndex(HoverTarget::Stop)] = buttonDown ? kPressed : kHover;
     else if (x >= knobPosition && x < knobPosition + kButtonWidth)
-        effect.hover[KnobHover] = kHover;
+        effect.hover[HoverIndex(HoverTarget::Knob)] = kHover;
     if (buttonDown && x >= kSeekStart && x < w - kSeekEndMargin) {
         effect.seeks = true;
         const int travel = w - kSliderMargins, offset = x - (kSeekStart + kKnobCentre);

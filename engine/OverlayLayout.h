@@ -12,7 +12,16 @@ constexpr int kTimeTextSize = 256;
 
 // Artwork row offsets of a button or the knob: normal, hover, pressed.
 constexpr float kNormal = 0.0f, kHover = 0.25f, kPressed = 0.5f;
-enum HoverTarget { PlayHover = 0, StopHover = 1, KnobHover = 2, NoHover = -1 };
+// What a quad of the control lights up under the pointer, and its place in the hover arrays
+// (PointerEffect::hover, the overlay's offsets); None for the quads that never light up.
+enum class HoverTarget : int { Play = 0, Stop = 1, Knob = 2, None = -1 };
+constexpr int HoverIndex(HoverTarget target) {
+    return static_cast<int>(target);
+}
+// The target's row offset among play, stop and knob offsets; kNormal for None.
+constexpr float HoverOffsetOf(const float (&offsets)[3], HoverTarget target) {
+    return target == HoverTarget::None ? kNormal : offsets[HoverIndex(target)];
+}
 
 // One eye's part of the window and the pointer inside it.
 struct EyeArea {

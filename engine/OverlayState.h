@@ -18,7 +18,7 @@ struct OverlayState {
     char StatisticsFontFace[kMaxFaceName] = "Courier";
     int StatisticsFontHeight = 16;
     Color StatisticsColor = {1.0f, 1.0f, 1.0f};
-    std::int32_t PlayControl = Auto;
+    std::int32_t PlayControl = ToInt(EnumPlayControl::Auto);
 
     float FrameRateInterval = 0.5f;
     std::uint32_t FrameRateWindowStart = 0;

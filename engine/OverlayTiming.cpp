@@ -12,7 +12,7 @@ float FadePlayControl(float alpha, bool pointerOverControl, double elapsedSecond
 }
 
 float DrawnControlAlpha(std::int32_t playControl, float fadeAlpha) {
-    return playControl == Show ? 1.0f : fadeAlpha;
+    return playControl == EnumPlayControl::Show ? 1.0f : fadeAlpha;
 }
 
 void FrameRateWindow::Count(std::uint32_t now, float intervalSeconds) {

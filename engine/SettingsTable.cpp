@@ -11,32 +11,32 @@
 namespace {
 
 constexpr SettingKeyword kFormats[] = {
-    {"separated", Separated},
-    {"horizontal", HorizontallyCombined},
-    {"horizontalComp", HorizontallyCombinedAndCompressed},
-    {"vertical", VerticallyCombined},
-    {"verticalComp", VerticallyCombinedAndCompressed},
+    {"separated", ToInt(EnumFormat::Separated)},
+    {"horizontal", ToInt(EnumFormat::HorizontallyCombined)},
+    {"horizontalComp", ToInt(EnumFormat::HorizontallyCombinedAndCompressed)},
+    {"vertical", ToInt(EnumFormat::VerticallyCombined)},
+    {"verticalComp", ToInt(EnumFormat::VerticallyCombinedAndCompressed)},
 };
 static_assert(std::size(kFormats) == kFormatCount);
 
 // "horizontal" and "vertical" mean other values here than for the format: the element decides.
 constexpr SettingKeyword kStereoTypes[] = {
-    {"left", LeftOnly},
-    {"right", RightOnly},
-    {"anagryph", Anagryph},
-    {"horizontal", HorizontallySplitted},
-    {"vertical", VerticallySplitted},
-    {"horizontalInterleaved", HorizontallyInterLeaved},
-    {"verticalInterleaved", VerticallyInterLeaved},
-    {"sharp3D", Sharp3D},
-    {"quadBuffer", QuadBuffer},
+    {"left", ToInt(EnumStereoType::LeftOnly)},
+    {"right", ToInt(EnumStereoType::RightOnly)},
+    {"anagryph", ToInt(EnumStereoType::Anagryph)},
+    {"horizontal", ToInt(EnumStereoType::HorizontallySplitted)},
+    {"vertical", ToInt(EnumStereoType::VerticallySplitted)},
+    {"horizontalInterleaved", ToInt(EnumStereoType::HorizontallyInterLeaved)},
+    {"verticalInterleaved", ToInt(EnumStereoType::VerticallyInterLeaved)},
+    {"sharp3D", ToInt(EnumStereoType::Sharp3D)},
+    {"quadBuffer", ToInt(EnumStereoType::QuadBuffer)},
 };
 static_assert(std::size(kStereoTypes) == kStereoTypeCount);
 
 constexpr SettingKeyword kPlayControls[] = {
-    {"hide", Hide},
-    {"auto", Auto},
-    {"show", Show},
+    {"hide", ToInt(EnumPlayControl::Hide)},
+    {"auto", ToInt(EnumPlayControl::Auto)},
+    {"show", ToInt(EnumPlayControl::Show)},
 };
 static_assert(std::size(kPlayControls) == kPlayControlCount);
 

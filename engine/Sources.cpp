@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/ExifOrientation.h"
 #include "engine/FixedString.h"
@@ -81,7 +82,7 @@ double StereoEngine::GetSourceDuration(unsigned slot) const {
     return playback.slots[slot].movie->GetDuration();
 }
 
-void StereoEngine::CloseSlot(unsigned index) {
+void EngineOps::CloseSlot(unsigned index) {
     Playback& playback = parts_->playback;
     SourceSlot& slot = playback.slots[index];
     if (slot.movie) {
@@ -113,7 +114,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
         // Cut, the name could open another file: the slot is emptied instead.
         CopyFixed(slot.fileName, "none");
         slot.failure = SourceFailure::NameTooLong;
-        if (parts_->GLInitialised) CloseSlot(index);
+        if (parts_->GLInitialised) EngineOps(*this).CloseSlot(index);
         return false;
     }
     CopyFixed(slot.fileName, IsNone(fileName) ? "none" : fileName);
@@ -121,19 +122,20 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
     if (!parts_->GLInitialised) return false;
 
     {
-        platform::ScopedWorkingDirectory directory(BaseDirectory);
-        CloseSlot(index);
+        platform::ScopedWorkingDirectory directory(parts_->BaseDirectory);
+        EngineOps ops(*this);
+        ops.CloseSlot(index);
         if (IsNone(fileName)) return true;
 
         char name[kMaxPath];
         CopyFixed(name, slot.fileName);
-        if (LoadImageSource(index, name)) return true;
-        if (!OpenMovie(index, name)) {
+        if (ops.LoadImageSource(index, name)) return true;
+        if (!ops.OpenMovie(index, name)) {
             CopyFixed(slot.fileName, "none");
             return false;
         }
     }
-    if (PlayOnLoad) {
+    if (parts_->PlayOnLoad) {
         playback.SetPosition(0.0);
         playback.Play();
     }
@@ -141,7 +143,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
     return true;
 }
 
-bool StereoEngine::OpenMovie(unsigned index, const char* name) {
+bool EngineOps::OpenMovie(unsigned index, const char* name) {
     Playback& playback = parts_->playback;
     SourceSlot& slot = playback.slots[index];
     std::unique_ptr<MoviePlayback> movie = CreateMoviePlayback();
@@ -165,7 +167,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     if (LayoutFromMultiview(layout.mode.empty() ? nullptr : layout.mode.c_str(), layout.halfAspect,
                             layout.rightViewFirst, choice) ||
         LayoutFromName(name, choice))
-        TakeLayout(*this, choice);
+        TakeLayout(engine, choice);
     slot.movie = std::move(movie);
     slot.sourceWidth = static_cast<unsigned>(std::max(0, slot.movie->GetVideoWidth()));
     slot.sourceHeight = static_cast<unsigned>(std::max(0, slot.movie->GetVideoHeight()));
@@ -174,7 +176,7 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
     const unsigned frameHeight = static_cast<unsigned>(std::max(0, slot.movie->GetFrameHeight()));
     // Frames are tight RGBA rows (FrameCallbacks.h).
     slot.frames.SetFrameBytes(std::size_t(frameWidth) * kFrameBytesPerPixel * frameHeight);
-    slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, this, static_cast<int>(index));
+    slot.movie->SetFrameCallback(&StereoEngine::FrameCallback, &engine, static_cast<int>(index));
     slot.movie->SetFrameRelease(&StereoEngine::ReleaseFrameWait);
     slot.usedWidth = frameWidth;
     slot.usedHeight = frameHeight;
@@ -188,15 +190,15 @@ bool StereoEngine::OpenMovie(unsigned index, const char* name) {
 // rows as soon as it is packed. A stereo pair held as two pictures goes the same way, half by
 // half: the left half makes a texture with room for a right half of its own size beside it,
 // so neither is copied into a side-by-side picture first.
-struct StereoEngine::SlotUpload : PackedRowsObserver {
+struct EngineOps::SlotUpload : PackedRowsObserver {
     enum class Half { Whole, Left, Right };
-    StereoEngine& engine;
+    EngineOps& engine;
     unsigned index;
     Half half = Half::Whole;
     unsigned leftWidth = 0, leftHeight = 0, leftPictureWidth = 0, leftPictureHeight = 0;
     bool misfit = false;  // the right half is not the left's size: nothing of it was uploaded
 
-    SlotUpload(StereoEngine& e, unsigned i) : engine(e), index(i) {}
+    SlotUpload(EngineOps& e, unsigned i) : engine(e), index(i) {}
     void Begin(const DecodedImage& image) override {
         SourceSlot& slot = engine.parts_->playback.slots[index];
         if (half == Half::Right) {
@@ -226,7 +228,7 @@ struct StereoEngine::SlotUpload : PackedRowsObserver {
     }
 };
 
-bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
+bool EngineOps::LoadImageSource(unsigned index, const char* fileName) {
     Playback& playback = parts_->playback;
     char lower[kMaxPath];
     CopyFixed(lower, fileName);
@@ -235,11 +237,11 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
 
     const ImageTypeEntry* type = FindImageType(lower);
     if (type == nullptr) return false;
-    if (type->stereoPair) parts_->view.Format = HorizontallyCombined;
+    if (type->stereoPair) parts_->view.Format = ToInt(EnumFormat::HorizontallyCombined);
     // A tag in the name says more than the extension does; a camera file's own pictures say
     // more than either, and decide once decoded.
     LayoutChoice named;
-    if (LayoutFromName(fileName, named)) TakeLayout(*this, named);
+    if (LayoutFromName(fileName, named)) TakeLayout(engine, named);
 
     SlotUpload upload(*this, index);
     // The front end may have had the picture decoded while it set up its window and GL.
@@ -274,14 +276,14 @@ bool StereoEngine::LoadImageSource(unsigned index, const char* fileName) {
     return true;
 }
 
-bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsigned char>& bytes,
-                              SlotUpload& upload) {
+bool EngineOps::DecodeInto(const ImageTypeEntry& type, const std::vector<unsigned char>& bytes,
+                           SlotUpload& upload) {
     DecodedImage& image = parts_->decodeScratch;
     const unsigned char* data = bytes.data();
     if (type.multiPicture) {
         const PairStream streamed = StreamPair(data, bytes.size(), upload);
         if (streamed == PairStream::Streamed) {
-            parts_->view.Format = HorizontallyCombined;
+            parts_->view.Format = ToInt(EnumFormat::HorizontallyCombined);
             return true;
         }
         upload.half = SlotUpload::Half::Whole;
@@ -301,7 +303,9 @@ bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsi
         }
         if (result == MultiPictureResult::Failed) return false;
         // The file says what it holds: a pair side by side, or one flat picture.
-        parts_->view.Format = result == MultiPictureResult::Pair ? HorizontallyCombined : Separated;
+        parts_->view.Format = result == MultiPictureResult::Pair
+                                  ? ToInt(EnumFormat::HorizontallyCombined)
+                                  : ToInt(EnumFormat::Separated);
     } else if (type.ilType == IL_JPG && ReadExifOrientation(data, bytes.size()) != 1) {
         // Turned upright before any row can go to the texture.
         if (!DecodeUprightJpeg(data, bytes.size(), LargestTexture(), image)) return false;
@@ -315,8 +319,8 @@ bool StereoEngine::DecodeInto(const ImageTypeEntry& type, const std::vector<unsi
     return true;
 }
 
-StereoEngine::PairStream StereoEngine::StreamPair(const unsigned char* data, std::size_t size,
-                                                  SlotUpload& upload) {
+EngineOps::PairStream EngineOps::StreamPair(const unsigned char* data, std::size_t size,
+                                            SlotUpload& upload) {
     PictureRange first, second;
     if (!FindMpoPictures(data, size, first, second) ||
         ReadExifOrientation(data + first.offset, first.size) != 1 ||
@@ -339,8 +343,7 @@ StereoEngine::PairStream StereoEngine::StreamPair(const unsigned char* data, std
     return upload.misfit ? PairStream::NotStreamable : PairStream::Streamed;
 }
 
-void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
-                                       unsigned coveredHeight) {
+void EngineOps::CreateSourceTexture(unsigned index, unsigned coveredWidth, unsigned coveredHeight) {
     SourceSlot& slot = parts_->playback.slots[index];
     slot.texture.Delete();
     ++slot.texelsGeneration;
@@ -389,8 +392,8 @@ void StereoEngine::CreateSourceTexture(unsigned index, unsigned coveredWidth,
 
 // Band by band: a movie's texture is filled whole before its first frame, and one buffer the
 // size of a 4096-square texture would stay resident (64 MB) for the rest of the session.
-void StereoEngine::FillTexels(unsigned x, unsigned y, unsigned width, unsigned height,
-                              std::uint32_t fill) {
+void EngineOps::FillTexels(unsigned x, unsigned y, unsigned width, unsigned height,
+                           std::uint32_t fill) {
     if (width == 0 || height == 0) return;
     constexpr std::size_t kBandTexels = 256 * 1024;
     const unsigned bandRows =
@@ -417,7 +420,7 @@ void StereoEngine::ReleaseFrameWait(void* context, int index) {
 }
 
 // GUI thread, first step of every frame.
-bool StereoEngine::UploadFrames() {
+bool EngineOps::UploadFrames() {
     Playback& playback = parts_->playback;
     if (platform::Event::WaitEither(playback.slots[0].frames.ReadyToUseTexture,
                                     playback.slots[1].frames.ReadyToUseTexture, kUploadWaitMs) < 0)

@@ -19,7 +19,8 @@ struct StatisticsSnapshot {
     double speed = 1.0;
     bool playing = false, loop = true, forceSync = true, loadAudio = true;
     int volume = 0;
-    std::int32_t format = Separated, stereoType = LeftOnly;
+    std::int32_t format = ToInt(EnumFormat::Separated),
+                 stereoType = ToInt(EnumStereoType::LeftOnly);
     bool swap = false;
     float offset = 0.0f;
 };

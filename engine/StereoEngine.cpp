@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/EyeProgramGL.h"
 #include "engine/FixedString.h"
@@ -41,7 +42,11 @@ StereoEngine::~StereoEngine() {
 }
 
 void StereoEngine::SetBaseDirectory(const char* path) {
-    CopyFixed(BaseDirectory, path ? path : "");
+    CopyFixed(parts_->BaseDirectory, path ? path : "");
+}
+
+const char* StereoEngine::GetBaseDirectory() const {
+    return parts_->BaseDirectory;
 }
 
 void StereoEngine::SetQuadBufferAvailable(bool available) {
@@ -74,7 +79,7 @@ void StereoEngine::InitGL() {
     parts_->compositor.MixAllowed =
         GLRendererIsSoftware(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    LoadArtwork();
+    EngineOps(*this).LoadArtwork();
 
     // OpenSource overwrites the slot's name, so reopen from copies.
     for (unsigned i = 0; i < 2; ++i) {
@@ -153,7 +158,7 @@ void StereoEngine::Resize(int width, int height) {
 unsigned StereoEngine::GetClientWidth() const {
     const ViewSettings& view = parts_->view;
     unsigned width = parts_->playback.slots[0].sourceWidth;
-    if (view.Format == HorizontallyCombined) width >>= 1;
+    if (view.Format == EnumFormat::HorizontallyCombined) width >>= 1;
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return plan != nullptr ? width * plan->ClientWidthFactor() : width;
 }
@@ -161,7 +166,7 @@ unsigned StereoEngine::GetClientWidth() const {
 unsigned StereoEngine::GetClientHeight() const {
     const ViewSettings& view = parts_->view;
     unsigned height = parts_->playback.slots[0].sourceHeight;
-    if (view.Format == VerticallyCombined) height >>= 1;
+    if (view.Format == EnumFormat::VerticallyCombined) height >>= 1;
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return plan != nullptr ? height * plan->ClientHeightFactor() : height;
 }
@@ -176,8 +181,9 @@ std::int32_t StereoEngine::GetFormat() const {
 
 void StereoEngine::CycleFormat() {
     static constexpr std::int32_t next[kFormatCount] = {
-        HorizontallyCombined, HorizontallyCombinedAndCompressed, VerticallyCombined,
-        VerticallyCombinedAndCompressed, Separated};
+        ToInt(EnumFormat::HorizontallyCombined),
+        ToInt(EnumFormat::HorizontallyCombinedAndCompressed), ToInt(EnumFormat::VerticallyCombined),
+        ToInt(EnumFormat::VerticallyCombinedAndCompressed), ToInt(EnumFormat::Separated)};
     const std::int32_t format = GetFormat();
     if (format < 0 || format >= kFormatCount) return;
     SetFormat(next[format]);
@@ -193,19 +199,21 @@ std::int32_t StereoEngine::GetStereoType() const {
 }
 
 void StereoEngine::CycleStereoType() {
-    static constexpr std::int32_t next[kStereoTypeCount] = {RightOnly,
-                                                            Anagryph,
-                                                            HorizontallySplitted,
-                                                            VerticallySplitted,
-                                                            HorizontallyInterLeaved,
-                                                            VerticallyInterLeaved,
-                                                            Sharp3D,
-                                                            QuadBuffer,
-                                                            LeftOnly};
+    static constexpr std::int32_t next[kStereoTypeCount] = {
+        ToInt(EnumStereoType::RightOnly),
+        ToInt(EnumStereoType::Anagryph),
+        ToInt(EnumStereoType::HorizontallySplitted),
+        ToInt(EnumStereoType::VerticallySplitted),
+        ToInt(EnumStereoType::HorizontallyInterLeaved),
+        ToInt(EnumStereoType::VerticallyInterLeaved),
+        ToInt(EnumStereoType::Sharp3D),
+        ToInt(EnumStereoType::QuadBuffer),
+        ToInt(EnumStereoType::LeftOnly)};
     const std::int32_t current = GetStereoType();
     if (current < 0 || current >= kStereoTypeCount) return;
     std::int32_t type = next[current];
-    if (type == QuadBuffer && !GetQuadBufferAvailable()) type = LeftOnly;
+    if (type == EnumStereoType::QuadBuffer && !GetQuadBufferAvailable())
+        type = ToInt(EnumStereoType::LeftOnly);
     SetStereoType(type);
 }
 
@@ -236,6 +244,54 @@ void StereoEngine::SetOffset(float offset) {
 
 float StereoEngine::GetOffset() const {
     return parts_->view.Offset;
+}
+
+void StereoEngine::SetPanX(float x) {
+    parts_->PanX = x;
+}
+
+float StereoEngine::GetPanX() const {
+    return parts_->PanX;
+}
+
+void StereoEngine::SetPanY(float y) {
+    parts_->PanY = y;
+}
+
+float StereoEngine::GetPanY() const {
+    return parts_->PanY;
+}
+
+void StereoEngine::SetZoom(float zoom) {
+    parts_->Zoom = zoom;
+}
+
+float StereoEngine::GetZoom() const {
+    return parts_->Zoom;
+}
+
+void StereoEngine::SetKeepAspectRatio(bool keep) {
+    parts_->KeepAspectRatio = keep;
+}
+
+bool StereoEngine::GetKeepAspectRatio() const {
+    return parts_->KeepAspectRatio;
+}
+
+void StereoEngine::SetTransition(bool on) {
+    parts_->Transition = on;
+}
+
+bool StereoEngine::GetTransition() const {
+    return parts_->Transition;
+}
+
+void StereoEngine::SetPlayOnLoad(bool on) {
+    parts_->PlayOnLoad = on;
+}
+
+bool StereoEngine::GetPlayOnLoad() const {
+    return parts_->PlayOnLoad;
 }
 
 void StereoEngine::SetBaseColor(float r, float g, float b) {
@@ -327,7 +383,7 @@ void StereoEngine::Stop() {
     parts_->playback.Stop();
 }
 
-bool StereoEngine::IsPlaying(unsigned slot) {
+bool StereoEngine::IsPlaying(unsigned slot) const {
     return parts_->playback.IsPlaying(slot);
 }
 
@@ -335,6 +391,6 @@ void StereoEngine::SetPosition(double seconds) {
     parts_->playback.SetPosition(seconds);
 }
 
-double StereoEngine::GetPosition() {
+double StereoEngine::GetPosition() const {
     return parts_->playback.GetPosition();
 }

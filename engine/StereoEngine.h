@@ -21,45 +21,29 @@
 // through results (OpenSource, GetOpenFailure) and ignores failures of the movies it drives.
 //
 // Slot and eye indices: 0 is the left eye, 1 the right; 2 or more names no slot (getters give
-// 0, 0.0, false or "", setters and actions do nothing). Setters store what they are given,
-// unchecked. SettingsTable.h lists every stored or switchable setting for front ends that
-// walk them.
+// 0, 0.0, false or "", setters and actions do nothing). Every setting is reached through its
+// Set and Get accessors, and setters store what they are given, unchecked. SettingsTable.h lists
+// every stored or switchable setting for front ends that walk them.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/SourceFailure.h"
 #include "engine/Types.h"
 
 class EngineInspection;  // the tests' view of the engine's inner state
-struct FrameFingerprint;
-struct FrameGeometry;
-struct OnePassPlan;
-struct QuadPart;
-struct ImageTypeEntry;
-struct MethodPlan;
-struct MixedEyesLayout;
-struct MixedSource;
+class EngineOps;         // the engine's private operations (EngineOps.h)
 
 class StereoEngine {
   public:
     StereoEngine();
-    virtual ~StereoEngine();
+    ~StereoEngine();
     StereoEngine(const StereoEngine&) = delete;
     StereoEngine& operator=(const StereoEngine&) = delete;
 
-    // Plain values without side effects: read and written directly or through the accessors.
-    char BaseDirectory[kMaxPath] = "";
-    float PanX = 0.0f, PanY = 0.0f;
-    float Zoom = 1.0f;
-    bool KeepAspectRatio = true;
-    bool Transition = false;
-    bool PlayOnLoad = true;
-
     void SetBaseDirectory(const char* path);
+    const char* GetBaseDirectory() const;
     void SetQuadBufferAvailable(bool available);
     bool GetQuadBufferAvailable() const;
 
@@ -112,18 +96,19 @@ class StereoEngine {
     bool GetSwap() const;
     void SetOffset(float offset);
     float GetOffset() const;
-    void SetPanX(float x) { PanX = x; }
-    float GetPanX() const { return PanX; }
-    void SetPanY(float y) { PanY = y; }
-    float GetPanY() const { return PanY; }
-    void SetZoom(float zoom) { Zoom = zoom; }
-    float GetZoom() const { return Zoom; }
-    void SetKeepAspectRatio(bool keep) { KeepAspectRatio = keep; }
-    bool GetKeepAspectRatio() const { return KeepAspectRatio; }
-    void SetTransition(bool on) { Transition = on; }
-    bool GetTransition() const { return Transition; }
-    void SetPlayOnLoad(bool on) { PlayOnLoad = on; }
-    bool GetPlayOnLoad() const { return PlayOnLoad; }
+    // Pan, zoom, aspect, fade and play-on-load are plain values without side effects.
+    void SetPanX(float x);
+    float GetPanX() const;
+    void SetPanY(float y);
+    float GetPanY() const;
+    void SetZoom(float zoom);
+    float GetZoom() const;
+    void SetKeepAspectRatio(bool keep);
+    bool GetKeepAspectRatio() const;
+    void SetTransition(bool on);
+    bool GetTransition() const;
+    void SetPlayOnLoad(bool on);
+    bool GetPlayOnLoad() const;
     void SetBaseColor(float r, float g, float b);
     void GetBaseColor(float& r, float& g, float& b) const;
     void SetStatistics(bool on);
@@ -150,9 +135,9 @@ class StereoEngine {
     void Play();
     void Pause();
     void Stop();
-    bool IsPlaying(unsigned slot);
+    bool IsPlaying(unsigned slot) const;
     void SetPosition(double seconds);
-    double GetPosition();
+    double GetPosition() const;
 
     // Mouse on the play control (client pixels, y downwards)
     void MouseMove(int x, int y, bool leftButtonDown);
@@ -160,53 +145,7 @@ class StereoEngine {
 
   private:
     friend class EngineInspection;
+    friend class EngineOps;
     struct Parts;  // EngineParts.h
-
-    // Sources.cpp
-    bool LoadImageSource(unsigned slot, const char* fileName);
-    bool OpenMovie(unsigned slot, const char* fileName);
-    struct SlotUpload;
-    // Decodes a picture file's bytes and hands its rows to `upload`.
-    bool DecodeInto(const ImageTypeEntry& type, const std::vector<unsigned char>& bytes,
-                    SlotUpload& upload);
-    // A multi-picture pair straight into the texture, half by half. NotStreamable when it must
-    // be composed first (pictures to turn, or of different sizes, or no pair at all).
-    enum class PairStream { Streamed, NotStreamable, FirstOverran, SecondFailed };
-    PairStream StreamPair(const unsigned char* data, std::size_t size, SlotUpload& upload);
-    // Makes the slot's texture; coveredWidth x coveredHeight texels from the corner are left for
-    // the caller's picture, everything else takes the base colour.
-    void CreateSourceTexture(unsigned slot, unsigned coveredWidth = 0, unsigned coveredHeight = 0);
-    // Into the bound texture: the rectangle, in the colour packed as the bytes R, G, B, A.
-    void FillTexels(unsigned x, unsigned y, unsigned width, unsigned height, std::uint32_t fill);
-    void CloseSlot(unsigned slot);
-    bool UploadFrames();  // true when a frame went into a texture
-
-    // Compositor.cpp: the steps of DrawFrame
-    void ComposeEyes(const MethodPlan* plan, bool fading);
-    bool DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& geometry, float alpha,
-                            float clipX0, float clipX1);
-    bool ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry& geometry, float alpha,
-                              bool fading);
-    bool DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]);
-    bool DrawEyesMixed(const QuadPart (&parts)[2]);
-    void MixFrameEyes(const unsigned char* pixels);
-    void LoadMixedEyes(const MixedSource& drawn, const MixedSource& other,
-                       const MixedEyesLayout& layout, const unsigned (&slots)[2]);
-    void ComposeFrame();
-    FrameFingerprint TakeFingerprint();
-    void PollMovies();
-    void AdvanceClock();
-    void RunDownFade();
-    void BuildStencilPattern();
-
-    // Overlay.cpp
-    void LoadArtwork();
-    void UpdateTiming(std::uint32_t now);
-    void DrawOverlay();
-    void DrawStatistics(int x, int y, unsigned slot);
-    void DrawPlayControl(int x, int y, int width, int height);
-    void PrintLine(int x, int y, int line, const char* format, ...)
-        __attribute__((format(printf, 5, 6)));
-
     std::unique_ptr<Parts> parts_;
 };

@@ -1,10 +1,11 @@
 // The engine's enumerations. They are stored as 32-bit integers and not validated: front ends
-// and file readers pass only the listed values, and only those have defined drawing.
+// and file readers pass only the listed values, and only those have defined drawing. The
+// numbers are the control's, its setting files' and its options files': they never change.
 #pragma once
 
 #include <cstdint>
 
-enum EnumFormat : std::int32_t {
+enum class EnumFormat : std::int32_t {
     Separated = 0,
     HorizontallyCombined = 1,
     HorizontallyCombinedAndCompressed = 2,
@@ -12,7 +13,7 @@ enum EnumFormat : std::int32_t {
     VerticallyCombinedAndCompressed = 4,
 };
 
-enum EnumStereoType : std::int32_t {
+enum class EnumStereoType : std::int32_t {
     LeftOnly = 0,
     RightOnly = 1,
     Anagryph = 2,
@@ -24,11 +25,34 @@ enum EnumStereoType : std::int32_t {
     QuadBuffer = 8,
 };
 
-enum EnumPlayControl : std::int32_t {
+enum class EnumPlayControl : std::int32_t {
     Hide = 0,
     Auto = 1,
     Show = 2,
 };
+
+// The number a member is stored as, for the setters and the tables of values.
+constexpr std::int32_t ToInt(EnumFormat format) {
+    return static_cast<std::int32_t>(format);
+}
+constexpr std::int32_t ToInt(EnumStereoType type) {
+    return static_cast<std::int32_t>(type);
+}
+constexpr std::int32_t ToInt(EnumPlayControl mode) {
+    return static_cast<std::int32_t>(mode);
+}
+
+// A stored value compares with a member as the number the member stands for (either way round,
+// and with != too).
+constexpr bool operator==(std::int32_t value, EnumFormat format) {
+    return value == ToInt(format);
+}
+constexpr bool operator==(std::int32_t value, EnumStereoType type) {
+    return value == ToInt(type);
+}
+constexpr bool operator==(std::int32_t value, EnumPlayControl mode) {
+    return value == ToInt(mode);
+}
 
 constexpr int kFormatCount = 5;
 constexpr int kStereoTypeCount = 9;

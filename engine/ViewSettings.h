@@ -10,8 +10,8 @@
 struct ViewSettings {
     int ViewportWidth = 640, ViewportHeight = 480;
     bool QuadBufferAvailable = false;
-    std::int32_t Format = Separated;
-    std::int32_t StereoType = LeftOnly;
+    std::int32_t Format = ToInt(EnumFormat::Separated);
+    std::int32_t StereoType = ToInt(EnumStereoType::LeftOnly);
     Color EyeColors[2] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     bool Swap = false;
     float Offset = 0.0f;

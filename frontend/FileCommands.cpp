@@ -70,7 +70,7 @@ bool OpenSettingFile(CommandContext& context, const char* path) {
         path = chosen.c_str();
     }
     context.frontEnd.BeginGL();
-    bool read = ReadSettingFile(context.engine, context.engine.BaseDirectory, path) == 1;
+    bool read = ReadSettingFile(context.engine, context.engine.GetBaseDirectory(), path) == 1;
     context.frontEnd.EndGL();
     if (read) context.frontEnd.RequestResize();
     context.frontEnd.SettingFileUsed(path);
@@ -83,7 +83,7 @@ bool SaveSettingFile(CommandContext& context, const char* path) {
         if (!context.frontEnd.ChooseFile(FileDialog::SaveSettings, chosen)) return false;
         path = chosen.c_str();
     }
-    bool written = WriteSettingFile(context.engine, context.engine.BaseDirectory, path) == 1;
+    bool written = WriteSettingFile(context.engine, context.engine.GetBaseDirectory(), path) == 1;
     context.frontEnd.SettingFileUsed(path);
     return written;
 }

@@ -16,8 +16,8 @@ void PointerInput::Handle(StereoEngine& engine, PointerEvent event, int x, int y
     if (event == PointerEvent::Move && flags == kMouseMiddle && width > 0 && height > 0) {
         float dx = float(x - dragStartX_), dy = float(y - dragStartY_);
         // A split picture shows each eye at half the view along the split axis.
-        float kx = engine.GetStereoType() == HorizontallySplitted ? 2.0f : 1.0f;
-        float ky = engine.GetStereoType() == VerticallySplitted ? 2.0f : 1.0f;
+        float kx = engine.GetStereoType() == EnumStereoType::HorizontallySplitted ? 2.0f : 1.0f;
+        float ky = engine.GetStereoType() == EnumStereoType::VerticallySplitted ? 2.0f : 1.0f;
         float zoom = engine.GetZoom();
         engine.SetPanX(dragStartPanX_ - kx * 2.0f * (dx / float(width)) / zoom);
         engine.SetPanY(dragStartPanY_ - ky * 2.0f * (dy / float(height)) / zoom);

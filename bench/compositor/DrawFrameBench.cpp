@@ -79,12 +79,13 @@ void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
 
     // Short blocks in many rounds: the load of a shared machine changes within seconds, so
     // each method's blocks lie close in time to the left eye's.
-    constexpr int kRounds = 15, kMethods = QuadBuffer + 1;
+    constexpr int kRounds = 15, kMethods = ToInt(EnumStereoType::QuadBuffer) + 1;
     // [method][one pass or pass by pass][round]
     std::vector<double> compose[kMethods][2], cpu[kMethods][2];
     unsigned quads[kMethods][2] = {};
     for (int round = 0; round < kRounds; ++round) {
-        for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
+        for (std::int32_t type = ToInt(EnumStereoType::LeftOnly);
+             type <= ToInt(EnumStereoType::QuadBuffer); ++type) {
             engine.SetStereoType(type);
             for (int passes = 0; passes < 2; ++passes) {
                 Inspect(engine).SetOnePassAllowed(passes == 0);
@@ -101,8 +102,10 @@ void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    const double leftOnly[2] = {median(compose[LeftOnly][0]), median(compose[LeftOnly][1])};
-    const double leftCpu[2] = {median(cpu[LeftOnly][0]), median(cpu[LeftOnly][1])};
+    const double leftOnly[2] = {median(compose[ToInt(EnumStereoType::LeftOnly)][0]),
+                                median(compose[ToInt(EnumStereoType::LeftOnly)][1])};
+    const double leftCpu[2] = {median(cpu[ToInt(EnumStereoType::LeftOnly)][0]),
+                               median(cpu[ToInt(EnumStereoType::LeftOnly)][1])};
 
     std::printf(
         "%d rounds; wall: median ms per finished frame; CPU: ms of the whole process "
@@ -116,7 +119,8 @@ void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
     std::printf("|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(39, '-').c_str(),
                 std::string(39, '-').c_str(), std::string(8, '-').c_str());
     Inspect(engine).SetOnePassAllowed(true);
-    for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
+    for (std::int32_t type = ToInt(EnumStereoType::LeftOnly);
+         type <= ToInt(EnumStereoType::QuadBuffer); ++type) {
         engine.SetStereoType(type);
         const double calledMs = MedianFrameMs(engine, 20);
         std::printf("| %-24s |", compositortest::MethodName(type));
@@ -147,17 +151,18 @@ int main() {
     if (!testsupport::SavePicture(side, file)) return 1;
 
     StereoEngine engine;
-    engine.SetPlayControl(Hide);
+    engine.SetPlayControl(ToInt(EnumPlayControl::Hide));
     engine.InitGL();
     engine.Resize(kWidth, kHeight);
     if (!engine.OpenSource(0, file.c_str(), false)) return 1;
 
     // A movie's half side by side is stretched to the window, every pixel filtered from four
     // texels; the full side by side is shown at its own size, texel for texel.
-    PrintTable(engine, HorizontallyCombinedAndCompressed,
+    PrintTable(engine, ToInt(EnumFormat::HorizontallyCombinedAndCompressed),
                "(half side by side, each eye stretched to the window)");
     std::printf("\n");
-    PrintTable(engine, HorizontallyCombined, "(each eye at its own size, texel for texel)");
+    PrintTable(engine, ToInt(EnumFormat::HorizontallyCombined),
+               "(each eye at its own size, texel for texel)");
     engine.ReleaseGL();
     return 0;
 }

@@ -58,10 +58,10 @@ int main(int argc, char** argv) {
 
     const int frames = 60;
     engine.SetStatistics(false);
-    engine.SetPlayControl(Hide);
+    engine.SetPlayControl(ToInt(EnumPlayControl::Hide));
     Cost off = Measure(engine, frames);
     engine.SetStatistics(true);
-    engine.SetPlayControl(Show);
+    engine.SetPlayControl(ToInt(EnumPlayControl::Show));
     Cost on = Measure(engine, frames);
     engine.ReleaseGL();
 

@@ -328,7 +328,9 @@ void EngineFrames(testsupport::GLTestWindow& window) {
         "storages in turn\n",
         window.width(), window.height());
     std::printf("  %-11s %-13s %9s %9s %9s\n", "frame", "storage", "left", "anaglyph", "rows");
-    const std::int32_t methods[3] = {LeftOnly, Anagryph, HorizontallyInterLeaved};
+    const std::int32_t methods[3] = {ToInt(EnumStereoType::LeftOnly),
+                                     ToInt(EnumStereoType::Anagryph),
+                                     ToInt(EnumStereoType::HorizontallyInterLeaved)};
     testsupport::TempDir dir;
     for (const Size& size : kFrames) {
         const std::string movie = dir.File("movie.mp4");
@@ -348,7 +350,7 @@ void EngineFrames(testsupport::GLTestWindow& window) {
             if (anySize && !Inspect(engine).GetAnySizeTextures()) continue;
             Inspect(engine).SetAnySizeTextures(anySize != 0);
             opened[anySize] = engine.OpenSource(0, movie.c_str(), false);
-            engine.SetFormat(HorizontallyCombinedAndCompressed);
+            engine.SetFormat(ToInt(EnumFormat::HorizontallyCombinedAndCompressed));
         }
         std::vector<double> rounds[2][3];
         for (int round = 0; round < 5; ++round)

@@ -96,7 +96,7 @@ TEST(CompositorAllocation, DrawFrameAllocatesNothingInAnyMethodWithOrWithoutStat
     const std::string file = Save(dir, "side.png", side);
     auto engine = MakeEngine(*window);
     ASSERT_TRUE(engine->OpenSource(0, file.c_str(), false));
-    engine->SetFormat(HorizontallyCombined);
+    engine->SetFormat(ToInt(EnumFormat::HorizontallyCombined));
     engine->SetTransition(true);
 
     // Counting starts only after every method has drawn, fading and not, once: the GL driver
@@ -105,7 +105,8 @@ TEST(CompositorAllocation, DrawFrameAllocatesNothingInAnyMethodWithOrWithoutStat
     auto drawEveryMethod = [&] {
         for (bool statistics : {false, true}) {
             engine->SetStatistics(statistics);
-            for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
+            for (std::int32_t type = ToInt(EnumStereoType::LeftOnly);
+                 type <= ToInt(EnumStereoType::QuadBuffer); ++type) {
                 engine->SetStereoType(type);  // the stencil types rebuild their pattern too
                 for (float level : {0.5f, 0.0f}) {
                     Inspect(*engine).SetTransitionLevel(level);

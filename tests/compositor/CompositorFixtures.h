@@ -50,7 +50,7 @@ inline std::unique_ptr<StereoEngine> MakeEngine(const testsupport::GLTestWindow&
     if (std::getenv("DUOVUE_TEST_PASS_BY_PASS") != nullptr)
         Inspect(*engine).SetOnePassAllowed(false);
     engine->SetBaseColor(0.2f, 0.2f, 0.2f);
-    engine->SetPlayControl(Hide);
+    engine->SetPlayControl(ToInt(EnumPlayControl::Hide));
     engine->InitGL();
     engine->Resize(window.width(), window.height());
     return engine;

@@ -32,58 +32,65 @@ struct FitCase {
 TEST(CompositorGeometry, FitsEachEyeIntoItsDrawingArea) {
     const PictureExtent sideBySide = Picture(1440, 480, 2048, 512);
     const PictureExtent vga = Picture(640, 480, 1024, 512);
-    GeometryInput keepOff = Input(HorizontallyCombined, LeftOnly, sideBySide);
+    GeometryInput keepOff =
+        Input(ToInt(EnumFormat::HorizontallyCombined), ToInt(EnumStereoType::LeftOnly), sideBySide);
     keepOff.keepAspectRatio = false;
-    GeometryInput noHeight = Input(Separated, LeftOnly, vga);
+    GeometryInput noHeight =
+        Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly), vga);
     noHeight.view.ViewportHeight = 0;
     noHeight.view.ViewportWidth = 300;
 
     const FitCase cases[] = {
         // 2 x 640/480 = 2.67 is below the picture's 3.0: fitted by width.
         {"side by side",
-         Input(HorizontallyCombined, LeftOnly, sideBySide),
+         Input(ToInt(EnumFormat::HorizontallyCombined), ToInt(EnumStereoType::LeftOnly),
+               sideBySide),
          2.6667f,
          true,
          {1, 1},
          {0.8889f, 0.8889f}},
         {"side by side compressed",
-         Input(HorizontallyCombinedAndCompressed, LeftOnly, sideBySide),
+         Input(ToInt(EnumFormat::HorizontallyCombinedAndCompressed),
+               ToInt(EnumStereoType::LeftOnly), sideBySide),
          1.3333f,
          true,
          {1, 1},
          {0.4444f, 0.4444f}},
         {"same proportions as the window",
-         Input(Separated, LeftOnly, vga),
+         Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly), vga),
          1.3333f,
          false,
          {1, 1},
          {1, 1}},
         {"wide picture",
-         Input(Separated, LeftOnly, Picture(1920, 1080, 2048, 2048)),
+         Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly),
+               Picture(1920, 1080, 2048, 2048)),
          1.3333f,
          true,
          {1, 1},
          {0.75f, 0.75f}},
         {"tall picture",
-         Input(Separated, LeftOnly, Picture(480, 640, 512, 1024)),
+         Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly),
+               Picture(480, 640, 512, 1024)),
          1.3333f,
          false,
          {0.5625f, 0.5625f},
          {1, 1}},
         {"horizontal split halves the view",
-         Input(Separated, HorizontallySplitted, vga),
+         Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::HorizontallySplitted), vga),
          0.6667f,
          true,
          {1, 1},
          {0.5f, 0.5f}},
         {"vertical split doubles the view",
-         Input(Separated, VerticallySplitted, vga),
+         Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::VerticallySplitted), vga),
          2.6667f,
          false,
          {0.5f, 0.5f},
          {1, 1}},
         {"one above the other",
-         Input(VerticallyCombined, LeftOnly, Picture(640, 960, 1024, 1024)),
+         Input(ToInt(EnumFormat::VerticallyCombined), ToInt(EnumStereoType::LeftOnly),
+               Picture(640, 960, 1024, 1024)),
          0.6667f,
          false,
          {1, 1},
@@ -91,21 +98,23 @@ TEST(CompositorGeometry, FitsEachEyeIntoItsDrawingArea) {
         {"proportions not kept", keepOff, 2.6667f, true, {1, 1}, {1, 1}},
         {"window without height", noHeight, 1.0f, true, {1, 1}, {0.75f, 0.75f}},
         {"no picture in slot 0",
-         Input(Separated, LeftOnly, {}),
+         Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly), {}),
          1.3333f,
          true,
          {1, 1},
          {1.3333f, 1.3333f}},
         // Slot 0 decides the fit for both; the right eye keeps its own proportions.
         {"eyes of different proportions",
-         Input(Separated, LeftOnly, vga, Picture(1280, 480, 2048, 512)),
+         Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly), vga,
+               Picture(1280, 480, 2048, 512)),
          1.3333f,
          false,
          {1, 2},
          {1, 1}},
         // Both eyes of a combined picture come from slot 0, whatever slot 1 last held.
         {"combined picture beside a slot 1 picture",
-         Input(HorizontallyCombined, LeftOnly, sideBySide, vga),
+         Input(ToInt(EnumFormat::HorizontallyCombined), ToInt(EnumStereoType::LeftOnly), sideBySide,
+               vga),
          2.6667f,
          true,
          {1, 1},
@@ -124,7 +133,8 @@ TEST(CompositorGeometry, FitsEachEyeIntoItsDrawingArea) {
 }
 
 TEST(CompositorGeometry, OffsetPushesTheEyesApart) {
-    GeometryInput input = Input(Separated, LeftOnly, Picture(640, 480, 1024, 512));
+    GeometryInput input = Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly),
+                                Picture(640, 480, 1024, 512));
     input.view.Offset = 0.1f;
     const FrameGeometry g = ComputeFrameGeometry(input);
     EXPECT_FLOAT_EQ(g.quad[0].x0, -0.9f);
@@ -153,13 +163,15 @@ TEST(CompositorGeometry, TextureExtentsCoverThePictureAndBorrowFromTheOtherSlot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const FrameGeometry g = ComputeFrameGeometry(Input(Separated, LeftOnly, c.first, c.second));
+        const FrameGeometry g = ComputeFrameGeometry(Input(
+            ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly), c.first, c.second));
         EXPECT_FLOAT_EQ(g.s[0], c.s0);
         EXPECT_FLOAT_EQ(g.t[0], c.t0);
         EXPECT_FLOAT_EQ(g.s[1], c.s1);
         EXPECT_FLOAT_EQ(g.t[1], c.t1);
     }
-    const FrameGeometry wide = ComputeFrameGeometry(Input(Separated, LeftOnly, scaledDown));
+    const FrameGeometry wide = ComputeFrameGeometry(
+        Input(ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly), scaledDown));
     EXPECT_FLOAT_EQ(wide.eyeAspect[0], 50.0f);
 }
 

@@ -83,10 +83,10 @@ std::vector<Probe> Join(std::vector<Probe> a, const std::vector<Probe>& b) {
 
 const std::vector<MethodCase>& MethodCases() {
     static const std::vector<MethodCase> cases = {
-        {LeftOnly, Full(S::LeftEye)},
-        {RightOnly, Full(S::RightEye)},
-        {Anagryph, Full(S::Anaglyph)},
-        {HorizontallySplitted,
+        {ToInt(EnumStereoType::LeftOnly), Full(S::LeftEye)},
+        {ToInt(EnumStereoType::RightOnly), Full(S::RightEye)},
+        {ToInt(EnumStereoType::Anagryph), Full(S::Anaglyph)},
+        {ToInt(EnumStereoType::HorizontallySplitted),
          {{80, 300, S::LeftEye, Q::TopLeft},
           {240, 300, S::LeftEye, Q::TopRight},
           {80, 180, S::LeftEye, Q::BottomLeft},
@@ -97,7 +97,7 @@ const std::vector<MethodCase>& MethodCases() {
           {560, 180, S::RightEye, Q::BottomRight},
           {160, 60, S::Base, Q::TopLeft},
           {480, 420, S::Base, Q::TopLeft}}},
-        {VerticallySplitted,
+        {ToInt(EnumStereoType::VerticallySplitted),
          {{240, 420, S::LeftEye, Q::TopLeft},
           {400, 420, S::LeftEye, Q::TopRight},
           {240, 300, S::LeftEye, Q::BottomLeft},
@@ -109,11 +109,13 @@ const std::vector<MethodCase>& MethodCases() {
           {80, 360, S::Base, Q::TopLeft},
           {560, 120, S::Base, Q::TopLeft}}},
         // Marked rows and columns are the even ones counted from the window's lower left.
-        {HorizontallyInterLeaved, Join(Full(S::LeftEye), Full(S::RightEye, 0, 1))},
-        {VerticallyInterLeaved, Join(Full(S::LeftEye), Full(S::RightEye, 1, 0))},
-        {Sharp3D, Join(Full(S::SharpMarked), Full(S::SharpUnmarked, 1, 0))},
+        {ToInt(EnumStereoType::HorizontallyInterLeaved),
+         Join(Full(S::LeftEye), Full(S::RightEye, 0, 1))},
+        {ToInt(EnumStereoType::VerticallyInterLeaved),
+         Join(Full(S::LeftEye), Full(S::RightEye, 1, 0))},
+        {ToInt(EnumStereoType::Sharp3D), Join(Full(S::SharpMarked), Full(S::SharpUnmarked, 1, 0))},
         // No right buffers here: the right eye lands over the left one in the same buffer.
-        {QuadBuffer, Full(S::RightEye)},
+        {ToInt(EnumStereoType::QuadBuffer), Full(S::RightEye)},
     };
     return cases;
 }
@@ -150,12 +152,15 @@ std::vector<LayoutFiles> WriteLayouts(const testsupport::TempDir& dir) {
 
     const std::string unused = Save(dir, "unused.png", Solid(kEyeWidth, kEyeHeight, kUnused));
     return {
-        {Separated, "Separated", Save(dir, "left.png", left), Save(dir, "right.png", right)},
-        {HorizontallyCombined, "HorizontallyCombined", Save(dir, "side.png", side), unused},
-        {HorizontallyCombinedAndCompressed, "HorizontallyCombinedAndCompressed",
+        {ToInt(EnumFormat::Separated), "Separated", Save(dir, "left.png", left),
+         Save(dir, "right.png", right)},
+        {ToInt(EnumFormat::HorizontallyCombined), "HorizontallyCombined",
+         Save(dir, "side.png", side), unused},
+        {ToInt(EnumFormat::HorizontallyCombinedAndCompressed), "HorizontallyCombinedAndCompressed",
          Save(dir, "side-half.png", sideCompressed), unused},
-        {VerticallyCombined, "VerticallyCombined", Save(dir, "stacked.png", stacked), unused},
-        {VerticallyCombinedAndCompressed, "VerticallyCombinedAndCompressed",
+        {ToInt(EnumFormat::VerticallyCombined), "VerticallyCombined",
+         Save(dir, "stacked.png", stacked), unused},
+        {ToInt(EnumFormat::VerticallyCombinedAndCompressed), "VerticallyCombinedAndCompressed",
          Save(dir, "stacked-half.png", stackedCompressed), unused},
     };
 }

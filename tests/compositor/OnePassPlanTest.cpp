@@ -38,16 +38,18 @@ TEST(OnePassPlan, EveryMethodAsItsPassesDrawIt) {
     };
     // The stencil marks even rows or columns counted from the window's lower left.
     const Case cases[] = {
-        {LeftOnly, OnePassKind::None, {}, false},
-        {RightOnly, OnePassKind::None, {}, false},
-        {Anagryph, OnePassKind::Tinted, {}, false},
-        {HorizontallySplitted, OnePassKind::None, {}, false},
-        {VerticallySplitted, OnePassKind::None, {}, false},
-        {HorizontallyInterLeaved, OnePassKind::Patterned, Pattern(L, L, R, R), false},
-        {VerticallyInterLeaved, OnePassKind::Patterned, Pattern(L, R, L, R), false},
-        {Sharp3D, OnePassKind::Patterned,
+        {ToInt(EnumStereoType::LeftOnly), OnePassKind::None, {}, false},
+        {ToInt(EnumStereoType::RightOnly), OnePassKind::None, {}, false},
+        {ToInt(EnumStereoType::Anagryph), OnePassKind::Tinted, {}, false},
+        {ToInt(EnumStereoType::HorizontallySplitted), OnePassKind::None, {}, false},
+        {ToInt(EnumStereoType::VerticallySplitted), OnePassKind::None, {}, false},
+        {ToInt(EnumStereoType::HorizontallyInterLeaved), OnePassKind::Patterned,
+         Pattern(L, L, R, R), false},
+        {ToInt(EnumStereoType::VerticallyInterLeaved), OnePassKind::Patterned, Pattern(L, R, L, R),
+         false},
+        {ToInt(EnumStereoType::Sharp3D), OnePassKind::Patterned,
          Pattern(SharpMarked, SharpUnmarked, SharpMarked, SharpUnmarked), true},
-        {QuadBuffer, OnePassKind::None, {}, false},
+        {ToInt(EnumStereoType::QuadBuffer), OnePassKind::None, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(compositortest::MethodName(c.method));
@@ -66,26 +68,26 @@ TEST(OnePassPlan, EveryMethodAsItsPassesDrawIt) {
 
 TEST(OnePassPlan, PlansThePassesAloneCanDrawAreLeftToThem) {
     // Only the left eye through the marked pixels: the others keep the base colour.
-    MethodPlan plan = *FindMethodPlan(HorizontallyInterLeaved);
+    MethodPlan plan = *FindMethodPlan(ToInt(EnumStereoType::HorizontallyInterLeaved));
     plan.eyes[1].drawn = false;
     EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::None);
-    plan = *FindMethodPlan(Sharp3D);
+    plan = *FindMethodPlan(ToInt(EnumStereoType::Sharp3D));
     plan.eyes[1].passCount = 1;  // the right eye's green in the marked columns left out
     EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::None);
     // Both kinds of pixel from the left eye: no pattern to follow.
-    plan = *FindMethodPlan(VerticallyInterLeaved);
+    plan = *FindMethodPlan(ToInt(EnumStereoType::VerticallyInterLeaved));
     plan.eyes[1].passes[0].stencil = StencilPass::Marked;
     plan.eyes[0].passes[0].stencil = StencilPass::Off;
     plan.eyes[1].drawn = true;
     plan.eyes[1].passCount = 0;
     EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::None);
     // The right eye first on the even pixels: the pass reads it there.
-    plan = *FindMethodPlan(HorizontallyInterLeaved);
+    plan = *FindMethodPlan(ToInt(EnumStereoType::HorizontallyInterLeaved));
     plan.eyes[0].passes[0].stencil = StencilPass::Unmarked;
     plan.eyes[1].passes[0].stencil = StencilPass::Marked;
     EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::Patterned);
     EXPECT_EQ(PlanOnePass(plan).evenEye, 1u);
-    plan = *FindMethodPlan(Anagryph);
+    plan = *FindMethodPlan(ToInt(EnumStereoType::Anagryph));
     plan.eyes[1].region = EyeRegion::LowerHalf;
     EXPECT_EQ(PlanOnePass(plan).kind, OnePassKind::None);
 }

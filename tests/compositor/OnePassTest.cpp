@@ -72,7 +72,7 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
     }
 
     void Open(std::int32_t format) {
-        const bool separated = format == Separated;
+        const bool separated = format == EnumFormat::Separated;
         ASSERT_TRUE(engine->OpenSource(0, (separated ? separatedLeft : sideBySide).c_str(), false));
         ASSERT_TRUE(engine->OpenSource(1, separated ? separatedRight.c_str() : "none", false));
         engine->SetFormat(format);
@@ -138,32 +138,38 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
 };
 
 bool OnePassMethod(std::int32_t method) {
-    return method == Anagryph || method == HorizontallyInterLeaved ||
-           method == VerticallyInterLeaved || method == Sharp3D;
+    return method == EnumStereoType::Anagryph ||
+           method == EnumStereoType::HorizontallyInterLeaved ||
+           method == EnumStereoType::VerticallyInterLeaved || method == EnumStereoType::Sharp3D;
 }
 
 // The anaglyph of the two halves of one picture, or of two pictures of one size, is mixed at
 // the texels.
 bool Mixed(std::int32_t method) {
-    return method == Anagryph;
+    return method == EnumStereoType::Anagryph;
 }
 
 // Whole rows or columns of the two halves of one picture: the shader reads one texel a pixel.
 bool ByProgram(std::int32_t method, std::int32_t format) {
-    return (method == HorizontallyInterLeaved || method == VerticallyInterLeaved) &&
-           format != Separated;
+    return (method == EnumStereoType::HorizontallyInterLeaved ||
+            method == EnumStereoType::VerticallyInterLeaved) &&
+           format != EnumFormat::Separated;
 }
 
 TEST_P(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
-    const std::int32_t formats[] = {Separated, HorizontallyCombined,
-                                    HorizontallyCombinedAndCompressed, VerticallyCombined};
+    const std::int32_t formats[] = {ToInt(EnumFormat::Separated),
+                                    ToInt(EnumFormat::HorizontallyCombined),
+                                    ToInt(EnumFormat::HorizontallyCombinedAndCompressed),
+                                    ToInt(EnumFormat::VerticallyCombined)};
     for (std::int32_t format : formats) {
         Open(format);
         for (bool swap : {false, true}) {
             engine->SetSwap(swap);
             // The other methods never reach the one pass; LeftOnly stands for them.
             for (std::int32_t method :
-                 {LeftOnly, Anagryph, HorizontallyInterLeaved, VerticallyInterLeaved, Sharp3D}) {
+                 {ToInt(EnumStereoType::LeftOnly), ToInt(EnumStereoType::Anagryph),
+                  ToInt(EnumStereoType::HorizontallyInterLeaved),
+                  ToInt(EnumStereoType::VerticallyInterLeaved), ToInt(EnumStereoType::Sharp3D)}) {
                 SCOPED_TRACE(std::string(MethodName(method)) + ", format " +
                              std::to_string(format) + (swap ? ", swapped" : ""));
                 engine->SetStereoType(method);
@@ -230,10 +236,12 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
         engine->SetEyeColor(0, c.leftTint.r, c.leftTint.g, c.leftTint.b);
         engine->SetEyeColor(1, c.rightTint.r, c.rightTint.g, c.rightTint.b);
         const Color tints[2] = {c.leftTint, c.rightTint};
-        for (std::int32_t format : {Separated, HorizontallyCombined}) {
+        for (std::int32_t format :
+             {ToInt(EnumFormat::Separated), ToInt(EnumFormat::HorizontallyCombined)}) {
             Open(format);
             for (std::int32_t method :
-                 {Anagryph, HorizontallyInterLeaved, VerticallyInterLeaved, Sharp3D}) {
+                 {ToInt(EnumStereoType::Anagryph), ToInt(EnumStereoType::HorizontallyInterLeaved),
+                  ToInt(EnumStereoType::VerticallyInterLeaved), ToInt(EnumStereoType::Sharp3D)}) {
                 SCOPED_TRACE(std::string(c.name) + ", " + MethodName(method) + ", format " +
                              std::to_string(format));
                 engine->SetStereoType(method);
@@ -252,8 +260,8 @@ TEST_P(CompositorOnePass, ViewsAndOverlayGiveThePassesFrame) {
 // anaglyph costs no mixing, and let go when the picture changes.
 TEST_P(CompositorOnePass, KeepsTheMixedEyesUntilThePictureChanges) {
     if (!GetParam()) GTEST_SKIP() << "mixing is off";
-    Open(HorizontallyCombined);
-    engine->SetStereoType(Anagryph);
+    Open(ToInt(EnumFormat::HorizontallyCombined));
+    engine->SetStereoType(ToInt(EnumStereoType::Anagryph));
     EXPECT_TRUE(Draw(true).mixed);
     const unsigned readBacks = Inspect(*engine).GetMixedReadBacks();
     engine->SetTransition(true);
@@ -261,15 +269,16 @@ TEST_P(CompositorOnePass, KeepsTheMixedEyesUntilThePictureChanges) {
     EXPECT_FALSE(Draw(true).mixed);
     Inspect(*engine).SetTransitionLevel(0.0f);
     engine->SetTransition(false);
-    for (std::int32_t method : {LeftOnly, HorizontallyInterLeaved}) {
+    for (std::int32_t method :
+         {ToInt(EnumStereoType::LeftOnly), ToInt(EnumStereoType::HorizontallyInterLeaved)}) {
         engine->SetStereoType(method);
         Draw(true);
         EXPECT_TRUE(Inspect(*engine).HoldsMixedEyes()) << MethodName(method);
-        engine->SetStereoType(Anagryph);
+        engine->SetStereoType(ToInt(EnumStereoType::Anagryph));
         EXPECT_TRUE(Draw(true).mixed);
     }
     EXPECT_EQ(Inspect(*engine).GetMixedReadBacks(), readBacks);
-    Open(Separated);
+    Open(ToInt(EnumFormat::Separated));
     EXPECT_FALSE(Inspect(*engine).HoldsMixedEyes());
     EXPECT_TRUE(Draw(true).mixed);
     EXPECT_EQ(Inspect(*engine).GetMixedReadBacks(), readBacks + 2);
@@ -278,8 +287,8 @@ TEST_P(CompositorOnePass, KeepsTheMixedEyesUntilThePictureChanges) {
 // A picture whose texture is over the limit keeps to reading both eyes, with the same pixels.
 TEST_P(CompositorOnePass, LeavesPicturesOverTheLimitToTheCombiners) {
     if (!GetParam()) GTEST_SKIP() << "mixing is off";
-    Open(HorizontallyCombined);
-    engine->SetStereoType(Anagryph);
+    Open(ToInt(EnumFormat::HorizontallyCombined));
+    engine->SetStereoType(ToInt(EnumStereoType::Anagryph));
     const std::size_t texels =
         std::size_t(Inspect(*engine).GetTextureWidth(0)) * Inspect(*engine).GetTextureHeight(0);
     Inspect(*engine).SetMixedTexelLimit(texels);
@@ -293,7 +302,7 @@ TEST_P(CompositorOnePass, LeavesPicturesOverTheLimitToTheCombiners) {
 
 // The cases where the one pass would not give the passes' pixels are left to the passes.
 TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
-    Open(Separated);
+    Open(ToInt(EnumFormat::Separated));
     struct Case {
         const char* name;
         std::int32_t method;
@@ -303,15 +312,46 @@ TEST_P(CompositorOnePass, LeavesToThePassesWhatItCannotGiveExactly) {
         bool otherProportions = false;
     };
     const Case cases[] = {
-        {"tints sharing green", Anagryph, {1, 1, 0}, {0, 1, 1}, false, false, 2},
-        {"a fade, anaglyph", Anagryph, {1, 0, 0}, {0, 0, 1}, true, false, 2},
-        {"a fade, rows", HorizontallyInterLeaved, {1, 0, 0}, {0, 0, 1}, true, false, 2},
-        {"a fade, Sharp3D", Sharp3D, {1, 0, 0}, {0, 0, 1}, true, false, 4},
-        {"right eye missing", VerticallyInterLeaved, {1, 0, 0}, {0, 0, 1}, false, true, 1},
-        {"right eye missing, anaglyph", Anagryph, {1, 0, 0}, {0, 0, 1}, false, true, 1},
-        {"pictures of other heights", Anagryph, {1, 0, 0}, {0, 0, 1}, false, false, 2, true},
+        {"tints sharing green",
+         ToInt(EnumStereoType::Anagryph),
+         {1, 1, 0},
+         {0, 1, 1},
+         false,
+         false,
+         2},
+        {"a fade, anaglyph", ToInt(EnumStereoType::Anagryph), {1, 0, 0}, {0, 0, 1}, true, false, 2},
+        {"a fade, rows",
+         ToInt(EnumStereoType::HorizontallyInterLeaved),
+         {1, 0, 0},
+         {0, 0, 1},
+         true,
+         false,
+         2},
+        {"a fade, Sharp3D", ToInt(EnumStereoType::Sharp3D), {1, 0, 0}, {0, 0, 1}, true, false, 4},
+        {"right eye missing",
+         ToInt(EnumStereoType::VerticallyInterLeaved),
+         {1, 0, 0},
+         {0, 0, 1},
+         false,
+         true,
+         1},
+        {"right eye missing, anaglyph",
+         ToInt(EnumStereoType::Anagryph),
+         {1, 0, 0},
+         {0, 0, 1},
+         false,
+         true,
+         1},
+        {"pictures of other heights",
+         ToInt(EnumStereoType::Anagryph),
+         {1, 0, 0},
+         {0, 0, 1},
+         false,
+         false,
+         2,
+         true},
         {"pictures of other heights, columns",
-         VerticallyInterLeaved,
+         ToInt(EnumStereoType::VerticallyInterLeaved),
          {1, 0, 0},
          {0, 0, 1},
          false,
@@ -354,10 +394,11 @@ TEST_P(CompositorOnePass, LeavesUnitZeroActiveAndTheOthersOff) {
     struct Case {
         std::int32_t method, format;
     };
-    const Case cases[] = {{Anagryph, Separated},
-                          {HorizontallyInterLeaved, Separated},
-                          {Sharp3D, Separated},
-                          {VerticallyInterLeaved, HorizontallyCombined}};
+    const Case cases[] = {
+        {ToInt(EnumStereoType::Anagryph), ToInt(EnumFormat::Separated)},
+        {ToInt(EnumStereoType::HorizontallyInterLeaved), ToInt(EnumFormat::Separated)},
+        {ToInt(EnumStereoType::Sharp3D), ToInt(EnumFormat::Separated)},
+        {ToInt(EnumStereoType::VerticallyInterLeaved), ToInt(EnumFormat::HorizontallyCombined)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(MethodName(c.method)) + ", format " + std::to_string(c.format));
         Open(c.format);
@@ -398,17 +439,18 @@ TEST_P(CompositorOnePass, MakesTheShaderOnlyWhenAFrameNeedsIt) {
     engine->ReleaseGL();
     engine->InitGL();
     EXPECT_FALSE(Inspect(*engine).HasMadeEyeProgram());
-    Open(HorizontallyCombined);
-    for (std::int32_t method : {LeftOnly, Anagryph, Sharp3D}) {
+    Open(ToInt(EnumFormat::HorizontallyCombined));
+    for (std::int32_t method : {ToInt(EnumStereoType::LeftOnly), ToInt(EnumStereoType::Anagryph),
+                                ToInt(EnumStereoType::Sharp3D)}) {
         engine->SetStereoType(method);
         Draw(true);
         EXPECT_FALSE(Inspect(*engine).HasMadeEyeProgram()) << MethodName(method);
     }
-    Open(Separated);
-    engine->SetStereoType(HorizontallyInterLeaved);
+    Open(ToInt(EnumFormat::Separated));
+    engine->SetStereoType(ToInt(EnumStereoType::HorizontallyInterLeaved));
     Draw(true);
     EXPECT_FALSE(Inspect(*engine).HasMadeEyeProgram());
-    Open(HorizontallyCombined);
+    Open(ToInt(EnumFormat::HorizontallyCombined));
     const Drawn drawn = Draw(true);
     EXPECT_EQ(Inspect(*engine).HasMadeEyeProgram(), shader);
     EXPECT_EQ(drawn.byProgram, shader);

@@ -47,13 +47,16 @@ struct StorageCase {
 // Sides below, at and just over a power of two; magnified so far that the edge texels cover
 // many pixels, and shrunk.
 constexpr StorageCase kCases[] = {
-    {"small, magnified", 37, 23, Separated, 1.0f, 0.0f, 0.0f, 0},
-    {"width exactly a power of two", 64, 50, Separated, 1.0f, 0.0f, 0.0f, 0},
-    {"zoomed and panned", 37, 23, Separated, 2.0f, 0.3f, 0.2f, 0},
-    {"zoomed into a corner, 35 pixels a texel", 37, 23, Separated, 4.0f, 0.7f, 0.6f, 2},
-    {"side by side", 150, 61, HorizontallyCombined, 1.0f, 0.0f, 0.0f, 0},
-    {"over and under, zoomed out", 129, 90, VerticallyCombined, 0.4f, 0.0f, 0.0f, 0},
-    {"larger than the window, zoomed", 1000, 700, Separated, 3.0f, 0.2f, 0.1f, 0},
+    {"small, magnified", 37, 23, ToInt(EnumFormat::Separated), 1.0f, 0.0f, 0.0f, 0},
+    {"width exactly a power of two", 64, 50, ToInt(EnumFormat::Separated), 1.0f, 0.0f, 0.0f, 0},
+    {"zoomed and panned", 37, 23, ToInt(EnumFormat::Separated), 2.0f, 0.3f, 0.2f, 0},
+    {"zoomed into a corner, 35 pixels a texel", 37, 23, ToInt(EnumFormat::Separated), 4.0f, 0.7f,
+     0.6f, 2},
+    {"side by side", 150, 61, ToInt(EnumFormat::HorizontallyCombined), 1.0f, 0.0f, 0.0f, 0},
+    {"over and under, zoomed out", 129, 90, ToInt(EnumFormat::VerticallyCombined), 0.4f, 0.0f, 0.0f,
+     0},
+    {"larger than the window, zoomed", 1000, 700, ToInt(EnumFormat::Separated), 3.0f, 0.2f, 0.1f,
+     0},
 };
 
 TEST(CompositorTextureStorage, OwnSizeTexturesComposeAsPowerOfTwoTexturesPixelForPixel) {
@@ -77,13 +80,15 @@ TEST(CompositorTextureStorage, OwnSizeTexturesComposeAsPowerOfTwoTexturesPixelFo
             engine->SetZoom(c.zoom);
             engine->SetPanX(c.panX);
             engine->SetPanY(c.panY);
-            for (std::int32_t type = LeftOnly; type < QuadBuffer; ++type) {
+            for (std::int32_t type = ToInt(EnumStereoType::LeftOnly);
+                 type < ToInt(EnumStereoType::QuadBuffer); ++type) {
                 engine->SetStereoType(type);
                 engine->DrawFrame();
                 frames[anySize][type] = ReadFrame(width, height);
             }
         }
-        for (std::int32_t type = LeftOnly; type < QuadBuffer; ++type) {
+        for (std::int32_t type = ToInt(EnumStereoType::LeftOnly);
+             type < ToInt(EnumStereoType::QuadBuffer); ++type) {
             const auto& a = frames[0][type];
             const auto& b = frames[1][type];
             std::size_t differing = 0;

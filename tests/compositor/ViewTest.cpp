@@ -70,8 +70,8 @@ TEST_F(CompositorView, SideBySidePicturesKeepTheirProportions) {
     // Fitted by width: hy 0.89 covers rows 27-453, hy 0.44 rows 134-346.
     const Case cases[] = {
         {"full halves, left eye",
-         HorizontallyCombined,
-         LeftOnly,
+         ToInt(EnumFormat::HorizontallyCombined),
+         ToInt(EnumStereoType::LeftOnly),
          true,
          {{320, 22, kBase},
           {320, 31, a},
@@ -80,18 +80,18 @@ TEST_F(CompositorView, SideBySidePicturesKeepTheirProportions) {
           {320, 449, a},
           {320, 458, kBase}}},
         {"full halves, right eye",
-         HorizontallyCombined,
-         RightOnly,
+         ToInt(EnumFormat::HorizontallyCombined),
+         ToInt(EnumStereoType::RightOnly),
          true,
          {{320, 22, kBase}, {320, 240, b}, {320, 458, kBase}}},
         {"compressed halves",
-         HorizontallyCombinedAndCompressed,
-         LeftOnly,
+         ToInt(EnumFormat::HorizontallyCombinedAndCompressed),
+         ToInt(EnumStereoType::LeftOnly),
          true,
          {{320, 128, kBase}, {320, 139, a}, {320, 341, a}, {320, 352, kBase}}},
         {"proportions not kept",
-         HorizontallyCombined,
-         LeftOnly,
+         ToInt(EnumFormat::HorizontallyCombined),
+         ToInt(EnumStereoType::LeftOnly),
          false,
          {{320, 1, a}, {320, 478, a}, {1, 240, a}, {638, 240, a}}},
     };
@@ -127,13 +127,18 @@ TEST_F(CompositorView, PicturesAtTheirOwnSizeKeepEveryPixelAndScaledOnesAreFilte
         bool exact;  // every pixel one of the eyes' own at that place, else some filtered
     };
     const Case cases[] = {
-        {"left eye at its own size", HorizontallyCombined, LeftOnly, 1.0f, true},
-        {"rows at their own size", HorizontallyCombined, HorizontallyInterLeaved, 1.0f, true},
-        {"compressed halves stretched", HorizontallyCombinedAndCompressed, LeftOnly, 1.0f, false},
-        {"rows of stretched halves", HorizontallyCombinedAndCompressed, HorizontallyInterLeaved,
-         1.0f, false},
-        {"left eye zoomed", HorizontallyCombined, LeftOnly, 1.5f, false},
-        {"left eye at its own size again", HorizontallyCombined, LeftOnly, 1.0f, true},
+        {"left eye at its own size", ToInt(EnumFormat::HorizontallyCombined),
+         ToInt(EnumStereoType::LeftOnly), 1.0f, true},
+        {"rows at their own size", ToInt(EnumFormat::HorizontallyCombined),
+         ToInt(EnumStereoType::HorizontallyInterLeaved), 1.0f, true},
+        {"compressed halves stretched", ToInt(EnumFormat::HorizontallyCombinedAndCompressed),
+         ToInt(EnumStereoType::LeftOnly), 1.0f, false},
+        {"rows of stretched halves", ToInt(EnumFormat::HorizontallyCombinedAndCompressed),
+         ToInt(EnumStereoType::HorizontallyInterLeaved), 1.0f, false},
+        {"left eye zoomed", ToInt(EnumFormat::HorizontallyCombined),
+         ToInt(EnumStereoType::LeftOnly), 1.5f, false},
+        {"left eye at its own size again", ToInt(EnumFormat::HorizontallyCombined),
+         ToInt(EnumStereoType::LeftOnly), 1.0f, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +188,7 @@ TEST_F(CompositorView, OffsetZoomAndPanMoveThePicture) {
     };
     const Case cases[] = {
         {"as loaded",
-         LeftOnly,
+         ToInt(EnumStereoType::LeftOnly),
          0,
          1,
          0,
@@ -194,14 +199,14 @@ TEST_F(CompositorView, OffsetZoomAndPanMoveThePicture) {
           {560, 60, cell(3, 3)}}},
         // 0.1 of the half-width is 32 pixels: the left eye moves right, the right eye left.
         {"offset, left eye",
-         LeftOnly,
+         ToInt(EnumStereoType::LeftOnly),
          0.1f,
          1,
          0,
          0,
          {{28, 420, kBase}, {44, 420, cell(0, 0)}, {630, 420, cell(3, 0)}}},
         {"offset, right eye",
-         RightOnly,
+         ToInt(EnumStereoType::RightOnly),
          0.1f,
          1,
          0,
@@ -209,7 +214,7 @@ TEST_F(CompositorView, OffsetZoomAndPanMoveThePicture) {
          {{4, 240, kRight}, {604, 240, kRight}, {612, 240, kBase}}},
         // The vertex at x = 0.5 lands at the centre: the right half, twice as large.
         {"zoom on the right half",
-         LeftOnly,
+         ToInt(EnumStereoType::LeftOnly),
          0,
          2,
          0.5f,
@@ -219,7 +224,7 @@ TEST_F(CompositorView, OffsetZoomAndPanMoveThePicture) {
           {160, 120, cell(2, 2)},
           {480, 120, cell(3, 2)}}},
         {"zoom on the lower right",
-         LeftOnly,
+         ToInt(EnumStereoType::LeftOnly),
          0,
          2,
          0.5f,
@@ -229,7 +234,7 @@ TEST_F(CompositorView, OffsetZoomAndPanMoveThePicture) {
           {160, 120, cell(2, 3)},
           {480, 120, cell(3, 3)}}},
         {"zoom on the upper left",
-         LeftOnly,
+         ToInt(EnumStereoType::LeftOnly),
          0,
          2,
          -0.5f,
@@ -262,9 +267,12 @@ TEST_F(CompositorView, StencilPatternsFollowTheWindowAtAnySize) {
         Rgb marked, unmarked;
     };
     const Method methods[] = {
-        {HorizontallyInterLeaved, true, kLeft, kRight},
-        {VerticallyInterLeaved, false, kLeft, kRight},
-        {Sharp3D, false, {kLeft.r, kRight.g, kLeft.b}, {kRight.r, kLeft.g, kRight.b}},
+        {ToInt(EnumStereoType::HorizontallyInterLeaved), true, kLeft, kRight},
+        {ToInt(EnumStereoType::VerticallyInterLeaved), false, kLeft, kRight},
+        {ToInt(EnumStereoType::Sharp3D),
+         false,
+         {kLeft.r, kRight.g, kLeft.b},
+         {kRight.r, kLeft.g, kRight.b}},
     };
     struct Size {
         int width, height;
@@ -306,7 +314,7 @@ TEST_F(CompositorView, StipplePatternIgnoresLeftOverPixelUnpackState) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 7);
     glPixelStorei(GL_UNPACK_LSB_FIRST, GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
-    engine->SetStereoType(VerticallyInterLeaved);
+    engine->SetStereoType(ToInt(EnumStereoType::VerticallyInterLeaved));
     engine->DrawFrame();
     ExpectPixels(640, 480, {{0, 240, kLeft}, {1, 240, kRight}, {320, 100, kLeft}});
 
@@ -330,10 +338,30 @@ TEST_F(CompositorView, AnaglyphAndSharp3DMixTheEyes) {
         Rgb evenColumn, oddColumn;
     };
     const Case cases[] = {
-        {"Sharp3D, white and black", Sharp3D, kWhite, kBlack, {255, 0, 255}, {0, 255, 0}},
-        {"anaglyph, white and black", Anagryph, kWhite, kBlack, {255, 0, 0}, {255, 0, 0}},
-        {"anaglyph, both white", Anagryph, kWhite, kWhite, {255, 0, 255}, {255, 0, 255}},
-        {"anaglyph, black and white", Anagryph, kBlack, kWhite, {0, 0, 255}, {0, 0, 255}},
+        {"Sharp3D, white and black",
+         ToInt(EnumStereoType::Sharp3D),
+         kWhite,
+         kBlack,
+         {255, 0, 255},
+         {0, 255, 0}},
+        {"anaglyph, white and black",
+         ToInt(EnumStereoType::Anagryph),
+         kWhite,
+         kBlack,
+         {255, 0, 0},
+         {255, 0, 0}},
+        {"anaglyph, both white",
+         ToInt(EnumStereoType::Anagryph),
+         kWhite,
+         kWhite,
+         {255, 0, 255},
+         {255, 0, 255}},
+        {"anaglyph, black and white",
+         ToInt(EnumStereoType::Anagryph),
+         kBlack,
+         kWhite,
+         {0, 0, 255},
+         {0, 0, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,26 +388,31 @@ TEST_F(CompositorView, AnEyeWithoutTextureIsSkipped) {
     // Split halves letterbox each eye in rows 120-360.
     const Case cases[] = {
         {"right eye empty",
-         HorizontallySplitted,
+         ToInt(EnumStereoType::HorizontallySplitted),
          left,
          none,
          false,
          {{160, 240, kLeft}, {480, 240, kBase}}},
         {"left eye empty",
-         HorizontallySplitted,
+         ToInt(EnumStereoType::HorizontallySplitted),
          none,
          right,
          false,
          {{160, 240, kBase}, {480, 240, kRight}}},
         {"right texture deleted",
-         HorizontallySplitted,
+         ToInt(EnumStereoType::HorizontallySplitted),
          left,
          right,
          true,
          {{160, 240, kLeft}, {480, 240, kBase}}},
-        {"anaglyph, left eye empty", Anagryph, none, right, false, {{320, 240, {0, 0, kRight.b}}}},
+        {"anaglyph, left eye empty",
+         ToInt(EnumStereoType::Anagryph),
+         none,
+         right,
+         false,
+         {{320, 240, {0, 0, kRight.b}}}},
         {"no textures at all",
-         VerticallyInterLeaved,
+         ToInt(EnumStereoType::VerticallyInterLeaved),
          none,
          none,
          false,
@@ -464,12 +497,14 @@ TEST_F(CompositorView, NewPictureFadesInOverFourSeconds) {
 // stencil tests and blending to undo.
 TEST_F(CompositorView, FramePutsBackTheStateItChanges) {
     OpenSolidPair();
-    for (std::int32_t type = LeftOnly; type <= QuadBuffer; ++type) {
+    for (std::int32_t type = ToInt(EnumStereoType::LeftOnly);
+         type <= ToInt(EnumStereoType::QuadBuffer); ++type) {
         for (bool fading : {false, true}) {
             const bool overlay = fading;
             SCOPED_TRACE(std::string(MethodName(type)) + (fading ? ", fading, overlay" : ""));
             engine->SetStatistics(overlay);
-            engine->SetPlayControl(overlay ? Show : Hide);
+            engine->SetPlayControl(overlay ? ToInt(EnumPlayControl::Show)
+                                           : ToInt(EnumPlayControl::Hide));
             engine->SetTransition(fading);
             Inspect(*engine).SetTransitionLevel(fading ? 0.5f : 0.0f);
             engine->SetStereoType(type);
@@ -514,7 +549,7 @@ TEST(CompositorQuadBuffer, DrawsEachEyeIntoItsOwnBuffer) {
     ASSERT_TRUE(engine->OpenSource(0, left.c_str(), false));
     ASSERT_TRUE(engine->OpenSource(1, right.c_str(), false));
     engine->SetQuadBufferAvailable(true);
-    engine->SetStereoType(QuadBuffer);
+    engine->SetStereoType(ToInt(EnumStereoType::QuadBuffer));
     engine->DrawFrame();
     EXPECT_TRUE(Near(stereo.BufferPixel(GL_BACK_LEFT, 160, 120), kLeft));
     EXPECT_TRUE(Near(stereo.BufferPixel(GL_BACK_RIGHT, 160, 120), kRight));

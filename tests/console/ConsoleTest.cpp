@@ -112,16 +112,17 @@ TEST(ConsoleKeys, EachKeyActsOnTheEngineAndOnlyLowerCaseLettersAct) {
     ConsoleState state{&engine, &window, false};
 
     EXPECT_TRUE(HandleKey(state, 'f'));
-    EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
+    EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::HorizontallyCombined));
     EXPECT_TRUE(HandleKey(state, 't'));
-    EXPECT_EQ(engine.GetStereoType(), RightOnly);
+    EXPECT_EQ(engine.GetStereoType(), ToInt(EnumStereoType::RightOnly));
     EXPECT_TRUE(HandleKey(state, 'w'));
     EXPECT_TRUE(engine.GetSwap());
     EXPECT_TRUE(HandleKey(state, 'l'));
     EXPECT_FALSE(engine.GetLoop());
     EXPECT_TRUE(HandleKey(state, 's'));
     EXPECT_TRUE(engine.GetStatistics());
-    const std::int32_t controls[] = {Show, Hide, Auto};
+    const std::int32_t controls[] = {ToInt(EnumPlayControl::Show), ToInt(EnumPlayControl::Hide),
+                                     ToInt(EnumPlayControl::Auto)};
     for (std::int32_t expected : controls) {
         EXPECT_TRUE(HandleKey(state, 'p'));
         EXPECT_EQ(engine.GetPlayControl(), expected);
@@ -135,7 +136,7 @@ TEST(ConsoleKeys, EachKeyActsOnTheEngineAndOnlyLowerCaseLettersAct) {
     // Upper case and other keys do nothing; the code is taken modulo 256.
     for (int key : std::vector<int>{'C', 'F', 'T', 'W', 'q', ' ', 13})
         EXPECT_FALSE(HandleKey(state, key)) << key;
-    EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
+    EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::HorizontallyCombined));
     EXPECT_TRUE(HandleKey(state, 256 + 'w'));
     EXPECT_FALSE(engine.GetSwap());
 

@@ -67,15 +67,16 @@ TEST_F(ControlWithContext, TheNaturalSizeHalvesForTheCombinedFormatsWhateverTheS
         const char* width;
         const char* height;
     } formats[] = {
-        {Separated, "1280", "480"},
-        {HorizontallyCombined, "640", "480"},
-        {HorizontallyCombinedAndCompressed, "1280", "480"},
-        {VerticallyCombined, "1280", "240"},
-        {VerticallyCombinedAndCompressed, "1280", "480"},
+        {ToInt(EnumFormat::Separated), "1280", "480"},
+        {ToInt(EnumFormat::HorizontallyCombined), "640", "480"},
+        {ToInt(EnumFormat::HorizontallyCombinedAndCompressed), "1280", "480"},
+        {ToInt(EnumFormat::VerticallyCombined), "1280", "240"},
+        {ToInt(EnumFormat::VerticallyCombinedAndCompressed), "1280", "480"},
     };
     for (const auto& f : formats) {
         ASSERT_EQ(PutByName(control, "Format", Int(f.format)), S_OK);
-        for (std::int32_t method = LeftOnly; method <= QuadBuffer; ++method) {
+        for (std::int32_t method = ToInt(EnumStereoType::LeftOnly);
+             method <= ToInt(EnumStereoType::QuadBuffer); ++method) {
             ASSERT_EQ(PutByName(control, "StereoType", Int(method)), S_OK);
             EXPECT_EQ(AsText(GetByName(control, "ClientWidth")), f.width)
                 << "format " << f.format << " method " << method;

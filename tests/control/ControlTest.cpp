@@ -61,8 +61,9 @@ TEST_F(Control, ANewControlHasTheEnginesDefaults) {
     EXPECT_FALSE(Dirty());
     EXPECT_EQ(sink.needsResize, 0);
     // The module's own folder is the engine's base.
-    EXPECT_NE(plain().Engine().BaseDirectory[0], '\0');
-    EXPECT_EQ(plain().Engine().BaseDirectory[std::strlen(plain().Engine().BaseDirectory) - 1], '/');
+    const char* base = plain().Engine().GetBaseDirectory();
+    EXPECT_NE(base[0], '\0');
+    EXPECT_EQ(base[std::strlen(base) - 1], '/');
 }
 
 struct PropertyCase {
@@ -74,8 +75,8 @@ struct PropertyCase {
 
 TEST_F(Control, EverySettablePropertyReadsBackWhatWasSetAndMarksTheControl) {
     const PropertyCase cases[] = {
-        {"format", Int(HorizontallyCombined), "1", 1},
-        {"STEREOTYPE", Int(HorizontallySplitted), "3", 0},
+        {"format", Int(ToInt(EnumFormat::HorizontallyCombined)), "1", 1},
+        {"STEREOTYPE", Int(ToInt(EnumStereoType::HorizontallySplitted)), "3", 0},
         {"LeftColor", UInt(0x123456), "1193046", 0},
         {"RightColor", Int(0x00FF8001), "16744449", 0},
         {"Swap", Bool(true), "True", 0},
@@ -84,7 +85,7 @@ TEST_F(Control, EverySettablePropertyReadsBackWhatWasSetAndMarksTheControl) {
         {"PanY", Text("0.125"), "0.125", 0},
         {"Zoom", Int(3), "3", 0},
         {"Statistics", Int(7), "True", 0},  // any non-zero value is true
-        {"PlayControl", Int(Show), "2", 0},
+        {"PlayControl", Int(ToInt(EnumPlayControl::Show)), "2", 0},
         {"Speed", Float(1.5f), "1.5", 0},
         {"ForceSync", Bool(false), "False", 0},
         {"Loop", Bool(false), "False", 0},
@@ -103,7 +104,7 @@ TEST_F(Control, EverySettablePropertyReadsBackWhatWasSetAndMarksTheControl) {
         EXPECT_TRUE(Dirty()) << c.name;
     }
     // The engine holds what the interface was given.
-    EXPECT_EQ(plain().Engine().GetStereoType(), HorizontallySplitted);
+    EXPECT_EQ(plain().Engine().GetStereoType(), ToInt(EnumStereoType::HorizontallySplitted));
     EXPECT_DOUBLE_EQ(plain().Engine().GetSpeed(), 1.5);
 }
 
@@ -266,12 +267,13 @@ TEST_F(Control, SinksHearEventsAndMayLeaveWhileTheyFire) {
     ASSERT_NE(leavingCookie, secondCookie);
     leaving.onEvent = [&] { EXPECT_EQ(Unadvise(control, leavingCookie), S_OK); };
 
-    ASSERT_EQ(Put(control, 3, Int(VerticallyCombined)), S_OK);
-    ASSERT_EQ(Put(control, 3, Int(Separated)), S_OK);
+    ASSERT_EQ(Put(control, 3, Int(ToInt(EnumFormat::VerticallyCombined))), S_OK);
+    ASSERT_EQ(Put(control, 3, Int(ToInt(EnumFormat::Separated))), S_OK);
     EXPECT_EQ(sink.needsResize, 2);
     EXPECT_EQ(second.needsResize, 2);
     EXPECT_EQ(leaving.needsResize, 1);
-    EXPECT_EQ(Put(control, 4, Int(Anagryph)), S_OK);  // the stereo method fires nothing
+    EXPECT_EQ(Put(control, 4, Int(ToInt(EnumStereoType::Anagryph))),
+              S_OK);  // the stereo method fires nothing
     EXPECT_EQ(sink.needsResize, 2);
 
     EXPECT_EQ(Unadvise(control, secondCookie), S_OK);
@@ -306,7 +308,7 @@ TEST_F(Control, ASinkMayReleaseTheControlWhileAnEventFires) {
         if (doomed) doomed->Release();
         doomed = nullptr;
     };
-    EXPECT_EQ(Put(doomed, 3, Int(HorizontallyCombined)), S_OK);
+    EXPECT_EQ(Put(doomed, 3, Int(ToInt(EnumFormat::HorizontallyCombined))), S_OK);
     EXPECT_EQ(doomed, nullptr);
     EXPECT_EQ(releasing.needsResize, 1);
 }
@@ -332,7 +334,7 @@ TEST_F(Control, TwoControlsAreIndependent) {
     IDispatch* second = CreateControl();
     EventSink secondSink;
     Advise(second, &secondSink);
-    ASSERT_EQ(Put(control, 3, Int(VerticallyCombined)), S_OK);
+    ASSERT_EQ(Put(control, 3, Int(ToInt(EnumFormat::VerticallyCombined))), S_OK);
     ASSERT_EQ(Put(second, 11, Float(0.5f)), S_OK);
     EXPECT_EQ(AsText(Get(second, 3)), "0");
     EXPECT_EQ(AsText(Get(control, 11)), "1");
@@ -379,7 +381,7 @@ TEST_F(Control, TypeInformationDescribesTheInterface) {
     const char* names[] = {"anagryph"};
     DISPID value = -1;
     EXPECT_EQ(stereo->GetIDsOfNames(names, 1, &value), S_OK);
-    EXPECT_EQ(value, Anagryph);
+    EXPECT_EQ(value, ToInt(EnumStereoType::Anagryph));
     stereo->Release();
     ITypeInfo* none = info;
     EXPECT_EQ(lib->GetTypeInfo(6, &none), TYPE_E_ELEMENTNOTFOUND);

@@ -84,8 +84,8 @@ class Stored : public ::testing::Test {
         const std::pair<const char*, VARIANT> puts[] = {
             {"LeftFile", Text("left.png")},
             {"RightFile", Text("right.jpg")},
-            {"Format", Int(VerticallyCombined)},
-            {"StereoType", Int(Sharp3D)},
+            {"Format", Int(ToInt(EnumFormat::VerticallyCombined))},
+            {"StereoType", Int(ToInt(EnumStereoType::Sharp3D))},
             {"LeftColor", UInt(0x010203)},
             {"RightColor", UInt(0xFEFDFC)},
             {"Swap", Bool(true)},
@@ -94,7 +94,7 @@ class Stored : public ::testing::Test {
             {"PanY", Float(0.75f)},
             {"Zoom", Float(2.5f)},
             {"Statistics", Bool(true)},
-            {"PlayControl", Int(Hide)},
+            {"PlayControl", Int(ToInt(EnumPlayControl::Hide))},
             {"Speed", Float(0.5f)},
             {"ForceSync", Bool(false)},
             {"Loop", Bool(false)},
@@ -150,7 +150,7 @@ class Stored : public ::testing::Test {
 
 TEST_F(Stored, ABagWithOnlyTheLeftFileOpensItAndKeepsEverythingElse) {
     ASSERT_EQ(PutByName(control, "Zoom", Float(3.0f)), S_OK);
-    ASSERT_EQ(PutByName(control, "StereoType", Int(Anagryph)), S_OK);
+    ASSERT_EQ(PutByName(control, "StereoType", Int(ToInt(EnumStereoType::Anagryph))), S_OK);
     const std::vector<std::string> before = SavedKeys(control);
     sink.needsResize = 0;
 

@@ -110,22 +110,36 @@ TEST(CommandTable, EachCommandDoesWhatItsRowSays) {
     auto none = [](StereoEngine&) {};
     const EffectCase cases[] = {
         {32782, [](StereoEngine& e) { e.SetFormat(3); },
-         [](const StereoEngine& e) { EXPECT_EQ(e.GetFormat(), Separated); }},
+         [](const StereoEngine& e) { EXPECT_EQ(e.GetFormat(), ToInt(EnumFormat::Separated)); }},
         {32784, none,
          [](const StereoEngine& e) {
-             EXPECT_EQ(e.GetFormat(), HorizontallyCombinedAndCompressed);
+             EXPECT_EQ(e.GetFormat(), ToInt(EnumFormat::HorizontallyCombinedAndCompressed));
          }},
         {32786, none,
-         [](const StereoEngine& e) { EXPECT_EQ(e.GetFormat(), VerticallyCombinedAndCompressed); }},
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetFormat(), ToInt(EnumFormat::VerticallyCombinedAndCompressed));
+         }},
         {32787, none,
-         [](const StereoEngine& e) { EXPECT_EQ(e.GetFormat(), HorizontallyCombined); }},
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetFormat(), ToInt(EnumFormat::HorizontallyCombined));
+         }},
         {32794, none,
-         [](const StereoEngine& e) { EXPECT_EQ(e.GetStereoType(), HorizontallySplitted); }},
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetStereoType(), ToInt(EnumStereoType::HorizontallySplitted));
+         }},
         {32791, none,
-         [](const StereoEngine& e) { EXPECT_EQ(e.GetStereoType(), HorizontallyInterLeaved); }},
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetStereoType(), ToInt(EnumStereoType::HorizontallyInterLeaved));
+         }},
         // Quad buffer is set from the menu whether or not the display has stereo buffers.
-        {32796, none, [](const StereoEngine& e) { EXPECT_EQ(e.GetStereoType(), QuadBuffer); }},
-        {32797, none, [](const StereoEngine& e) { EXPECT_EQ(e.GetStereoType(), RightOnly); }},
+        {32796, none,
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetStereoType(), ToInt(EnumStereoType::QuadBuffer));
+         }},
+        {32797, none,
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetStereoType(), ToInt(EnumStereoType::RightOnly));
+         }},
         {32800, none, [](const StereoEngine& e) { EXPECT_TRUE(e.GetSwap()); }},
         {32843, none, [](const StereoEngine& e) { EXPECT_FALSE(e.GetKeepAspectRatio()); }},
         {32803, [](StereoEngine& e) { e.SetOffset(0.25f); },
@@ -161,10 +175,18 @@ TEST(CommandTable, EachCommandDoesWhatItsRowSays) {
              EXPECT_EQ(e.GetZoom(), 1.0f);
          }},
         {32811, none, [](const StereoEngine& e) { EXPECT_TRUE(e.GetStatistics()); }},
-        {32812, [](StereoEngine& e) { e.SetPlayControl(Show); },
-         [](const StereoEngine& e) { EXPECT_EQ(e.GetPlayControl(), Hide); }},
-        {32812, none, [](const StereoEngine& e) { EXPECT_EQ(e.GetPlayControl(), Show); }},
-        {32815, none, [](const StereoEngine& e) { EXPECT_EQ(e.GetPlayControl(), Hide); }},
+        {32812, [](StereoEngine& e) { e.SetPlayControl(ToInt(EnumPlayControl::Show)); },
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetPlayControl(), ToInt(EnumPlayControl::Hide));
+         }},
+        {32812, none,
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetPlayControl(), ToInt(EnumPlayControl::Show));
+         }},
+        {32815, none,
+         [](const StereoEngine& e) {
+             EXPECT_EQ(e.GetPlayControl(), ToInt(EnumPlayControl::Hide));
+         }},
         {32818, none, [](const StereoEngine& e) { EXPECT_FALSE(e.GetPlayOnLoad()); }},
         {32819, none, [](const StereoEngine& e) { EXPECT_EQ(e.GetSpeed(), 0.25); }},
         {32823, none, [](const StereoEngine& e) { EXPECT_EQ(e.GetSpeed(), 2.0); }},
@@ -220,9 +242,9 @@ TEST(CommandTable, CheckMarksFollowTheEngine) {
          {32782, 32788, 32814, 32818, 32821, 32824, 32825, 32843}},
         {"everything else",
          [](StereoEngine& e) {
-             e.SetFormat(VerticallyCombinedAndCompressed);
-             e.SetStereoType(QuadBuffer);
-             e.SetPlayControl(Hide);
+             e.SetFormat(ToInt(EnumFormat::VerticallyCombinedAndCompressed));
+             e.SetStereoType(ToInt(EnumStereoType::QuadBuffer));
+             e.SetPlayControl(ToInt(EnumPlayControl::Hide));
              e.SetSwap(true);
              e.SetStatistics(true);
              e.SetTransition(true);

@@ -41,7 +41,8 @@ class DuovueProgram : public ::testing::Test {
     }
 
     // A setting file with both pictures, in the given stereo type.
-    std::string PairSettingFile(const std::string& name, std::int32_t stereoType = LeftOnly) {
+    std::string PairSettingFile(const std::string& name,
+                                std::int32_t stereoType = ToInt(EnumStereoType::LeftOnly)) {
         StereoEngine engine;
         // Before InitGL the names are only remembered, which is all the file needs.
         engine.OpenSource(0, left.c_str(), true);
@@ -223,8 +224,8 @@ TEST_F(DuovueSession, TheViewsKeysReachTheirCommands) {
              EXPECT_EQ(s.zoom, 1.0f);
              EXPECT_EQ(s.panX, 0.0f);
          }},
-        {"f", [](const Saved& s) { EXPECT_EQ(s.format, HorizontallyCombined); }},
-        {"t t", [](const Saved& s) { EXPECT_EQ(s.stereoType, Anagryph); }},
+        {"f", [](const Saved& s) { EXPECT_EQ(s.format, ToInt(EnumFormat::HorizontallyCombined)); }},
+        {"t t", [](const Saved& s) { EXPECT_EQ(s.stereoType, ToInt(EnumStereoType::Anagryph)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -361,11 +362,12 @@ TEST_F(DuovueSession, TheMiddleButtonPansAndTheWheelZooms) {
         float zoom;
     };
     const Case cases[] = {
-        {LeftOnly, 320, 200, 1, 1, -40, 0, "4", 1.1f},
-        {HorizontallySplitted, 640, 200, 2, 1, -40, 20, "5", 0.90909088f},
-        {VerticallySplitted, 320, 400, 1, 2, 30, -50, "4 click 5", 1.1f * 0.90909088f},
+        {ToInt(EnumStereoType::LeftOnly), 320, 200, 1, 1, -40, 0, "4", 1.1f},
+        {ToInt(EnumStereoType::HorizontallySplitted), 640, 200, 2, 1, -40, 20, "5", 0.90909088f},
+        {ToInt(EnumStereoType::VerticallySplitted), 320, 400, 1, 2, 30, -50, "4 click 5",
+         1.1f * 0.90909088f},
         // Sideways scrolling (buttons 6 and 7) does not zoom.
-        {LeftOnly, 320, 200, 1, 1, 32, 50, "6 click 6", 1.0f},
+        {ToInt(EnumStereoType::LeftOnly), 320, 200, 1, 1, 32, 50, "6 click 6", 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stereoType);

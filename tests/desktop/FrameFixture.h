@@ -91,7 +91,7 @@ class FrameTest : public ::testing::Test {
         StereoEngine engine;
         engine.OpenSource(0, left.c_str(), true);
         engine.OpenSource(1, right.c_str(), true);
-        engine.SetStereoType(LeftOnly);
+        engine.SetStereoType(ToInt(EnumStereoType::LeftOnly));
         const std::string path = user.dir.File("pair.duv");
         EXPECT_EQ(WriteSettingFile(engine, "", path.c_str()), 1);
         return path;

@@ -187,7 +187,8 @@ TEST_F(CameraPictures, AJpegShowsUprightAsItsExifOrientationSays) {
         EXPECT_PRED2(Near, At(0, w / 4, h / 4), c.topLeft);
         EXPECT_PRED2(Near, At(0, 3 * w / 4, h / 4), c.topRight);
         EXPECT_PRED2(Near, At(0, w / 4, 3 * h / 4), c.bottomLeft);
-        EXPECT_EQ(engine.GetFormat(), Separated) << "a plain JPEG says nothing of its layout";
+        EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::Separated))
+            << "a plain JPEG says nothing of its layout";
     }
 }
 
@@ -214,9 +215,9 @@ TEST_F(CameraPictures, AnMpoShowsBothPicturesSideBySideEachUpright) {
             rightJpeg = testsupport::WithExifOrientation(rightJpeg, c.rightOrientation);
         const std::string file = Write("camera.MPO", testsupport::MakeMpo(left, rightJpeg));
 
-        engine.SetFormat(Separated);
+        engine.SetFormat(ToInt(EnumFormat::Separated));
         ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
-        EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
+        EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::HorizontallyCombined));
         const unsigned width = 32 + unsigned(c.rightWidth);
         EXPECT_EQ(engine.GetSourceWidth(0), width);
         EXPECT_EQ(engine.GetSourceHeight(0), 24u);
@@ -245,11 +246,12 @@ TEST_F(CameraPictures, AnMpoWithoutAUsableSecondPictureShowsTheFirstFlat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine.SetFormat(HorizontallyCombined);
+        engine.SetFormat(ToInt(EnumFormat::HorizontallyCombined));
         const std::string file = Write("flat.mpo", c.bytes);
         ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
         EXPECT_EQ(engine.GetSourceWidth(0), 32u);
-        EXPECT_EQ(engine.GetFormat(), Separated) << "one picture is shown flat, not halved";
+        EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::Separated))
+            << "one picture is shown flat, not halved";
         EXPECT_PRED2(Near, At(0, 16, 12), kRed);
     }
     // Nothing decodes at all: a failure, told as a bad picture.

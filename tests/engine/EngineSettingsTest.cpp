@@ -10,8 +10,8 @@ namespace {
 
 TEST(EngineDefaults, NewEngineHasTheDocumentedSettings) {
     StereoEngine engine;
-    EXPECT_EQ(engine.GetFormat(), Separated);
-    EXPECT_EQ(engine.GetStereoType(), LeftOnly);
+    EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::Separated));
+    EXPECT_EQ(engine.GetStereoType(), ToInt(EnumStereoType::LeftOnly));
     EXPECT_FLOAT_EQ(engine.GetZoom(), 1.0f);
     EXPECT_DOUBLE_EQ(engine.GetSpeed(), 1.0);
     EXPECT_TRUE(engine.GetLoop());
@@ -21,7 +21,7 @@ TEST(EngineDefaults, NewEngineHasTheDocumentedSettings) {
     EXPECT_FALSE(engine.GetStatistics());
     EXPECT_FALSE(engine.GetSwap());
     EXPECT_FALSE(engine.GetTransition());
-    EXPECT_EQ(engine.GetPlayControl(), Auto);
+    EXPECT_EQ(engine.GetPlayControl(), ToInt(EnumPlayControl::Auto));
     EXPECT_EQ(engine.GetVolume(), 0);
     EXPECT_EQ(Inspect(engine).GetViewportWidth(), 640);
     EXPECT_EQ(Inspect(engine).GetViewportHeight(), 480);
@@ -29,7 +29,7 @@ TEST(EngineDefaults, NewEngineHasTheDocumentedSettings) {
     EXPECT_EQ(engine.GetStatisticsFontHeight(), 16);
     EXPECT_STREQ(engine.GetFileName(0), "none");
     EXPECT_STREQ(engine.GetFileName(1), "none");
-    EXPECT_STREQ(engine.BaseDirectory, "");
+    EXPECT_STREQ(engine.GetBaseDirectory(), "");
     EXPECT_FLOAT_EQ(Inspect(engine).GetFramesPerSecond(), 60.0f);
     EXPECT_EQ(Inspect(engine).GetKnobPosition(), -1000);
     EXPECT_FALSE(Inspect(engine).IsGLInitialised());
@@ -46,9 +46,10 @@ TEST(EngineDefaults, NewEngineHasTheDocumentedSettings) {
 
 TEST(EngineCycles, FormatCycleVisitsEveryLayoutAndReturns) {
     StereoEngine engine;
-    const std::int32_t expected[] = {HorizontallyCombined, HorizontallyCombinedAndCompressed,
-                                     VerticallyCombined, VerticallyCombinedAndCompressed,
-                                     Separated};
+    const std::int32_t expected[] = {
+        ToInt(EnumFormat::HorizontallyCombined),
+        ToInt(EnumFormat::HorizontallyCombinedAndCompressed), ToInt(EnumFormat::VerticallyCombined),
+        ToInt(EnumFormat::VerticallyCombinedAndCompressed), ToInt(EnumFormat::Separated)};
     for (std::int32_t next : expected) {
         engine.CycleFormat();
         EXPECT_EQ(engine.GetFormat(), next);
@@ -69,19 +70,19 @@ TEST(EngineCycles, StereoTypeCycleReachesQuadBufferOnlyWhenAvailable) {
             engine.CycleStereoType();
             seen.push_back(engine.GetStereoType());
         }
-        std::vector<std::int32_t> expected = {RightOnly,
-                                              Anagryph,
-                                              HorizontallySplitted,
-                                              VerticallySplitted,
-                                              HorizontallyInterLeaved,
-                                              VerticallyInterLeaved,
-                                              Sharp3D};
+        std::vector<std::int32_t> expected = {ToInt(EnumStereoType::RightOnly),
+                                              ToInt(EnumStereoType::Anagryph),
+                                              ToInt(EnumStereoType::HorizontallySplitted),
+                                              ToInt(EnumStereoType::VerticallySplitted),
+                                              ToInt(EnumStereoType::HorizontallyInterLeaved),
+                                              ToInt(EnumStereoType::VerticallyInterLeaved),
+                                              ToInt(EnumStereoType::Sharp3D)};
         if (quad) {
-            expected.push_back(QuadBuffer);
-            expected.push_back(LeftOnly);
+            expected.push_back(ToInt(EnumStereoType::QuadBuffer));
+            expected.push_back(ToInt(EnumStereoType::LeftOnly));
         } else {
-            expected.push_back(LeftOnly);
-            expected.push_back(RightOnly);
+            expected.push_back(ToInt(EnumStereoType::LeftOnly));
+            expected.push_back(ToInt(EnumStereoType::RightOnly));
         }
         EXPECT_EQ(seen, expected) << "quad buffer available: " << quad;
     }
@@ -96,15 +97,15 @@ TEST(EngineCycles, StencilTypesAndResizeMarkThePatternDirty) {
         std::int32_t type;
         bool dirty;
     };
-    const Case cases[] = {{LeftOnly, false},
-                          {RightOnly, false},
-                          {Anagryph, false},
-                          {HorizontallySplitted, false},
-                          {VerticallySplitted, false},
-                          {HorizontallyInterLeaved, true},
-                          {VerticallyInterLeaved, true},
-                          {Sharp3D, true},
-                          {QuadBuffer, false}};
+    const Case cases[] = {{ToInt(EnumStereoType::LeftOnly), false},
+                          {ToInt(EnumStereoType::RightOnly), false},
+                          {ToInt(EnumStereoType::Anagryph), false},
+                          {ToInt(EnumStereoType::HorizontallySplitted), false},
+                          {ToInt(EnumStereoType::VerticallySplitted), false},
+                          {ToInt(EnumStereoType::HorizontallyInterLeaved), true},
+                          {ToInt(EnumStereoType::VerticallyInterLeaved), true},
+                          {ToInt(EnumStereoType::Sharp3D), true},
+                          {ToInt(EnumStereoType::QuadBuffer), false}};
     for (const Case& c : cases) {
         StereoEngine setType;
         setType.SetStereoType(c.type);

@@ -47,10 +47,10 @@ const std::vector<RowCase>& RowCases() {
          [](const StereoEngine& e) { return std::string(e.GetFileName(0)) == "left.png"; }},
         {SettingId::RightFile, "right.png",
          [](const StereoEngine& e) { return std::string(e.GetFileName(1)) == "right.png"; }},
-        {SettingId::Format, std::int32_t{VerticallyCombined},
-         [](const StereoEngine& e) { return e.GetFormat() == VerticallyCombined; }},
-        {SettingId::StereoType, std::int32_t{Sharp3D},
-         [](const StereoEngine& e) { return e.GetStereoType() == Sharp3D; }},
+        {SettingId::Format, ToInt(EnumFormat::VerticallyCombined),
+         [](const StereoEngine& e) { return e.GetFormat() == EnumFormat::VerticallyCombined; }},
+        {SettingId::StereoType, ToInt(EnumStereoType::Sharp3D),
+         [](const StereoEngine& e) { return e.GetStereoType() == EnumStereoType::Sharp3D; }},
         {SettingId::LeftColor, Color{0.25f, 0.5f, 0.75f},
          [](const StereoEngine& e) {
              return Rgb(e, 0) == std::tuple{0.25f, 0.5f, 0.75f};
@@ -67,8 +67,8 @@ const std::vector<RowCase>& RowCases() {
         {SettingId::PanY, -0.625f, [](const StereoEngine& e) { return e.GetPanY() == -0.625f; }},
         {SettingId::Zoom, 3.5f, [](const StereoEngine& e) { return e.GetZoom() == 3.5f; }},
         {SettingId::Statistics, true, [](const StereoEngine& e) { return e.GetStatistics(); }},
-        {SettingId::PlayControl, std::int32_t{Show},
-         [](const StereoEngine& e) { return e.GetPlayControl() == Show; }},
+        {SettingId::PlayControl, ToInt(EnumPlayControl::Show),
+         [](const StereoEngine& e) { return e.GetPlayControl() == EnumPlayControl::Show; }},
         {SettingId::Speed, 1.75, [](const StereoEngine& e) { return e.GetSpeed() == 1.75; }},
         {SettingId::ForceSync, false, [](const StereoEngine& e) { return !e.GetForceSync(); }},
         {SettingId::Loop, false, [](const StereoEngine& e) { return !e.GetLoop(); }},
@@ -213,12 +213,13 @@ TEST(SettingsTable, KeysAndKeywordsAreFoundOnlyAsSpelled) {
     const SettingRow& type = FindSetting(SettingId::StereoType);
     std::int32_t value = -1;
     ASSERT_TRUE(format.ValueOf("horizontal", value));
-    EXPECT_EQ(value, HorizontallyCombined);
+    EXPECT_EQ(value, ToInt(EnumFormat::HorizontallyCombined));
     ASSERT_TRUE(type.ValueOf("horizontal", value));
-    EXPECT_EQ(value, HorizontallySplitted);
+    EXPECT_EQ(value, ToInt(EnumStereoType::HorizontallySplitted));
     EXPECT_FALSE(format.ValueOf("Horizontal", value));
     EXPECT_FALSE(FindSetting(SettingId::Loop).ValueOf("yes", value));
-    EXPECT_STREQ(FindSetting(SettingId::PlayControl).KeywordOf(Hide), "hide");
+    EXPECT_STREQ(FindSetting(SettingId::PlayControl).KeywordOf(ToInt(EnumPlayControl::Hide)),
+                 "hide");
     EXPECT_EQ(type.KeywordOf(kStereoTypeCount), nullptr);
     EXPECT_EQ(format.KeywordOf(-1), nullptr);
 }
@@ -232,8 +233,8 @@ TEST(SettingsTable, PanelShowsTheEngineWideSettings) {
     engine.SetLoop(false);
     engine.SetForceSync(false);
     engine.SetVolume(-300);
-    engine.SetFormat(VerticallyCombined);
-    engine.SetStereoType(Anagryph);
+    engine.SetFormat(ToInt(EnumFormat::VerticallyCombined));
+    engine.SetStereoType(ToInt(EnumStereoType::Anagryph));
     engine.SetSwap(true);
     engine.SetOffset(0.75f);
     overlay::StatisticsSnapshot s;
@@ -245,8 +246,8 @@ TEST(SettingsTable, PanelShowsTheEngineWideSettings) {
     EXPECT_FALSE(s.loop);
     EXPECT_FALSE(s.forceSync);
     EXPECT_EQ(s.volume, -300);
-    EXPECT_EQ(s.format, VerticallyCombined);
-    EXPECT_EQ(s.stereoType, Anagryph);
+    EXPECT_EQ(s.format, ToInt(EnumFormat::VerticallyCombined));
+    EXPECT_EQ(s.stereoType, ToInt(EnumStereoType::Anagryph));
     EXPECT_TRUE(s.swap);
     EXPECT_EQ(s.offset, 0.75f);
     EXPECT_STREQ(s.fileName, "none") << "the file name is the slot's, not a setting's";

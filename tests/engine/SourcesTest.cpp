@@ -110,7 +110,8 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
         engine.SetBaseColor(0.5f, 0.25f, 1.0f);
         engine.InitGL();
         ASSERT_TRUE(engine.OpenSource(0, dir.File(c.name).c_str(), true));
-        EXPECT_EQ(engine.GetFormat(), c.stereoPair ? HorizontallyCombined : Separated);
+        EXPECT_EQ(engine.GetFormat(), c.stereoPair ? ToInt(EnumFormat::HorizontallyCombined)
+                                                   : ToInt(EnumFormat::Separated));
         EXPECT_EQ(engine.GetSourceWidth(0), 9u);
         EXPECT_EQ(engine.GetSourceHeight(0), 6u);
         EXPECT_EQ(engine.GetSourceDuration(0), 0.0);
@@ -350,7 +351,7 @@ TEST_F(SourcesTest, OversizedSideBySidePictureIsScaledToFitAndKeepsItsSize) {
     engine.SetBaseColor(0.0f, 1.0f, 0.0f);
     engine.InitGL();
     ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
-    EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
+    EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::HorizontallyCombined));
     EXPECT_EQ(engine.GetSourceWidth(0), 7296u);
     EXPECT_EQ(engine.GetSourceHeight(0), 2736u);
     EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 4096u);
@@ -600,7 +601,7 @@ TEST_F(SourcesTest, StereoPairExtensionSwitchesTheFormatEvenWhenTheLoadFails) {
     StereoEngine engine;
     engine.InitGL();
     EXPECT_FALSE(engine.OpenSource(0, dir.File("broken.jps").c_str(), true));
-    EXPECT_EQ(engine.GetFormat(), HorizontallyCombined);
+    EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::HorizontallyCombined));
 }
 
 struct TaggedCase {
@@ -611,12 +612,13 @@ struct TaggedCase {
 
 TEST_F(SourcesTest, APictureTakesTheLayoutItsNameStates) {
     const TaggedCase cases[] = {
-        {"pair_sbs.png", HorizontallyCombined, false},
-        {"pair.HSBS.png", HorizontallyCombinedAndCompressed, false},
-        {"pair-rl.png", HorizontallyCombined, true},
-        {"pair_tab.png", VerticallyCombined, true},
-        {"pair_hsbs.pns", HorizontallyCombinedAndCompressed, false},  // the tag over the type
-        {"pairs.png", Separated, false},
+        {"pair_sbs.png", ToInt(EnumFormat::HorizontallyCombined), false},
+        {"pair.HSBS.png", ToInt(EnumFormat::HorizontallyCombinedAndCompressed), false},
+        {"pair-rl.png", ToInt(EnumFormat::HorizontallyCombined), true},
+        {"pair_tab.png", ToInt(EnumFormat::VerticallyCombined), true},
+        {"pair_hsbs.pns", ToInt(EnumFormat::HorizontallyCombinedAndCompressed),
+         false},  // the tag over the type
+        {"pairs.png", ToInt(EnumFormat::Separated), false},
     };
     StereoEngine engine;
     engine.InitGL();
@@ -624,7 +626,7 @@ TEST_F(SourcesTest, APictureTakesTheLayoutItsNameStates) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(testsupport::SavePicture(Picture(8, 4, kRed), dir.File("p.png")));
         std::filesystem::rename(dir.File("p.png"), dir.File(c.name));
-        engine.SetFormat(Separated);
+        engine.SetFormat(ToInt(EnumFormat::Separated));
         engine.SetSwap(false);
         ASSERT_TRUE(engine.OpenSource(0, dir.File(c.name).c_str(), true));
         EXPECT_EQ(engine.GetFormat(), c.format);
@@ -693,14 +695,17 @@ TEST_F(SourcesTest, ClientSizeFollowsFormatAndStereoType) {
         unsigned width, height;
     };
     const Case cases[] = {
-        {Separated, LeftOnly, 1280, 480},
-        {HorizontallyCombined, LeftOnly, 640, 480},
-        {HorizontallyCombined, HorizontallySplitted, 1280, 480},
-        {HorizontallyCombinedAndCompressed, LeftOnly, 1280, 480},
-        {VerticallyCombined, LeftOnly, 1280, 240},
-        {VerticallyCombined, VerticallySplitted, 1280, 480},
-        {Separated, VerticallySplitted, 1280, 960},
-        {Separated, HorizontallySplitted, 2560, 480},
+        {ToInt(EnumFormat::Separated), ToInt(EnumStereoType::LeftOnly), 1280, 480},
+        {ToInt(EnumFormat::HorizontallyCombined), ToInt(EnumStereoType::LeftOnly), 640, 480},
+        {ToInt(EnumFormat::HorizontallyCombined), ToInt(EnumStereoType::HorizontallySplitted), 1280,
+         480},
+        {ToInt(EnumFormat::HorizontallyCombinedAndCompressed), ToInt(EnumStereoType::LeftOnly),
+         1280, 480},
+        {ToInt(EnumFormat::VerticallyCombined), ToInt(EnumStereoType::LeftOnly), 1280, 240},
+        {ToInt(EnumFormat::VerticallyCombined), ToInt(EnumStereoType::VerticallySplitted), 1280,
+         480},
+        {ToInt(EnumFormat::Separated), ToInt(EnumStereoType::VerticallySplitted), 1280, 960},
+        {ToInt(EnumFormat::Separated), ToInt(EnumStereoType::HorizontallySplitted), 2560, 480},
     };
     for (const Case& c : cases) {
         engine.SetFormat(c.format);

@@ -78,7 +78,7 @@ TEST_F(AppOptionsTest, EveryValueRoundTrips) {
     engine.SetEyeColor(0, 0.5f, 0.25f, 0.125f);
     engine.SetEyeColor(1, 0.0f, 1.0f, 1.0f);
     engine.SetStatistics(true);
-    engine.SetPlayControl(Show);
+    engine.SetPlayControl(ToInt(EnumPlayControl::Show));
     engine.SetStatisticsFont("DejaVu Sans Mono & \"Co\"", 12);
     engine.SetStatisticsColor(0.1f, 0.2f, 0.3f);
     engine.SetBaseColor(0.75f, 0.0f, 1.0f);
@@ -103,7 +103,7 @@ TEST_F(AppOptionsTest, EveryValueRoundTrips) {
     EXPECT_EQ(EyeColor(back, 0), (std::tuple{0.5f, 0.25f, 0.125f}));
     EXPECT_EQ(EyeColor(back, 1), (std::tuple{0.0f, 1.0f, 1.0f}));
     EXPECT_TRUE(back.GetStatistics());
-    EXPECT_EQ(back.GetPlayControl(), Show);
+    EXPECT_EQ(back.GetPlayControl(), ToInt(EnumPlayControl::Show));
     EXPECT_STREQ(back.GetStatisticsFontName(), "DejaVu Sans Mono & \"Co\"");
     EXPECT_EQ(back.GetStatisticsFontHeight(), 12);
     EXPECT_EQ(StatisticsColor(back), (std::tuple{0.1f, 0.2f, 0.3f}));
@@ -138,7 +138,7 @@ TEST_F(AppOptionsTest, AppliesWhatTheFileSaysAndNothingElse) {
              EXPECT_TRUE(f.statusBar);
              EXPECT_FALSE(f.fullScreen);
              EXPECT_TRUE(f.saveModified);
-             EXPECT_EQ(e.GetPlayControl(), Auto);
+             EXPECT_EQ(e.GetPlayControl(), ToInt(EnumPlayControl::Auto));
              EXPECT_EQ(EyeColor(e, 0), (std::tuple{1.0f, 0.0f, 0.0f}));
              EXPECT_TRUE(e.GetLoop());
          }},
@@ -157,10 +157,14 @@ TEST_F(AppOptionsTest, AppliesWhatTheFileSaysAndNothingElse) {
              EXPECT_EQ(StatisticsColor(e), (std::tuple{0.0f, 1.0f, 2.0f}));
          }},
         {"a keyword in other letter case", "<playControl>Show</playControl>",
-         [](const StereoEngine& e, const MainFrameFlags&) { EXPECT_EQ(e.GetPlayControl(), Auto); }},
+         [](const StereoEngine& e, const MainFrameFlags&) {
+             EXPECT_EQ(e.GetPlayControl(), ToInt(EnumPlayControl::Auto));
+         }},
         {"every keyword, the last wins",
          "<playControl>show</playControl><playControl>hide</playControl>",
-         [](const StereoEngine& e, const MainFrameFlags&) { EXPECT_EQ(e.GetPlayControl(), Hide); }},
+         [](const StereoEngine& e, const MainFrameFlags&) {
+             EXPECT_EQ(e.GetPlayControl(), ToInt(EnumPlayControl::Hide));
+         }},
         {"a font without size", "<statisticsFont name=\"Mono\"/>",
          [](const StereoEngine& e, const MainFrameFlags&) {
              EXPECT_STREQ(e.GetStatisticsFontName(), "Mono");

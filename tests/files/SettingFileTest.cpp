@@ -75,8 +75,8 @@ TEST_F(SettingFileTest, NamesWithCarriageReturnsOrOnlyBlanksRoundTripExactly) {
 TEST_F(SettingFileTest, WritesEveryValueInOrderAndReadsItBack) {
     engine.OpenSource(0, "left eye.png", true);
     engine.OpenSource(1, "/pictures/r&d <1>.jpg", true);
-    engine.SetFormat(HorizontallyCombinedAndCompressed);
-    engine.SetStereoType(VerticallyInterLeaved);
+    engine.SetFormat(ToInt(EnumFormat::HorizontallyCombinedAndCompressed));
+    engine.SetStereoType(ToInt(EnumStereoType::VerticallyInterLeaved));
     engine.SetSwap(true);
     engine.SetOffset(0.05f);
     engine.SetPanX(-1000.0f);
@@ -97,8 +97,8 @@ TEST_F(SettingFileTest, WritesEveryValueInOrderAndReadsItBack) {
     ASSERT_EQ(ReadSettingFile(back, dir.path().c_str(), "setting.duv"), 1);
     EXPECT_STREQ(back.GetFileName(0), "left eye.png");
     EXPECT_STREQ(back.GetFileName(1), "/pictures/r&d <1>.jpg");
-    EXPECT_EQ(back.GetFormat(), HorizontallyCombinedAndCompressed);
-    EXPECT_EQ(back.GetStereoType(), VerticallyInterLeaved);
+    EXPECT_EQ(back.GetFormat(), ToInt(EnumFormat::HorizontallyCombinedAndCompressed));
+    EXPECT_EQ(back.GetStereoType(), ToInt(EnumStereoType::VerticallyInterLeaved));
     EXPECT_TRUE(back.GetSwap());
     EXPECT_EQ(back.GetOffset(), 0.05f);
     EXPECT_EQ(back.GetPanX(), -1000.0f);
@@ -141,9 +141,9 @@ TEST_F(SettingFileTest, EnumerationsOutsideTheirTablesAreLeftOut) {
     EXPECT_EQ(written.find("<stereoType>"), std::string::npos);
     EXPECT_NE(written.find("<swap>0</swap>"), std::string::npos);
     StereoEngine back;
-    back.SetFormat(VerticallyCombined);
+    back.SetFormat(ToInt(EnumFormat::VerticallyCombined));
     ASSERT_EQ(ReadSettingFile(back, dir.path().c_str(), "setting.duv"), 1);
-    EXPECT_EQ(back.GetFormat(), VerticallyCombined);
+    EXPECT_EQ(back.GetFormat(), ToInt(EnumFormat::VerticallyCombined));
 }
 
 // Files with a root of their own: what each one does to an engine with the defaults.
@@ -156,8 +156,8 @@ TEST_F(SettingFileTest, AppliesWhatTheFileSaysAndNothingElse) {
     };
     const auto unchanged = [](const StereoEngine& e) {
         EXPECT_STREQ(e.GetFileName(0), "none");
-        EXPECT_EQ(e.GetFormat(), Separated);
-        EXPECT_EQ(e.GetStereoType(), LeftOnly);
+        EXPECT_EQ(e.GetFormat(), ToInt(EnumFormat::Separated));
+        EXPECT_EQ(e.GetStereoType(), ToInt(EnumStereoType::LeftOnly));
         EXPECT_EQ(e.GetZoom(), 1.0f);
         EXPECT_EQ(e.GetVolume(), 0);
     };
@@ -165,7 +165,7 @@ TEST_F(SettingFileTest, AppliesWhatTheFileSaysAndNothingElse) {
         {"duv root", "<duv><zoom>2</zoom><format>vertical</format></duv>", 1,
          [](const StereoEngine& e) {
              EXPECT_EQ(e.GetZoom(), 2.0f);
-             EXPECT_EQ(e.GetFormat(), VerticallyCombined);
+             EXPECT_EQ(e.GetFormat(), ToInt(EnumFormat::VerticallyCombined));
          }},
         {"root in other letter case", "<Duvu><zoom>2</zoom></Duvu>", 0, unchanged},
         {"another root", "<duvu_opts><zoom>2</zoom></duvu_opts>", 0, unchanged},
@@ -173,13 +173,13 @@ TEST_F(SettingFileTest, AppliesWhatTheFileSaysAndNothingElse) {
         {"format in other letter case", "<duvu><format>Horizontal</format></duvu>", 1, unchanged},
         {"horizontal as a stereo type", "<duvu><stereoType>horizontal</stereoType></duvu>", 1,
          [](const StereoEngine& e) {
-             EXPECT_EQ(e.GetStereoType(), HorizontallySplitted);
-             EXPECT_EQ(e.GetFormat(), Separated);
+             EXPECT_EQ(e.GetStereoType(), ToInt(EnumStereoType::HorizontallySplitted));
+             EXPECT_EQ(e.GetFormat(), ToInt(EnumFormat::Separated));
          }},
         {"horizontal as a format", "<duvu><format>horizontal</format></duvu>", 1,
          [](const StereoEngine& e) {
-             EXPECT_EQ(e.GetFormat(), HorizontallyCombined);
-             EXPECT_EQ(e.GetStereoType(), LeftOnly);
+             EXPECT_EQ(e.GetFormat(), ToInt(EnumFormat::HorizontallyCombined));
+             EXPECT_EQ(e.GetStereoType(), ToInt(EnumStereoType::LeftOnly));
          }},
         {"element names are case-sensitive", "<duvu><Left>a.png</Left><ZOOM>3</ZOOM></duvu>", 1,
          unchanged},
@@ -285,8 +285,8 @@ TEST(SettingFileLayout, TheFilesOwnFormatWinsOverTheLayoutASourceStates) {
         const char* format;  // the element, or empty for none
         std::int32_t result;
     };
-    const Case cases[] = {{"<format>vertical</format>", VerticallyCombined},
-                          {"", HorizontallyCombined}};
+    const Case cases[] = {{"<format>vertical</format>", ToInt(EnumFormat::VerticallyCombined)},
+                          {"", ToInt(EnumFormat::HorizontallyCombined)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
         StereoEngine engine;

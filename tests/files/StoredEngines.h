@@ -27,8 +27,8 @@ inline constexpr StoredEngine kStoredEngines[] = {
      [](StereoEngine& e, MainFrameFlags& f) {
          e.OpenSource(0, "left eye.png", true);
          e.OpenSource(1, "/pictures/r&d <1>.jpg", false);
-         e.SetFormat(HorizontallyCombinedAndCompressed);
-         e.SetStereoType(VerticallyInterLeaved);
+         e.SetFormat(ToInt(EnumFormat::HorizontallyCombinedAndCompressed));
+         e.SetStereoType(ToInt(EnumStereoType::VerticallyInterLeaved));
          e.SetSwap(true);
          e.SetOffset(0.05f);
          e.SetPanX(-1000.0f);
@@ -39,7 +39,7 @@ inline constexpr StoredEngine kStoredEngines[] = {
          e.SetEyeColor(0, 0.5f, 0.25f, 1.0f / 3.0f);
          e.SetEyeColor(1, 0.0f, 1.0f, 1.0f);
          e.SetStatistics(true);
-         e.SetPlayControl(Show);
+         e.SetPlayControl(ToInt(EnumPlayControl::Show));
          e.SetStatisticsFont("DejaVu Sans Mono", 23);
          e.SetStatisticsColor(0.1f, 0.2f, 0.3f);
          e.SetBaseColor(1.0f, 0.5f, 0.0f);
@@ -71,9 +71,9 @@ inline constexpr StoredEngine kStoredEngines[] = {
      [](StereoEngine& e, MainFrameFlags& f) {
          e.OpenSource(0, kLongName.c_str(), true);
          e.OpenSource(1, "\"quoted\" 'name' > here.mpg", true);
-         e.SetFormat(VerticallyCombined);
-         e.SetStereoType(QuadBuffer);
-         e.SetPlayControl(Hide);
+         e.SetFormat(ToInt(EnumFormat::VerticallyCombined));
+         e.SetStereoType(ToInt(EnumStereoType::QuadBuffer));
+         e.SetPlayControl(ToInt(EnumPlayControl::Hide));
          e.SetStatisticsFont("Font & <Co> \"Sans\"", 1000);
          e.SetSpeed(0.25);
          e.SetVolume(500);

@@ -157,8 +157,8 @@ TEST_F(EngineMovieTest, AnaglyphOfACombinedMovieIsMixedFromEachFrameAsItArrives)
     engine.Resize(window.width(), window.height());
     ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
     ASSERT_TRUE(engine.OpenSource(1, "none", false));
-    engine.SetFormat(HorizontallyCombinedAndCompressed);
-    engine.SetStereoType(Anagryph);
+    engine.SetFormat(ToInt(EnumFormat::HorizontallyCombinedAndCompressed));
+    engine.SetStereoType(ToInt(EnumStereoType::Anagryph));
     engine.SetEyeColor(0, 1, 0, 0);
     engine.SetEyeColor(1, 0, 1, 1);
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= 3; }));
@@ -186,8 +186,8 @@ TEST_F(EngineMovieTest, AnaglyphOfTwoMoviesReadsBothTextures) {
     engine.Resize(window.width(), window.height());
     ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
     ASSERT_TRUE(engine.OpenSource(1, left.c_str(), true));
-    engine.SetFormat(Separated);
-    engine.SetStereoType(Anagryph);
+    engine.SetFormat(ToInt(EnumFormat::Separated));
+    engine.SetStereoType(ToInt(EnumStereoType::Anagryph));
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 1) >= 3; }));
     EXPECT_TRUE(Inspect(engine).WereEyesDrawnInOnePass());
     EXPECT_FALSE(Inspect(engine).WereEyesMixed());

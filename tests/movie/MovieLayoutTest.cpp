@@ -27,22 +27,22 @@ struct NameCase {
 
 TEST(LayoutTags, NameTagsAreWholeWordsOfTheFileNameInAnyCase) {
     const NameCase cases[] = {
-        {"holiday_sbs.mp4", true, HorizontallyCombined, 0},
-        {"/films/clip.hsbs.mkv", true, HorizontallyCombinedAndCompressed, 0},
-        {"Trip.Half-SBS.mkv", true, HorizontallyCombinedAndCompressed, 0},
-        {"concert LR.jpg", true, HorizontallyCombined, 0},
-        {"concert-rl.png", true, HorizontallyCombined, 1},
-        {"a.TAB.mp4", true, VerticallyCombined, 1},
-        {"b_ou.mkv", true, VerticallyCombined, 1},
-        {"c_htab.mp4", true, VerticallyCombinedAndCompressed, 1},
-        {"d.half-ou.mkv", true, VerticallyCombinedAndCompressed, 1},
-        {"sbs", true, HorizontallyCombined, 0},
+        {"holiday_sbs.mp4", true, ToInt(EnumFormat::HorizontallyCombined), 0},
+        {"/films/clip.hsbs.mkv", true, ToInt(EnumFormat::HorizontallyCombinedAndCompressed), 0},
+        {"Trip.Half-SBS.mkv", true, ToInt(EnumFormat::HorizontallyCombinedAndCompressed), 0},
+        {"concert LR.jpg", true, ToInt(EnumFormat::HorizontallyCombined), 0},
+        {"concert-rl.png", true, ToInt(EnumFormat::HorizontallyCombined), 1},
+        {"a.TAB.mp4", true, ToInt(EnumFormat::VerticallyCombined), 1},
+        {"b_ou.mkv", true, ToInt(EnumFormat::VerticallyCombined), 1},
+        {"c_htab.mp4", true, ToInt(EnumFormat::VerticallyCombinedAndCompressed), 1},
+        {"d.half-ou.mkv", true, ToInt(EnumFormat::VerticallyCombinedAndCompressed), 1},
+        {"sbs", true, ToInt(EnumFormat::HorizontallyCombined), 0},
         {"subsbsample.mp4", false, 0, -1},
         {"tablet.mp4", false, 0, -1},
         {"world.mp4", false, 0, -1},
         {"/sbs/clip.mp4", false, 0, -1},  // a folder's name says nothing of the file
         {"", false, 0, -1},
-        {"\xff\xfe_sbs\x01.mp4", true, HorizontallyCombined, 0},
+        {"\xff\xfe_sbs\x01.mp4", true, ToInt(EnumFormat::HorizontallyCombined), 0},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,14 +65,16 @@ struct CapsCase {
 TEST(LayoutTags, MultiviewCapsMapThroughTheSameTable) {
     gst_init(nullptr, nullptr);
     const CapsCase cases[] = {
-        {"video/x-raw, multiview-mode=(string)side-by-side", true, HorizontallyCombined, 0},
+        {"video/x-raw, multiview-mode=(string)side-by-side", true,
+         ToInt(EnumFormat::HorizontallyCombined), 0},
         {"video/x-h264, multiview-mode=(string)side-by-side, "
          "multiview-flags=(GstVideoMultiviewFlagsSet)0x4000:0xffffffff",
-         true, HorizontallyCombinedAndCompressed, 0},
-        {"video/x-raw, multiview-mode=(string)top-bottom", true, VerticallyCombined, 1},
+         true, ToInt(EnumFormat::HorizontallyCombinedAndCompressed), 0},
+        {"video/x-raw, multiview-mode=(string)top-bottom", true,
+         ToInt(EnumFormat::VerticallyCombined), 1},
         {"video/x-raw, multiview-mode=(string)top-bottom, "
          "multiview-flags=(GstVideoMultiviewFlagsSet)0x4001:0xffffffff",
-         true, VerticallyCombinedAndCompressed, 0},  // right view on top
+         true, ToInt(EnumFormat::VerticallyCombinedAndCompressed), 0},  // right view on top
         {"video/x-raw, multiview-mode=(string)mono", false, 0, -1},
         {"video/x-raw, multiview-mode=(string)frame-by-frame", false, 0, -1},
         {"video/x-raw, multiview-mode=(string)checkerboard", false, 0, -1},
@@ -159,24 +161,27 @@ class MovieLayoutTest : public testing::Test {
 TEST_F(MovieLayoutTest, AMovieTakesTheLayoutItsStreamOrItsNameStates) {
     const MovieCase cases[] = {
         {"H.264 frame packing, side by side", "packed.mp4", kRedBlue,
-         "-c:v libx264 -x264-params frame-packing=3", HorizontallyCombined, false},
+         "-c:v libx264 -x264-params frame-packing=3", ToInt(EnumFormat::HorizontallyCombined),
+         false},
         // The engine gives the left eye the lower half, the file has it on top.
         {"H.264 frame packing, top and bottom", "packed-tb.mp4", kRedOverBlue,
-         "-c:v libx264 -x264-params frame-packing=4", VerticallyCombined, true},
+         "-c:v libx264 -x264-params frame-packing=4", ToInt(EnumFormat::VerticallyCombined), true},
         // GStreamer's Matroska reader takes each eye of this shape for a half-width one.
         {"Matroska stereo mode", "stereo.mkv", kRedBlue,
-         "-c:v libvpx -metadata:s:v stereo_mode=left_right", HorizontallyCombinedAndCompressed,
-         false},
+         "-c:v libvpx -metadata:s:v stereo_mode=left_right",
+         ToInt(EnumFormat::HorizontallyCombinedAndCompressed), false},
         {"Matroska stereo mode, right eye first", "stereo-rl.mkv", kBlueRed,
-         "-c:v libvpx -metadata:s:v stereo_mode=right_left", HorizontallyCombined, true},
-        {"a tag in the name", "holiday_sbs.mp4", kRedBlue, "-c:v libx264", HorizontallyCombined,
-         false},
+         "-c:v libvpx -metadata:s:v stereo_mode=right_left",
+         ToInt(EnumFormat::HorizontallyCombined), true},
+        {"a tag in the name", "holiday_sbs.mp4", kRedBlue, "-c:v libx264",
+         ToInt(EnumFormat::HorizontallyCombined), false},
         {"a half tag in the name", "clip.hsbs.mkv", kRedBlue, "-c:v libvpx",
-         HorizontallyCombinedAndCompressed, false},
+         ToInt(EnumFormat::HorizontallyCombinedAndCompressed), false},
         {"a top-and-bottom tag in the name", "trip.TAB.mp4", kRedOverBlue, "-c:v libx264",
-         VerticallyCombined, true},
+         ToInt(EnumFormat::VerticallyCombined), true},
         {"the stream over the name", "wrong_tab.mp4", kRedBlue,
-         "-c:v libx264 -x264-params frame-packing=3", HorizontallyCombined, false},
+         "-c:v libx264 -x264-params frame-packing=3", ToInt(EnumFormat::HorizontallyCombined),
+         false},
     };
     for (const MovieCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,7 +190,7 @@ TEST_F(MovieLayoutTest, AMovieTakesTheLayoutItsStreamOrItsNameStates) {
                                  c.frame + "' -t 0.4 -pix_fmt yuv420p " + c.encode + " '" + file +
                                  "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(make.c_str()), 0) << make;
-        engine.SetFormat(Separated);
+        engine.SetFormat(ToInt(EnumFormat::Separated));
         engine.SetSwap(false);
         ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
         EXPECT_EQ(engine.GetFormat(), c.format);
@@ -203,7 +208,8 @@ TEST_F(MovieLayoutTest, AMovieThatSaysNothingKeepsTheLayoutInUse) {
                              "' -t 0.4 -pix_fmt yuv420p -c:v libx264 '" + file +
                              "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0);
-    for (std::int32_t format : {Separated, VerticallyCombined}) {
+    for (std::int32_t format :
+         {ToInt(EnumFormat::Separated), ToInt(EnumFormat::VerticallyCombined)}) {
         engine.SetFormat(format);
         engine.SetSwap(true);
         ASSERT_TRUE(engine.OpenSource(0, file.c_str(), false));

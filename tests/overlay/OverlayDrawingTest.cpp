@@ -83,7 +83,7 @@ TEST(StatisticsPanel, AnaglyphPanelsInTheEyeColours) {
     ASSERT_TRUE(testsupport::SavePicture(Picture(64, 48, {0, 0, 0}), folder.File("right.png")));
     Scene scene(640, 480);
     ASSERT_TRUE(scene.ok());
-    scene.engine.SetStereoType(Anagryph);
+    scene.engine.SetStereoType(ToInt(EnumStereoType::Anagryph));
     scene.engine.SetStatistics(true);
     ASSERT_TRUE(scene.engine.OpenSource(1, folder.File("right.png").c_str(), true));
     const Picture frame = scene.Draw();
@@ -111,7 +111,7 @@ TEST(StatisticsPanel, SplitPanelsSitInTheirHalvesAndCombinedLayoutsDescribeSlotZ
     ASSERT_TRUE(testsupport::SavePicture(Picture(128, 48, {0, 0, 0}), folder.File("pair.png")));
     Scene scene(640, 240, folder.path().c_str());
     ASSERT_TRUE(scene.ok());
-    scene.engine.SetStereoType(HorizontallySplitted);
+    scene.engine.SetStereoType(ToInt(EnumStereoType::HorizontallySplitted));
     scene.engine.SetStatistics(true);
     ASSERT_TRUE(scene.engine.OpenSource(0, "pair.png", true));
     Picture frame = scene.Draw();
@@ -121,7 +121,7 @@ TEST(StatisticsPanel, SplitPanelsSitInTheirHalvesAndCombinedLayoutsDescribeSlotZ
     EXPECT_FALSE(SamePixels(LineRows(frame, 1, 0, 320), LineRows(frame, 1, 320, 320)))
         << "separated: the right panel shows slot 1";
 
-    scene.engine.SetFormat(HorizontallyCombined);
+    scene.engine.SetFormat(ToInt(EnumFormat::HorizontallyCombined));
     frame = scene.Draw();
     // Only the lines that fit in the window can be compared.
     for (int line = 1; line <= 16 && line * 16 <= frame.height; ++line)
@@ -189,7 +189,7 @@ TEST(StatisticsPanel, FileNamesShowInTheFontsCharacters) {
 TEST(PlayControl, NoBandWithoutAMovie) {
     Scene scene(320, 240);
     ASSERT_TRUE(scene.ok());
-    scene.engine.SetPlayControl(Show);
+    scene.engine.SetPlayControl(ToInt(EnumPlayControl::Show));
     scene.engine.MouseMove(16, 230, false);
     const Picture frame = scene.Draw();
     EXPECT_EQ(LitPixels(frame, 0, 239), 0);

@@ -22,8 +22,9 @@ TEST(PlayControlFade, StepsAndLimits) {
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(overlay::FadePlayControl(c.alpha, c.over, c.elapsed), c.expected)
             << c.alpha << (c.over ? " over " : " away ") << c.elapsed;
-    EXPECT_FLOAT_EQ(overlay::DrawnControlAlpha(Show, 0.0f), 1.0f) << "Show is opaque";
-    EXPECT_FLOAT_EQ(overlay::DrawnControlAlpha(Auto, 0.25f), 0.25f);
+    EXPECT_FLOAT_EQ(overlay::DrawnControlAlpha(ToInt(EnumPlayControl::Show), 0.0f), 1.0f)
+        << "Show is opaque";
+    EXPECT_FLOAT_EQ(overlay::DrawnControlAlpha(ToInt(EnumPlayControl::Auto), 0.25f), 0.25f);
 }
 
 TEST(PlayControlFade, EngineFadesInWithinAFifthAndOutWithinASecond) {

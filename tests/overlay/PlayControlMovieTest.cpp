@@ -54,9 +54,9 @@ class MovieControl : public testing::Test {
 TEST_F(MovieControl, BandCoversTheBottom32Rows) {
     Scene scene(320, 240);
     OPEN_OR_SKIP(scene);
-    scene.engine.SetPlayControl(Hide);
+    scene.engine.SetPlayControl(ToInt(EnumPlayControl::Hide));
     const Picture hidden = scene.Draw();
-    scene.engine.SetPlayControl(Show);
+    scene.engine.SetPlayControl(ToInt(EnumPlayControl::Show));
     const Picture shown = scene.Draw();
     // The artwork's cells may keep a thin transparent margin at their top and bottom.
     auto [first, last] = DifferingRows(hidden, shown);
@@ -71,9 +71,9 @@ TEST_F(MovieControl, AutoAppearsOnlyWithThePointer) {
     platform::ScopedTestClock clock(100000);
     Scene scene(320, 240);
     OPEN_OR_SKIP(scene);
-    scene.engine.SetPlayControl(Hide);
+    scene.engine.SetPlayControl(ToInt(EnumPlayControl::Hide));
     const Picture hidden = scene.Draw();
-    scene.engine.SetPlayControl(Auto);
+    scene.engine.SetPlayControl(ToInt(EnumPlayControl::Auto));
     clock.Advance(20);
     EXPECT_EQ(DifferingRows(hidden, scene.Draw()).first, -1) << "invisible at alpha 0";
     scene.engine.MouseMove(150, 230, false);
@@ -86,11 +86,11 @@ TEST_F(MovieControl, AutoAppearsOnlyWithThePointer) {
 TEST_F(MovieControl, EachSplitHalfHasItsOwnControl) {
     Scene scene(640, 240);
     ASSERT_TRUE(scene.ok());
-    scene.engine.SetStereoType(HorizontallySplitted);
+    scene.engine.SetStereoType(ToInt(EnumStereoType::HorizontallySplitted));
     if (!Open(scene)) GTEST_SKIP() << "this build cannot open movies yet";
-    scene.engine.SetPlayControl(Hide);
+    scene.engine.SetPlayControl(ToInt(EnumPlayControl::Hide));
     const Picture hidden = scene.Draw();
-    scene.engine.SetPlayControl(Show);
+    scene.engine.SetPlayControl(ToInt(EnumPlayControl::Show));
     const Picture shown = scene.Draw();
     for (int left : {0, 320}) {
         const int first = DifferingRows(hidden, shown, left, left + 32).first;
@@ -103,7 +103,7 @@ TEST_F(MovieControl, WithoutArtworkTheControlIsPlainWhite) {
     testsupport::TempDir empty;
     Scene scene(320, 240, empty.path().c_str());
     OPEN_OR_SKIP(scene);
-    scene.engine.SetPlayControl(Show);
+    scene.engine.SetPlayControl(ToInt(EnumPlayControl::Show));
     const Picture frame = scene.Draw();
     EXPECT_EQ(frame.at(16, 224), (testsupport::Rgb{255, 255, 255}));
     EXPECT_EQ(frame.at(100, 224), (testsupport::Rgb{255, 255, 255}));

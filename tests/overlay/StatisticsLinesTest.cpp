@@ -33,8 +33,8 @@ TEST(StatisticsLines, EveryLineAndValue) {
     s.forceSync = false;
     s.loadAudio = false;
     s.volume = -2500;
-    s.format = VerticallyCombined;
-    s.stereoType = Sharp3D;
+    s.format = ToInt(EnumFormat::VerticallyCombined);
+    s.stereoType = ToInt(EnumStereoType::Sharp3D);
     s.swap = true;
     s.offset = 0.1f;
     const std::vector<std::string> expected = {
@@ -94,9 +94,9 @@ TEST(StatisticsLines, OutOfRangeFormatAndStereoLinesAreLeftOut) {
         const char* thirteenth;
     };
     const Case cases[] = {
-        {kFormatCount, LeftOnly, 15, "Stereo:   Left only"},
-        {-1, LeftOnly, 15, "Stereo:   Left only"},
-        {Separated, kStereoTypeCount, 15, "Format:   Separate movies"},
+        {kFormatCount, ToInt(EnumStereoType::LeftOnly), 15, "Stereo:   Left only"},
+        {-1, ToInt(EnumStereoType::LeftOnly), 15, "Stereo:   Left only"},
+        {ToInt(EnumFormat::Separated), kStereoTypeCount, 15, "Format:   Separate movies"},
         {7, -3, 14, "Swapped:  No"},
     };
     for (const Case& c : cases) {
