@@ -67,12 +67,11 @@ void ApplyText(const SettingRow& row, const std::string& text, StereoEngine& eng
 bool AppendColour(pugi::xml_node parent, const char* name, const Color& c) {
     const float components[3] = {c.r, c.g, c.b};
     pugi::xml_node node = parent.append_child(name);
-    bool appended = true;
     for (int i = 0; i < 3; ++i)
-        appended = node.append_attribute(kColourAttributes[i])
-                       .set_value(FormatNumber(components[i]).c_str()) &&
-                   appended;
-    return appended;
+        if (!node.append_attribute(kColourAttributes[i])
+                 .set_value(FormatNumber(components[i]).c_str()))
+            return false;
+    return true;
 }
 
 void ApplyColour(const SettingRow& row, const pugi::xml_node& node, StereoEngine& engine) {
@@ -85,9 +84,8 @@ void ApplyColour(const SettingRow& row, const pugi::xml_node& node, StereoEngine
 
 bool AppendFont(pugi::xml_node parent, const char* name, const FontSetting& font) {
     pugi::xml_node node = parent.append_child(name);
-    // The face first: the attributes keep the order they are appended in.
-    const bool face = node.append_attribute("name").set_value(font.face);
-    return node.append_attribute("size").set_value(FormatInteger(font.height).c_str()) && face;
+    return node.append_attribute("name").set_value(font.face) &&
+           node.append_attribute("size").set_value(FormatInteger(font.height).c_str());
 }
 
 void ApplyFont(const SettingRow& row, const pugi::xml_node& node, StereoEngine& engine) {
