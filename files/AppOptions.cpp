@@ -33,41 +33,49 @@ const FrameFlag* FindFrameFlag(const std::string& name) {
     return nullptr;
 }
 
-// A flag is set when its number is non-zero.
-bool LoadFrameFlag(const FrameFlag& flag, MainFrameFlags& flags, const xmldom::Node& node) {
-    std::string text;
-    if (!files::ElementText(node, text)) return false;
-    flags.*flag.flag = files::ParseInteger(text) != 0;
-    return true;
-}
-
 }  // namespace
 
 int LoadOptions(StereoEngine& engine, MainFrameFlags& flags, const char* path) {
-    std::unique_ptr<xmldom::Document> document;
-    xmldom::Node root;
-    if (!files::OpenDocument(path, kRootNames, document, root)) {
-        platform::Trace("options file \"%s\": not a readable duvu_opts document", path ? path : "");
+    files::SystemFileCalls calls;
+    return LoadOptions(engine, flags, path, calls);
+}
+
+int LoadOptions(StereoEngine& engine, MainFrameFlags& flags, const char* path,
+                files::FileCalls& calls) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = files::LoadDocument(document, path, calls);
+    const pugi::xml_node root = files::RootNamed(document, kRootNames);
+    if (!root) {
+        platform::Trace("options file \"%s\": not a readable duvu_opts document (%s)",
+                        path ? path : "", parsed ? "another root" : parsed.description());
         return 0;
     }
-    bool walked = files::WalkChildren(root, [&](const std::string& name, xmldom::Node& child) {
-        if (const FrameFlag* flag = FindFrameFlag(name)) return LoadFrameFlag(*flag, flags, child);
-        const SettingRow* row = FindSettingByKey(SettingStore::Options, name);
-        return row == nullptr || files::ApplySettingElement(child, *row, engine);
-    });
-    return walked ? 1 : 0;
+    for (const pugi::xml_node& child : root.children()) {
+        // A flag is set when its number is non-zero.
+        if (const FrameFlag* flag = FindFrameFlag(child.name()))
+            flags.*flag->flag = files::ParseInteger(files::ElementText(child)) != 0;
+        else if (const SettingRow* row = FindSettingByKey(SettingStore::Options, child.name()))
+            files::ApplySettingElement(child, *row, engine);
+    }
+    return 1;
 }
 
 int SaveOptions(StereoEngine& engine, const MainFrameFlags& flags, const char* path) {
-    std::unique_ptr<xmldom::Document> document;
-    xmldom::Node root;
-    if (!files::StartDocument("duvu_opts", document, root)) return 0;
+    files::SystemFileCalls calls;
+    return SaveOptions(engine, flags, path, calls);
+}
+
+int SaveOptions(StereoEngine& engine, const MainFrameFlags& flags, const char* path,
+                files::FileCalls& calls) {
+    pugi::xml_document document;
+    const pugi::xml_node root = files::StartDocument(document, "duvu_opts");
+    bool built = !root.empty();
     for (const FrameFlag& flag : kFrameFlags)
-        if (!files::AppendNumberElement(root, flag.name, flags.*flag.flag)) return 0;
+        built = built && files::AppendNumberElement(root, flag.name, flags.*flag.flag);
     for (const SettingRow* row : SettingsIn(SettingStore::Options))
-        if (!files::AppendSettingElement(root, row->Key(SettingStore::Options), *row, engine))
-            return 0;
-    if (!document->Save(path)) {
+        built = built &&
+                files::AppendSettingElement(root, row->Key(SettingStore::Options), *row, engine);
+    if (!built || !files::SaveDocument(document, path, calls)) {
         platform::Trace("options file \"%s\": cannot be saved", path ? path : "");
         return 0;
     }

@@ -19,9 +19,9 @@ namespace {
 
 class FileDescriptor {
   public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileCalls& calls, int fd) : calls_(calls), fd_(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) calls_.Close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -29,17 +29,18 @@ class FileDescriptor {
     bool Close() {
         int fd = fd_;
         fd_ = -1;
-        return ::close(fd) == 0;
+        return calls_.Close(fd) == 0;
     }
 
   private:
+    FileCalls& calls_;
     int fd_;
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(FileCalls& calls, int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t n = calls.Write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -55,8 +56,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 // Mode, bytes and their way to the disk; the descriptor stays open for the caller.
-bool WriteWhole(int fd, mode_t mode, const std::string& bytes) {
-    return ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+bool WriteWhole(FileCalls& calls, int fd, mode_t mode, const std::string& bytes) {
+    return calls.ChangeMode(fd, mode) == 0 && WriteAll(calls, fd, bytes) && calls.Sync(fd) == 0;
 }
 
 // Past a file-size limit (a quota, ulimit -f) a write raises SIGXFSZ, which ends the process
@@ -100,10 +101,15 @@ mode_t NewFileMode() {
 }  // namespace
 
 bool ReadRegularFile(const char* path, std::string& bytes) {
+    SystemFileCalls calls;
+    return ReadRegularFile(path, bytes, calls);
+}
+
+bool ReadRegularFile(const char* path, std::string& bytes, FileCalls& calls) {
     bytes.clear();
     if (path == nullptr || path[0] == '\0') return false;
     // Non-blocking so that opening a FIFO does not wait for a writer; it is refused below.
-    FileDescriptor file(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    FileDescriptor file(calls, calls.Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0));
     if (file.get() < 0) return false;
     long long size = 0;
     if (!platform::IsRegularFile(file.get(), &size)) return false;
@@ -111,7 +117,7 @@ bool ReadRegularFile(const char* path, std::string& bytes) {
 
     char buffer[65536];
     for (;;) {
-        ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        ssize_t n = calls.Read(file.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
@@ -122,6 +128,11 @@ bool ReadRegularFile(const char* path, std::string& bytes) {
 }
 
 bool ReplaceFile(const char* path, const std::string& bytes) {
+    SystemFileCalls calls;
+    return ReplaceFile(path, bytes, calls);
+}
+
+bool ReplaceFile(const char* path, const std::string& bytes, FileCalls& calls) {
     if (path == nullptr || path[0] == '\0') return false;
     std::string target = path;
     mode_t mode = NewFileMode();
@@ -156,18 +167,18 @@ bool ReplaceFile(const char* path, const std::string& bytes) {
 
     // Written first without any name, so that a save killed while it writes leaves nothing
     // behind; it gets a name only once it is whole.
-    FileDescriptor unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    FileDescriptor unnamed(calls,
+                           calls.Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (unnamed.get() >= 0) {
-        if (!WriteWhole(unnamed.get(), mode, bytes)) return false;
+        if (!WriteWhole(calls, unnamed.get(), mode, bytes)) return false;
         // A link cannot replace a file, so the whole file is linked under a fresh name beside
         // the target and renamed over it at once. A save killed between the two leaves that
         // name, which the next save removes.
         const std::string self = "/proc/self/fd/" + std::to_string(unnamed.get());
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string linked = freshName();
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, linked.c_str(), AT_SYMLINK_FOLLOW) ==
-                0) {
-                if (::rename(linked.c_str(), target.c_str()) == 0) return true;
+            if (calls.Link(self.c_str(), linked.c_str()) == 0) {
+                if (calls.Rename(linked.c_str(), target.c_str()) == 0) return true;
                 ::unlink(linked.c_str());
                 return false;
             }
@@ -184,13 +195,13 @@ bool ReplaceFile(const char* path, const std::string& bytes) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = freshName();
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = calls.Open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return false;
     }
-    FileDescriptor file(fd);
+    FileDescriptor file(calls, fd);
     if (file.get() < 0) return false;
-    const bool written = WriteWhole(file.get(), mode, bytes) && file.Close();
-    if (!written || ::rename(temporary.c_str(), target.c_str()) != 0) {
+    const bool written = WriteWhole(calls, file.get(), mode, bytes) && file.Close();
+    if (!written || calls.Rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

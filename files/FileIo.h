@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "files/FileCalls.h"
+
 namespace files {
 
 // Setting, options and list files are a few hundred bytes; anything beyond this is not one
@@ -11,6 +13,7 @@ namespace files {
 constexpr std::size_t kMaxFileBytes = 16u << 20;
 
 // Reads a regular file of at most kMaxFileBytes. Never blocks on a pipe or a device.
+bool ReadRegularFile(const char* path, std::string& bytes, FileCalls& calls);
 bool ReadRegularFile(const char* path, std::string& bytes);
 
 // Writes the bytes to a new, unnamed file in the same folder, names it once it is whole and
@@ -21,6 +24,8 @@ bool ReadRegularFile(const char* path, std::string& bytes);
 // file keeps its permissions; a write-protected one (no write permission for the caller, or none
 // for anyone) is not replaced. A symbolic link is followed, so the file it names is replaced and
 // the link stays.
+// The calls that open, write, sync, link, rename and close go through `calls`.
+bool ReplaceFile(const char* path, const std::string& bytes, FileCalls& calls);
 bool ReplaceFile(const char* path, const std::string& bytes);
 
 }  // namespace files

@@ -1,6 +1,5 @@
 #include "files/SettingElements.h"
 
-#include <optional>
 #include <string>
 
 #include "engine/StereoEngine.h"
@@ -65,45 +64,41 @@ void ApplyText(const SettingRow& row, const std::string& text, StereoEngine& eng
     }
 }
 
-bool AppendColour(xmldom::Node& parent, const char* name, const Color& c) {
+bool AppendColour(pugi::xml_node parent, const char* name, const Color& c) {
     const float components[3] = {c.r, c.g, c.b};
-    xmldom::Node node;
-    if (!AppendElement(parent, name, node)) return false;
+    pugi::xml_node node = parent.append_child(name);
     for (int i = 0; i < 3; ++i)
-        if (!node.SetAttribute(kColourAttributes[i], FormatNumber(components[i]))) return false;
+        if (!node.append_attribute(kColourAttributes[i])
+                 .set_value(FormatNumber(components[i]).c_str()))
+            return false;
     return true;
 }
 
-bool ApplyColour(const SettingRow& row, const xmldom::Node& node, StereoEngine& engine) {
+void ApplyColour(const SettingRow& row, const pugi::xml_node& node, StereoEngine& engine) {
     float components[3] = {0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 3; ++i) {
-        std::optional<std::string> value;
-        if (!node.GetAttribute(kColourAttributes[i], value)) return false;
-        if (value) components[i] = static_cast<float>(ParseNumber(*value));
-    }
+    for (int i = 0; i < 3; ++i)
+        if (pugi::xml_attribute value = node.attribute(kColourAttributes[i]))
+            components[i] = static_cast<float>(ParseNumber(value.value()));
     row.set(engine, Color{components[0], components[1], components[2]});
-    return true;
 }
 
-bool AppendFont(xmldom::Node& parent, const char* name, const FontSetting& font) {
-    xmldom::Node node;
-    return AppendElement(parent, name, node) && node.SetAttribute("name", font.face) &&
-           node.SetAttribute("size", FormatInteger(font.height));
+bool AppendFont(pugi::xml_node parent, const char* name, const FontSetting& font) {
+    pugi::xml_node node = parent.append_child(name);
+    return node.append_attribute("name").set_value(font.face) &&
+           node.append_attribute("size").set_value(FormatInteger(font.height).c_str());
 }
 
-bool ApplyFont(const SettingRow& row, const xmldom::Node& node, StereoEngine& engine) {
-    std::optional<std::string> name, size;
-    if (!node.GetAttribute("name", name) || !node.GetAttribute("size", size)) return false;
-    if (!name && !size) return true;
+void ApplyFont(const SettingRow& row, const pugi::xml_node& node, StereoEngine& engine) {
+    const pugi::xml_attribute name = node.attribute("name"), size = node.attribute("size");
+    if (!name && !size) return;
     const FontSetting current = SettingAs<FontSetting>(row.get(engine));
-    const std::string face = name ? *name : current.face;
-    row.set(engine, FontSetting{face.c_str(), size ? ParseInteger(*size) : current.height});
-    return true;
+    const std::string face = name ? name.value() : current.face;
+    row.set(engine, FontSetting{face.c_str(), size ? ParseInteger(size.value()) : current.height});
 }
 
 }  // namespace
 
-bool AppendSettingElement(xmldom::Node& parent, const char* name, const SettingRow& row,
+bool AppendSettingElement(pugi::xml_node parent, const char* name, const SettingRow& row,
                           const StereoEngine& engine) {
     const SettingValue value = row.get(engine);
     switch (row.type) {
@@ -118,18 +113,18 @@ bool AppendSettingElement(xmldom::Node& parent, const char* name, const SettingR
     }
 }
 
-bool ApplySettingElement(const xmldom::Node& element, const SettingRow& row, StereoEngine& engine) {
+void ApplySettingElement(const pugi::xml_node& element, const SettingRow& row,
+                         StereoEngine& engine) {
     switch (row.type) {
         case SettingType::Colour:
-            return ApplyColour(row, element, engine);
+            ApplyColour(row, element, engine);
+            break;
         case SettingType::Font:
-            return ApplyFont(row, element, engine);
-        default: {
-            std::string text;
-            if (!ElementText(element, text)) return false;
-            ApplyText(row, text, engine);
-            return true;
-        }
+            ApplyFont(row, element, engine);
+            break;
+        default:
+            ApplyText(row, ElementText(element), engine);
+            break;
     }
 }
 

@@ -4,19 +4,21 @@
 // settings through here.
 #pragma once
 
+#include <pugixml.hpp>
+
 #include "engine/SettingsTable.h"
-#include "files/XmlDom.h"
 
 namespace files {
 
 // Appends the element `name` holding the engine's value of the row. An enumeration value
-// without a keyword is left out. False as soon as a DOM operation fails.
-bool AppendSettingElement(xmldom::Node& parent, const char* name, const SettingRow& row,
+// without a keyword is left out. False when memory ran out.
+bool AppendSettingElement(pugi::xml_node parent, const char* name, const SettingRow& row,
                           const StereoEngine& engine);
 
 // Hands the element's value to the engine. A keyword not in the row's table changes nothing,
 // a number that does not parse is 0, an absent colour attribute gives 0 and an absent font
-// attribute keeps the engine's current value. False as soon as a DOM operation fails.
-bool ApplySettingElement(const xmldom::Node& element, const SettingRow& row, StereoEngine& engine);
+// attribute keeps the engine's current value.
+void ApplySettingElement(const pugi::xml_node& element, const SettingRow& row,
+                         StereoEngine& engine);
 
 }  // namespace files

@@ -15,32 +15,44 @@ constexpr const char* kRootNames[] = {"duvu", "duv"};
 }  // namespace
 
 int ReadSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path) {
+    files::SystemFileCalls calls;
+    return ReadSettingFile(engine, baseDirectory, path, calls);
+}
+
+int ReadSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path,
+                    files::FileCalls& calls) {
     platform::ScopedWorkingDirectory directory(baseDirectory);
-    std::unique_ptr<xmldom::Document> document;
-    xmldom::Node root;
-    if (!files::OpenDocument(path, kRootNames, document, root)) {
-        platform::Trace("setting file \"%s\": not a readable duvu document", path ? path : "");
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = files::LoadDocument(document, path, calls);
+    const pugi::xml_node root = files::RootNamed(document, kRootNames);
+    if (!root) {
+        platform::Trace("setting file \"%s\": not a readable duvu document (%s)", path ? path : "",
+                        parsed ? "another root" : parsed.description());
         return 0;
     }
     // Each element is applied as it is met, so the sources that come first are open before
     // the settings after them apply.
-    bool walked = files::WalkChildren(root, [&](const std::string& name, xmldom::Node& child) {
-        const SettingRow* row = FindSettingByKey(SettingStore::SettingFile, name);
-        return row == nullptr || files::ApplySettingElement(child, *row, engine);
-    });
-    if (!walked) platform::Trace("setting file \"%s\": reading stopped", path ? path : "");
-    return walked ? 1 : 0;
+    for (const pugi::xml_node& child : root.children())
+        if (const SettingRow* row = FindSettingByKey(SettingStore::SettingFile, child.name()))
+            files::ApplySettingElement(child, *row, engine);
+    return 1;
 }
 
 int WriteSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path) {
+    files::SystemFileCalls calls;
+    return WriteSettingFile(engine, baseDirectory, path, calls);
+}
+
+int WriteSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path,
+                     files::FileCalls& calls) {
     platform::ScopedWorkingDirectory directory(baseDirectory);
-    std::unique_ptr<xmldom::Document> document;
-    xmldom::Node root;
-    if (!files::StartDocument("duvu", document, root)) return 0;
+    pugi::xml_document document;
+    const pugi::xml_node root = files::StartDocument(document, "duvu");
+    bool built = !root.empty();
     for (const SettingRow* row : SettingsIn(SettingStore::SettingFile))
-        if (!files::AppendSettingElement(root, row->Key(SettingStore::SettingFile), *row, engine))
-            return 0;
-    if (!document->Save(path)) {
+        built = built && files::AppendSettingElement(root, row->Key(SettingStore::SettingFile),
+                                                     *row, engine);
+    if (!built || !files::SaveDocument(document, path, calls)) {
         platform::Trace("setting file \"%s\": cannot be saved", path ? path : "");
         return 0;
     }

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -12,6 +14,9 @@
 #include "control/runtime/Font.h"
 #include "control/runtime/Registry.h"
 #include "tests/control/ControlTestSupport.h"
+
+extern "C" const HRESULT kStatusCodesInC[];
+extern "C" const unsigned kStatusCodesInCCount;
 
 namespace {
 
@@ -42,6 +47,24 @@ TEST(Guid, PrintsAndParsesTheBracedForm) {
         nullptr,
     };
     for (const char* t : refused) EXPECT_FALSE(DuvuGuidFromString(t, &back)) << (t ? t : "null");
+}
+
+// A host in C gets the very values the runtime returns: both expand the one list.
+TEST(StatusCodes, AHostInCSeesTheValuesOfTheRuntime) {
+    struct Code {
+        const char* name;
+        HRESULT value;
+    };
+    const Code inCpp[] = {
+#define DUVU_STATUS(name, value) {#name, name},
+#include "platform/StatusCodes.h"
+#undef DUVU_STATUS
+    };
+    ASSERT_EQ(kStatusCodesInCCount, std::size(inCpp));
+    for (unsigned i = 0; i < kStatusCodesInCCount; ++i)
+        EXPECT_EQ(kStatusCodesInC[i], inCpp[i].value) << inCpp[i].name;
+    EXPECT_TRUE(FAILED(E_FAIL));
+    EXPECT_TRUE(SUCCEEDED(S_FALSE));
 }
 
 struct Coercion {

@@ -57,7 +57,6 @@ class AppOptionsTest : public ::testing::Test {
         return ReadBytes(path);
     }
 
-    filestest::NoPlannedFailure noFailure;
     TempDir dir;
     std::string path = dir.File("options.xml");
     StereoEngine engine;
@@ -217,35 +216,50 @@ TEST_F(AppOptionsTest, WhatIsNotAnOptionsFileChangesNothing) {
     EXPECT_EQ(LoadOptions(engine, flags, dir.path().c_str()), 0);
 }
 
-TEST_F(AppOptionsTest, AFailureInTheMiddleOfALoadKeepsWhatWasApplied) {
+// The file is read and parsed whole before anything is applied: a failure at any step of a
+// load (a system call, an allocation of the parser) changes nothing.
+TEST_F(AppOptionsTest, AFailureAtAnyStepOfALoadChangesNothing) {
     WriteBytes(path,
                "<duvu_opts><toolBar>0</toolBar><leftColor r=\"0\" g=\"1\" b=\"0\"/>"
                "<statisticsFont name=\"Mono\" size=\"9\"/><loop>0</loop></duvu_opts>");
-    std::set<int> applied = filestest::AppliedAtEachFailure([&](bool& succeeded) {
-        StereoEngine fresh;
-        MainFrameFlags freshFlags;
-        succeeded = LoadOptions(fresh, freshFlags, path.c_str()) == 1;
-        return std::vector<bool>{!freshFlags.toolBar,
-                                 EyeColor(fresh, 0) == std::tuple{0.0f, 1.0f, 0.0f},
-                                 fresh.GetStatisticsFontHeight() == 9, !fresh.GetLoop()};
-    });
-    EXPECT_EQ(applied, (std::set<int>{0, 1, 2, 3, 4}));
+    std::set<int> applied =
+        filestest::AppliedAtEachFailure([&](files::FileCalls& calls, bool& succeeded) {
+            StereoEngine fresh;
+            MainFrameFlags freshFlags;
+            succeeded = LoadOptions(fresh, freshFlags, path.c_str(), calls) == 1;
+            return std::vector<bool>{!freshFlags.toolBar,
+                                     EyeColor(fresh, 0) == std::tuple{0.0f, 1.0f, 0.0f},
+                                     fresh.GetStatisticsFontHeight() == 9, !fresh.GetLoop()};
+        });
+    EXPECT_EQ(applied, (std::set<int>{0}));
 }
 
-TEST_F(AppOptionsTest, AFailedSaveKeepsTheOldFile) {
+// A failure at any step of a save, on any kind of file system, leaves the old file whole and
+// nothing beside it: the new file is there whole or not at all.
+TEST_F(AppOptionsTest, AFailureAtAnyStepOfASaveKeepsTheOldFile) {
     std::string old = Save();
     flags.toolBar = false;
-    bool succeeded = false;
-    for (int failAfter = 0; !succeeded && failAfter < 300; ++failAfter) {
-        xmldom::testing::FailAfter(failAfter);
-        succeeded = SaveOptions(engine, flags, path.c_str()) == 1;
-        xmldom::testing::FailAfter(-1);
-        if (!succeeded) {
-            ASSERT_EQ(ReadBytes(path), old) << failAfter;
-        }
+    for (filestest::FileSystem system : filestest::kFileSystems) {
+        SCOPED_TRACE(int(system));
+        ASSERT_EQ(SaveOptions(engine, MainFrameFlags{}, path.c_str()), 1);
+        filestest::FailEachStep(
+            [&](files::FileCalls& calls) {
+                return SaveOptions(engine, flags, path.c_str(), calls) == 1;
+            },
+            [&](bool saved) {
+                const std::string now = ReadBytes(path);
+                if (saved) {
+                    EXPECT_NE(now.find("<toolBar>0</toolBar>"), std::string::npos);
+                } else {
+                    EXPECT_EQ(now, old);
+                }
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                        std::filesystem::directory_iterator()),
+                          1);
+            },
+            system);
+        EXPECT_NE(ReadBytes(path).find("<toolBar>0</toolBar>"), std::string::npos);
     }
-    EXPECT_TRUE(succeeded);
-    EXPECT_NE(ReadBytes(path).find("<toolBar>0</toolBar>"), std::string::npos);
     EXPECT_EQ(SaveOptions(engine, flags, dir.File("missing/options.xml").c_str()), 0);
 }
 

@@ -39,7 +39,6 @@ class SettingFileTest : public ::testing::Test {
         return ReadBytes(dir.File(name));
     }
 
-    filestest::NoPlannedFailure noFailure;
     TempDir dir;
     StereoEngine engine;
 };
@@ -327,45 +326,53 @@ TEST_F(SettingFileTest, NumbersIgnoreTheLocale) {
     EXPECT_EQ(engine.GetZoom(), 0.25f);
 }
 
-// A DOM failure at any point of a read stops it at once: what came before it stays applied,
-// nothing after it is, and the working directory comes back.
-TEST_F(SettingFileTest, AFailureInTheMiddleOfAReadKeepsWhatWasApplied) {
+// The file is read and parsed whole before anything is applied: a failure at any step of a
+// read (a system call, an allocation of the parser) changes nothing, and the working directory
+// comes back.
+TEST_F(SettingFileTest, AFailureAtAnyStepOfAReadChangesNothing) {
     WriteBytes(dir.File("s.duv"),
                "<duvu><zoom>2</zoom><panX>3</panX><volume>-5</volume><panY>4</panY></duvu>");
-    std::set<int> applied = filestest::AppliedAtEachFailure([&](bool& succeeded) {
-        StereoEngine fresh;
-        std::string before = CurrentDirectory();
-        succeeded = ReadSettingFile(fresh, dir.path().c_str(), "s.duv") == 1;
-        EXPECT_EQ(CurrentDirectory(), before);
-        return std::vector<bool>{fresh.GetZoom() == 2.0f, fresh.GetPanX() == 3.0f,
-                                 fresh.GetVolume() == -5, fresh.GetPanY() == 4.0f};
-    });
-    // Failures fell before, between and after the elements.
-    EXPECT_EQ(applied, (std::set<int>{0, 1, 2, 3, 4}));
+    std::set<int> applied =
+        filestest::AppliedAtEachFailure([&](files::FileCalls& calls, bool& succeeded) {
+            StereoEngine fresh;
+            std::string before = CurrentDirectory();
+            succeeded = ReadSettingFile(fresh, dir.path().c_str(), "s.duv", calls) == 1;
+            EXPECT_EQ(CurrentDirectory(), before);
+            return std::vector<bool>{fresh.GetZoom() == 2.0f, fresh.GetPanX() == 3.0f,
+                                     fresh.GetVolume() == -5, fresh.GetPanY() == 4.0f};
+        });
+    EXPECT_EQ(applied, (std::set<int>{0}));
 }
 
-// Nor does a failure while writing leave anything but the old file.
-TEST_F(SettingFileTest, AFailureInTheMiddleOfAWriteKeepsTheOldFile) {
-    engine.SetZoom(2.0f);
-    std::string old = Write("s.duv");
-    engine.SetZoom(3.0f);
-    bool succeeded = false;
-    for (int failAfter = 0; !succeeded && failAfter < 200; ++failAfter) {
-        SCOPED_TRACE(failAfter);
-        std::string before = CurrentDirectory();
-        xmldom::testing::FailAfter(failAfter);
-        succeeded = WriteSettingFile(engine, dir.path().c_str(), "s.duv") == 1;
-        xmldom::testing::FailAfter(-1);
-        EXPECT_EQ(CurrentDirectory(), before);
-        if (!succeeded) {
-            EXPECT_EQ(ReadBytes(dir.File("s.duv")), old);
-        }
+// Nor does a failure at any step of a write, on any kind of file system, leave anything but
+// the old file: the new file is there whole or not at all, and nothing beside it.
+TEST_F(SettingFileTest, AFailureAtAnyStepOfAWriteKeepsTheOldFile) {
+    for (filestest::FileSystem system : filestest::kFileSystems) {
+        SCOPED_TRACE(int(system));
+        engine.SetZoom(2.0f);
+        std::string old = Write("s.duv");
+        engine.SetZoom(3.0f);
+        filestest::FailEachStep(
+            [&](files::FileCalls& calls) {
+                std::string before = CurrentDirectory();
+                const bool written = WriteSettingFile(engine, dir.path().c_str(), "s.duv", calls);
+                EXPECT_EQ(CurrentDirectory(), before);
+                return written;
+            },
+            [&](bool written) {
+                const std::string now = ReadBytes(dir.File("s.duv"));
+                if (written) {
+                    EXPECT_NE(now.find("<zoom>3</zoom>"), std::string::npos);
+                } else {
+                    EXPECT_EQ(now, old);
+                }
+                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                                        std::filesystem::directory_iterator()),
+                          1);
+            },
+            system);
+        EXPECT_NE(ReadBytes(dir.File("s.duv")).find("<zoom>3</zoom>"), std::string::npos);
     }
-    EXPECT_TRUE(succeeded);
-    EXPECT_NE(ReadBytes(dir.File("s.duv")).find("<zoom>3</zoom>"), std::string::npos);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                            std::filesystem::directory_iterator()),
-              1);
 }
 
 }  // namespace

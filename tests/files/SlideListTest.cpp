@@ -72,7 +72,6 @@ class SlideListTest : public ::testing::Test {
         return again;
     }
 
-    filestest::NoPlannedFailure noFailure;
     filestest::KeepCurrentDirectory keepDirectory;
     testsupport::GLTestWindow window{64, 64};
     TempDir dir;

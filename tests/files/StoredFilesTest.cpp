@@ -30,7 +30,6 @@ Written WriteBoth(StereoEngine& engine, const MainFrameFlags& flags,
 }
 
 TEST(StoredFilesTest, EnginesWriteTheFilesTheyAlwaysWrote) {
-    filestest::NoPlannedFailure noFailure;
     for (const filestest::StoredEngine& stored : filestest::kStoredEngines) {
         SCOPED_TRACE(stored.name);
         testsupport::TempDir dir;

@@ -5,12 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 
 #include "files/FileIo.h"
-#include "files/XmlDom.h"
 #include "files/XmlFiles.h"
 #include "testkit/TestSupport.h"
 #include "tests/files/FilesTestSupport.h"
@@ -22,49 +23,56 @@ using testsupport::TempDir;
 using testsupport::WriteBytes;
 
 // Files that no reader may take for a document, and that must not hang or crash it.
-TEST(XmlDomLoad, RefusesWhatIsNotOneWellFormedDocument) {
+TEST(XmlLoad, RefusesWhatIsNotOneWellFormedDocument) {
     TempDir dir;
     struct Case {
         const char* what;
         std::string content;
+        pugi::xml_parse_status status;
     };
     const Case cases[] = {
-        {"empty", ""},
-        {"plain text", "just some words"},
-        {"truncated", "<duvu version=\"0.6\"><left>a.png</le"},
-        {"unclosed root", "<duvu><left>a.png</left>"},
-        {"two roots", "<duvu/><duvu/>"},
-        {"mismatched tags", "<duvu><left>a</right></duvu>"},
-        {"binary", filestest::Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe")},
-        {"declaration only", "<?xml version='1.0'?>"},
+        {"empty", "", pugi::status_no_document_element},
+        {"plain text", "just some words", pugi::status_no_document_element},
+        {"truncated", "<duvu version=\"0.6\"><left>a.png</le", pugi::status_end_element_mismatch},
+        {"unclosed root", "<duvu><left>a.png</left>", pugi::status_end_element_mismatch},
+        {"two roots", "<duvu/><duvu/>", pugi::status_no_document_element},
+        {"mismatched tags", "<duvu><left>a</right></duvu>", pugi::status_end_element_mismatch},
+        {"binary", filestest::Bytes("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe"),
+         pugi::status_no_document_element},
+        {"declaration only", "<?xml version='1.0'?>", pugi::status_no_document_element},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string path = dir.File("bad.xml");
         WriteBytes(path, c.content);
-        auto document = xmldom::Document::Create();
-        ASSERT_TRUE(document);
-        EXPECT_FALSE(document->Load(path.c_str()));
-        xmldom::Node root;
-        ASSERT_TRUE(document->DocumentElement(root));
-        EXPECT_FALSE(root);
+        pugi::xml_document document;
+        files::SystemFileCalls calls;
+        const pugi::xml_parse_result result = files::LoadDocument(document, path.c_str(), calls);
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(document.first_child()) << "a refused document is left empty";
+        EXPECT_FALSE(files::RootNamed(document, std::array{"duvu"}));
+        // The reason in pugixml's own terms; the binary file is not one element.
+        EXPECT_EQ(result.status, c.status);
     }
 }
 
-TEST(XmlDomLoad, RefusesPathsThatAreNotRegularFiles) {
+TEST(XmlLoad, RefusesPathsThatAreNotRegularFiles) {
     TempDir dir;
     std::string fifo = dir.File("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string paths[] = {dir.File("missing.xml"), dir.path().string(), fifo, ""};
+    files::SystemFileCalls calls;
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
-        auto document = xmldom::Document::Create();
-        EXPECT_FALSE(document->Load(path.c_str()));  // a FIFO without a writer must not block
+        pugi::xml_document document;
+        // A FIFO without a writer must not block.
+        EXPECT_EQ(files::LoadDocument(document, path.c_str(), calls).status, pugi::status_io_error);
     }
-    EXPECT_FALSE(xmldom::Document::Create()->Load(nullptr));
+    pugi::xml_document document;
+    EXPECT_EQ(files::LoadDocument(document, nullptr, calls).status, pugi::status_io_error);
 }
 
-TEST(XmlDomLoad, RefusesFilesBeyondTheSizeLimit) {
+TEST(XmlLoad, RefusesFilesBeyondTheSizeLimit) {
     TempDir dir;
     std::string path = dir.File("huge.xml");
     std::string content = "<duvu>" + std::string(files::kMaxFileBytes, ' ') + "</duvu>";
@@ -74,50 +82,93 @@ TEST(XmlDomLoad, RefusesFilesBeyondTheSizeLimit) {
     EXPECT_TRUE(bytes.empty());
 }
 
-TEST(XmlDomLoad, ReadsUtf16AsUtf8Text) {
+TEST(XmlLoad, ReadsUtf16AsUtf8Text) {
     TempDir dir;
     std::string path = dir.File("utf16.xml");
     // "<a>é</a>" in UTF-16 LE with a byte-order mark.
     WriteBytes(path, filestest::Bytes("\xff\xfe<\0a\0>\0\xe9\0<\0/\0a\0>\0"));
-    auto document = xmldom::Document::Create();
-    ASSERT_TRUE(document->Load(path.c_str()));
-    xmldom::Node root;
-    std::string text;
-    ASSERT_TRUE(document->DocumentElement(root));
-    ASSERT_TRUE(files::ElementText(root, text));
-    EXPECT_EQ(text, "\xc3\xa9");
+    pugi::xml_document document;
+    files::SystemFileCalls calls;
+    ASSERT_TRUE(files::LoadDocument(document, path.c_str(), calls));
+    const pugi::xml_node root = files::RootNamed(document, std::array{"b", "a"});
+    ASSERT_TRUE(root);
+    EXPECT_EQ(files::ElementText(root), "\xc3\xa9");
 }
 
-TEST(XmlDomSave, WritesEachTopLevelNodeOnItsOwnLineWithEscapedText) {
+// A failure at any step of a load (a system call or a pugixml allocation) leaves the document
+// empty and says so.
+TEST(XmlLoad, AFailureAtAnyStepLeavesTheDocumentEmpty) {
     TempDir dir;
-    std::unique_ptr<xmldom::Document> document;
-    xmldom::Node root;
-    ASSERT_TRUE(files::StartDocument("duvu", document, root));
+    const std::string path = dir.File("s.duv");
+    WriteBytes(path, "<duvu><zoom>2</zoom><left>a.png</left></duvu>");
+    pugi::xml_document document;
+    filestest::FailEachStep(
+        [&](files::FileCalls& calls) {
+            return bool(files::LoadDocument(document, path.c_str(), calls));
+        },
+        [&](bool loaded) { EXPECT_EQ(bool(document.first_child()), loaded); });
+    EXPECT_EQ(files::ElementText(files::RootNamed(document, std::array{"duvu"}).child("zoom")),
+              "2");
+}
+
+TEST(XmlSave, WritesEachTopLevelNodeOnItsOwnLineWithEscapedText) {
+    TempDir dir;
+    pugi::xml_document document;
+    pugi::xml_node root = files::StartDocument(document, "duvu");
+    ASSERT_TRUE(root);
     ASSERT_TRUE(files::AppendTextElement(root, "left", "a&b <c>.png"));
     ASSERT_TRUE(files::AppendNumberElement(root, "zoom", 0.5));
     std::string path = dir.File("out.duv");
-    ASSERT_TRUE(document->Save(path.c_str()));
+    files::SystemFileCalls calls;
+    ASSERT_TRUE(files::SaveDocument(document, path.c_str(), calls));
     EXPECT_EQ(ReadBytes(path),
               "<?xml version='1.0'?>\n"
               "<duvu version=\"0.6\"><left>a&amp;b &lt;c&gt;.png</left><zoom>0.5</zoom></duvu>\n");
 }
 
-TEST(XmlDomSave, NodesOfTheTreeCannotBeMovedUnderThemselvesOrUnderText) {
-    std::unique_ptr<xmldom::Document> document;
-    xmldom::Node root, text;
-    ASSERT_TRUE(files::StartDocument("duvu", document, root));
-    ASSERT_TRUE(document->CreateTextNode("x", text));
-    ASSERT_TRUE(root.AppendChild(text));
-    xmldom::Node top;
-    ASSERT_TRUE(document->Root(top));
-    EXPECT_FALSE(root.AppendChild(top));
-    xmldom::Node element;
-    ASSERT_TRUE(document->CreateElement("e", element));
-    EXPECT_FALSE(text.AppendChild(element));
-    auto other = xmldom::Document::Create();
-    xmldom::Node stranger;
-    ASSERT_TRUE(other->CreateElement("s", stranger));
-    EXPECT_FALSE(root.AppendChild(stranger));
+// A reader would turn a carriage return into a line feed and drop text of white space only,
+// so those are written as character references; nothing else is.
+TEST(XmlSave, OnlyCarriageReturnsAndTextOfWhiteSpaceOnlyGetReferences) {
+    struct Case {
+        const char* what;
+        std::function<void(pugi::xml_node root)> add;
+        const char* printed;  // inside the root
+    };
+    const Case cases[] = {
+        {"carriage return", [](pugi::xml_node r) { files::AppendTextElement(r, "t", "a\rb"); },
+         "<t>a&#13;b</t>"},
+        {"blanks only", [](pugi::xml_node r) { files::AppendTextElement(r, "t", " \t\n"); },
+         "<t>&#32;&#9;&#10;</t>"},
+        {"blanks and a carriage return",
+         [](pugi::xml_node r) { files::AppendTextElement(r, "t", "  \r"); }, "<t>  &#13;</t>"},
+        {"blanks around markup in text",
+         [](pugi::xml_node r) { files::AppendTextElement(r, "t", " > \t < "); },
+         "<t> &gt; \t &lt; </t>"},
+        {"blanks around markup in an attribute",
+         [](pugi::xml_node r) { r.append_child("f").append_attribute("name").set_value("> <"); },
+         "<f name=\"> &lt;\"/>"},
+        {"blank elements side by side",
+         [](pugi::xml_node r) {
+             files::AppendTextElement(r, "a", " ");
+             files::AppendTextElement(r, "b", "x y");
+         },
+         "<a>&#32;</a><b>x y</b>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pugi::xml_document document;
+        c.add(files::StartDocument(document, "r"));
+        std::string text;
+        ASSERT_TRUE(files::PrintDocument(document, text));
+        EXPECT_EQ(text,
+                  std::string("<?xml version='1.0'?>\n<r version=\"0.6\">") + c.printed + "</r>\n");
+    }
+}
+
+// Appending to an empty node, as after memory ran out, says so at the end of the chain.
+TEST(XmlSave, AppendingToAnEmptyNodeFails) {
+    EXPECT_FALSE(files::AppendTextElement(pugi::xml_node(), "left", "a.png"));
+    EXPECT_FALSE(files::AppendNumberElement(pugi::xml_node(), "zoom", 2));
 }
 
 class ReplaceFileTest : public ::testing::Test {
