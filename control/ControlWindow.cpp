@@ -31,6 +31,7 @@
 #include "frontend/wx/WxResources.h"
 #include "frontend/wx/WxView.h"
 #include "platform/FrameLog.h"
+#include "platform/ProgramFolders.h"
 
 namespace {
 
@@ -425,11 +426,12 @@ class ControlWindow final : public InPlaceWindow {
         canvas_->DrawNow();
     }
     void ShowAboutBox() override {
-        desktop::ShowDialogTemplate(canvas_,
-                                    commands::CurrentResources::Module()
-                                        .FindDialog(commands::kControlAboutDialog)
-                                        .value_or(commands::DialogTemplate{}),
-                                    std::string(control_.Engine().BaseDirectory) + "duovue.png");
+        desktop::ShowDialogTemplate(
+            canvas_,
+            commands::CurrentResources::Module()
+                .FindDialog(commands::kControlAboutDialog)
+                .value_or(commands::DialogTemplate{}),
+            platform::DataFile(control_.Engine().BaseDirectory, "duovue.png"));
     }
 
   private:
