@@ -31,6 +31,7 @@
 #include "frontend/wx/WxResources.h"
 #include "frontend/wx/WxView.h"
 #include "platform/FrameLog.h"
+#include "platform/ProgramFolders.h"
 
 namespace {
 
@@ -430,7 +431,7 @@ class ControlWindow final : public InPlaceWindow {
             commands::CurrentResources::Module()
                 .FindDialog(commands::kControlAboutDialog)
                 .value_or(commands::DialogTemplate{}),
-            std::string(control_.Engine().GetBaseDirectory()) + "duovue.png");
+            platform::DataFile(control_.Engine().GetBaseDirectory(), "duovue.png"));
     }
 
   private:

@@ -26,6 +26,7 @@
 #include "frontend/Satellite.h"
 #include "frontend/wx/WxResources.h"
 #include "frontend/wx/WxView.h"
+#include "platform/ProgramFolders.h"
 
 wxIMPLEMENT_APP_NO_MAIN(DuovueApp);
 
@@ -257,5 +258,5 @@ bool DuovueApp::RunAppCommand(unsigned id) {
 void DuovueApp::ShowAbout() {
     desktop::ShowDialogTemplate(
         frame_, CurrentResources::Module().FindDialog(kAboutDialog).value_or(DialogTemplate{}),
-        programDirectory_ + "duovue.png");
+        platform::DataFile(programDirectory_, "duovue.png"));
 }

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/ProgramFolders.h"
+
 extern char** environ;
 
 namespace desktop {
@@ -126,7 +128,8 @@ bool RegisterWithShell(const std::string& programDirectory) {
                                  DesktopEntryText(programDirectory));
     Write mime = WriteIfChanged(root / "mime" / "packages" / "duovue.xml", MimeTypeText());
     Write icon = Write::Same;
-    const fs::path ownIcon = fs::path(programDirectory) / "duovue.png";
+    // Beside the program in a build tree, in the install's data folder once installed.
+    const fs::path ownIcon = platform::DataFile(programDirectory, "duovue.png");
     std::error_code error;
     if (fs::exists(ownIcon, error)) {
         const std::string pixels = ReadAll(ownIcon);

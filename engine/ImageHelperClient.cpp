@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/ProgramFolders.h"
 #include "platform/Trace.h"
 #include "protocol/PassedDescriptors.h"
 
@@ -312,17 +313,16 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
 }
 
 std::string FindImageHelper() {
-    std::string candidates[4];
+    std::string candidates[3];
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&FindImageHelper), &info) != 0 &&
         info.dli_fname != nullptr && info.dli_fname[0] == '/')
         candidates[0] = FolderOf(info.dli_fname);
-    const std::string program = FolderOf(ProgramPath());
-    candidates[1] = program;
-    if (!program.empty()) candidates[2] = FolderOf(program) + "/libexec/duovue";
-#ifdef DUOVUE_LIBEXEC_DIR
-    candidates[3] = DUOVUE_LIBEXEC_DIR;
-#endif
+    candidates[1] = FolderOf(ProgramPath());
+    // The install's helper folder, from the program's or the module's folder as the install
+    // laid them out, else the configured one: a host from elsewhere still finds the helper of
+    // the control's own install.
+    candidates[2] = FolderOf(platform::InstalledHelperFolder());
     for (const std::string& folder : candidates) {
         if (folder.empty()) continue;
         std::string path = folder + "/" + kHelperName;
