@@ -5,8 +5,8 @@
 #include "engine/SettingsTable.h"
 #include "files/SettingElements.h"
 #include "files/XmlFiles.h"
+#include "platform/NameFolder.h"
 #include "platform/Trace.h"
-#include "platform/WorkingDirectory.h"
 
 namespace {
 
@@ -15,10 +15,13 @@ constexpr const char* kRootNames[] = {"duvu", "duv"};
 }  // namespace
 
 int ReadSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path) {
-    platform::ScopedWorkingDirectory directory(baseDirectory);
+    // Relative source names in the file are found in the base directory as well, wherever
+    // the engine's own base directory leaves them relative.
+    platform::ScopedNameFolder names(baseDirectory);
+    const std::string file = platform::ResolveName(nullptr, path);
     std::unique_ptr<xmldom::Document> document;
     xmldom::Node root;
-    if (!files::OpenDocument(path, kRootNames, document, root)) {
+    if (!files::OpenDocument(path ? file.c_str() : nullptr, kRootNames, document, root)) {
         platform::Trace("setting file \"%s\": not a readable duvu document", path ? path : "");
         return 0;
     }
@@ -33,14 +36,14 @@ int ReadSettingFile(StereoEngine& engine, const char* baseDirectory, const char*
 }
 
 int WriteSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path) {
-    platform::ScopedWorkingDirectory directory(baseDirectory);
+    const std::string file = platform::ResolveName(baseDirectory, path);
     std::unique_ptr<xmldom::Document> document;
     xmldom::Node root;
     if (!files::StartDocument("duvu", document, root)) return 0;
     for (const SettingRow* row : SettingsIn(SettingStore::SettingFile))
         if (!files::AppendSettingElement(root, row->Key(SettingStore::SettingFile), *row, engine))
             return 0;
-    if (!document->Save(path)) {
+    if (!document->Save(path ? file.c_str() : nullptr)) {
         platform::Trace("setting file \"%s\": cannot be saved", path ? path : "");
         return 0;
     }
