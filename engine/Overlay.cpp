@@ -26,8 +26,8 @@
 #include "platform/Clock.h"
 #include "platform/FontCharacters.h"
 #include "platform/GLFont.h"
+#include "platform/NameFolder.h"
 #include "platform/ProgramFolders.h"
-#include "platform/WorkingDirectory.h"
 #include "protocol/ImageCheck.h"
 
 namespace {
@@ -49,14 +49,13 @@ void EmitQuad(int x0, int x1, int top, int bottom, const overlay::CellCoords& ce
 
 void EngineOps::LoadArtwork() {
     OverlayState& state = parts_->overlay;
-    platform::ScopedWorkingDirectory directory(parts_->BaseDirectory);
     // Read and checked as any PNG picture is, so that a broken or hostile gui.png (or a pipe
     // of that name) means no artwork rather than a hang. The library would choose PNG by the
     // name, and only the PNG decoder is let near the file.
     std::vector<unsigned char> bytes;
     // The base directory first (a program's own folder, or the current one), then the data
     // folder of an install, so that an installed program run from anywhere finds it.
-    if (!ReadImageFile("gui.png", bytes) &&
+    if (!ReadImageFile(platform::ResolveName(parts_->BaseDirectory, "gui.png").c_str(), bytes) &&
         !ReadImageFile((platform::InstalledDataFolder() + "gui.png").c_str(), bytes))
         return;
     const ILenum type = IL_PNG;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,7 @@
 #include "engine/SourceFailure.h"
 #include "engine/StereoEngine.h"
 #include "engine/TextureSize.h"
-#include "platform/WorkingDirectory.h"
+#include "platform/NameFolder.h"
 #include "protocol/ImageCheck.h"
 
 namespace {
@@ -122,15 +123,16 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
     if (!parts_->GLInitialised) return false;
 
     {
-        platform::ScopedWorkingDirectory directory(parts_->BaseDirectory);
         EngineOps ops(*this);
         ops.CloseSlot(index);
         if (IsNone(fileName)) return true;
 
         char name[kMaxPath];
         CopyFixed(name, slot.fileName);
-        if (ops.LoadImageSource(index, name)) return true;
-        if (!ops.OpenMovie(index, name)) {
+        // A relative name is found in the base directory; the slot keeps it as given.
+        const std::string path = platform::ResolveName(parts_->BaseDirectory, name);
+        if (ops.LoadImageSource(index, path.c_str())) return true;
+        if (!ops.OpenMovie(index, path.c_str())) {
             CopyFixed(slot.fileName, "none");
             return false;
         }
@@ -228,8 +230,11 @@ struct EngineOps::SlotUpload : PackedRowsObserver {
     }
 };
 
-bool EngineOps::LoadImageSource(unsigned index, const char* fileName) {
+bool EngineOps::LoadImageSource(unsigned index, const char* path) {
     Playback& playback = parts_->playback;
+    // The type comes from the name as given: a base directory such as /opt/shots.png.d/ says
+    // nothing about the file. The tag of a layout is in the last part, which the two share.
+    const char* fileName = playback.slots[index].fileName;
     char lower[kMaxPath];
     CopyFixed(lower, fileName);
     for (char* c = lower; *c; ++c)
@@ -246,7 +251,7 @@ bool EngineOps::LoadImageSource(unsigned index, const char* fileName) {
     SlotUpload upload(*this, index);
     // The front end may have had the picture decoded while it set up its window and GL.
     const std::unique_ptr<DecodedImage> ahead =
-        type->multiPicture ? nullptr : TakePrefetchedPicture(fileName, LargestTexture());
+        type->multiPicture ? nullptr : TakePrefetchedPicture(path, LargestTexture());
 
     // Read the file once ourselves: what is not a regular file goes on to the movie path
     // without reaching the decoders.
@@ -261,7 +266,7 @@ bool EngineOps::LoadImageSource(unsigned index, const char* fileName) {
     if (ahead) {
         upload.Begin(*ahead);
         upload.Rows(*ahead, 0, ahead->usedHeight);
-    } else if (!ReadImageFile(fileName, bytes, headerMayBe, kImageHeaderBytes) ||
+    } else if (!ReadImageFile(path, bytes, headerMayBe, kImageHeaderBytes) ||
                !DecodeInto(*type, bytes, upload)) {
         // The decoder's reason where it has one the user can act on.
         const DecodeFailure why = parts_->decodeScratch.failure;

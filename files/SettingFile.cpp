@@ -5,8 +5,8 @@
 #include "engine/SettingsTable.h"
 #include "files/SettingElements.h"
 #include "files/XmlFiles.h"
+#include "platform/NameFolder.h"
 #include "platform/Trace.h"
-#include "platform/WorkingDirectory.h"
 
 namespace {
 
@@ -21,9 +21,13 @@ int ReadSettingFile(StereoEngine& engine, const char* baseDirectory, const char*
 
 int ReadSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path,
                     files::FileCalls& calls) {
-    platform::ScopedWorkingDirectory directory(baseDirectory);
+    // Relative source names in the file are found in the base directory as well, wherever
+    // the engine's own base directory leaves them relative.
+    platform::ScopedNameFolder names(baseDirectory);
+    const std::string file = platform::ResolveName(nullptr, path);
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = files::LoadDocument(document, path, calls);
+    const pugi::xml_parse_result parsed =
+        files::LoadDocument(document, path ? file.c_str() : nullptr, calls);
     const pugi::xml_node root = files::RootNamed(document, kRootNames);
     if (!root) {
         platform::Trace("setting file \"%s\": not a readable duvu document (%s)", path ? path : "",
@@ -45,14 +49,14 @@ int WriteSettingFile(StereoEngine& engine, const char* baseDirectory, const char
 
 int WriteSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path,
                      files::FileCalls& calls) {
-    platform::ScopedWorkingDirectory directory(baseDirectory);
+    const std::string file = platform::ResolveName(baseDirectory, path);
     pugi::xml_document document;
     const pugi::xml_node root = files::StartDocument(document, "duvu");
     bool built = !root.empty();
     for (const SettingRow* row : SettingsIn(SettingStore::SettingFile))
         built = built && files::AppendSettingElement(root, row->Key(SettingStore::SettingFile),
                                                      *row, engine);
-    if (!built || !files::SaveDocument(document, path, calls)) {
+    if (!built || !files::SaveDocument(document, path ? file.c_str() : nullptr, calls)) {
         platform::Trace("setting file \"%s\": cannot be saved", path ? path : "");
         return 0;
     }

@@ -7,10 +7,11 @@ namespace files {
 class FileCalls;
 }
 
-// Both change the process's working directory to the base directory while they run (a
-// relative path is resolved against it) and restore it on every way out. They return 1 on
-// success and 0 on failure. The file is read and parsed whole before anything is applied, so
-// a read that fails changes nothing; a write that fails leaves the old file as it was.
+// A relative path is found in the base directory, and so are the relative source names of a
+// read whenever the engine's own base directory leaves them relative; the process's working
+// directory is never changed. Both return 1 on success and 0 on failure. The file is read and
+// parsed whole before anything is applied, so a read that fails changes nothing; a write that
+// fails leaves the old file as it was.
 int ReadSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path);
 int WriteSettingFile(StereoEngine& engine, const char* baseDirectory, const char* path);
 

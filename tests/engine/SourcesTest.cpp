@@ -671,17 +671,71 @@ TEST_F(SourcesTest, NamesGivenBeforeInitGLAreOpenedByItAndReopenedAfterReleaseGL
     EXPECT_EQ(texture.at(0, 0), kBlue);
 }
 
-TEST_F(SourcesTest, RelativeNamesResolveInTheBaseDirectoryAndTheWorkingDirectoryIsRestored) {
-    ASSERT_TRUE(testsupport::SavePicture(Picture(8, 8, kGreen), dir.File("rel.png")));
-    const auto before = std::filesystem::current_path();
+// A relative name is found in the base directory, which is itself taken from the working
+// directory when relative; the slot keeps the name as given, and the working directory is
+// the same after every open, whatever its outcome.
+TEST_F(SourcesTest, RelativeNamesAreFoundInTheBaseDirectoryAndKeptAsGiven) {
+    namespace fs = std::filesystem;
+    const fs::path base = dir.path() / "base", here = dir.path() / "here";
+    const fs::path typed = dir.path() / "pictures.bmp.d";
+    for (const fs::path& folder : {base / "sub", here, typed}) fs::create_directories(folder);
+    // Each picture's width tells which file was opened.
+    const std::pair<fs::path, int> pictures[] = {{base / "rel.png", 11},
+                                                 {base / "sub" / "deep.png", 12},
+                                                 {dir.path() / "abs.png", 13},
+                                                 {here / "here.png", 14},
+                                                 {typed / "typed.png", 15}};
+    for (const auto& [path, width] : pictures)
+        ASSERT_TRUE(testsupport::SavePicture(Picture(width, 4, kGreen), path.string()));
+    // A real picture under the empty-slot name: "none" still empties the slot.
+    fs::copy_file(base / "rel.png", base / "none");
+    const std::string absolute = (dir.path() / "abs.png").string();
+
+    struct Case {
+        const char* what;
+        std::string base;
+        std::string name;
+        int width;  // of the picture opened; 0: the open fails, -1: the slot is emptied
+    };
+    const Case cases[] = {
+        {"relative", base.string(), "rel.png", 11},
+        {"base with a trailing slash", base.string() + "/", "rel.png", 11},
+        {"into a subfolder", base.string(), "sub/deep.png", 12},
+        {"up with ..", (base / "sub").string(), "../rel.png", 11},
+        {"absolute", base.string(), absolute, 13},
+        {"empty base: the working directory", "", "here.png", 14},
+        {"empty base, not in the working directory", "", "rel.png", 0},
+        {"not looked for in the working directory", base.string(), "here.png", 0},
+        {"a base that cannot be entered is passed over", (base / "missing").string(), "here.png",
+         14},
+        {"a relative base is taken from the working directory", "../base", "rel.png", 11},
+        {"the type is the name's, not the base's", typed.string(), "typed.png", 15},
+        {"none", base.string(), "none", -1},
+        {"absent", base.string(), "absent.png", 0},
+    };
+    const fs::path before = fs::current_path();
+    fs::current_path(here);
+    struct Restore {
+        fs::path path;
+        ~Restore() { fs::current_path(path); }
+    } restore{before};
     StereoEngine engine;
-    engine.SetBaseDirectory(dir.path().c_str());
     engine.InitGL();
-    EXPECT_EQ(std::filesystem::current_path(), before);
-    EXPECT_TRUE(engine.OpenSource(0, "rel.png", true));
-    EXPECT_EQ(std::filesystem::current_path(), before);
-    EXPECT_FALSE(engine.OpenSource(0, "absent.png", true));
-    EXPECT_EQ(std::filesystem::current_path(), before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(engine.OpenSource(0, absolute.c_str(), true));
+        engine.SetBaseDirectory(c.base.c_str());
+        EXPECT_EQ(engine.OpenSource(0, c.name.c_str(), true), c.width != 0);
+        EXPECT_EQ(fs::current_path(), here);
+        if (c.width > 0) {
+            EXPECT_EQ(engine.GetFileName(0), c.name);
+            EXPECT_EQ(engine.GetSourceWidth(0), unsigned(c.width));
+            EXPECT_NE(Inspect(engine).GetTexture(0), 0u);
+        } else {
+            EXPECT_STREQ(engine.GetFileName(0), "none");
+            EXPECT_EQ(Inspect(engine).GetTexture(0), 0u);
+        }
+    }
 }
 
 TEST_F(SourcesTest, ClientSizeFollowsFormatAndStereoType) {
