@@ -246,18 +246,7 @@ TEST_F(AppOptionsTest, AFailureAtAnyStepOfASaveKeepsTheOldFile) {
             [&](files::FileCalls& calls) {
                 return SaveOptions(engine, flags, path.c_str(), calls) == 1;
             },
-            [&](bool saved) {
-                const std::string now = ReadBytes(path);
-                if (saved) {
-                    EXPECT_NE(now.find("<toolBar>0</toolBar>"), std::string::npos);
-                } else {
-                    EXPECT_EQ(now, old);
-                }
-                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                        std::filesystem::directory_iterator()),
-                          1);
-            },
-            system);
+            filestest::NewFileOrOldAlone(path, old, "<toolBar>0</toolBar>"), system);
         EXPECT_NE(ReadBytes(path).find("<toolBar>0</toolBar>"), std::string::npos);
     }
     EXPECT_EQ(SaveOptions(engine, flags, dir.File("missing/options.xml").c_str()), 0);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "files/FileCalls.h"
+#include "testkit/TestSupport.h"
 
 namespace filestest {
 
@@ -141,6 +142,26 @@ inline void FailEachStep(const std::function<bool(PlannedFailure& plan)>& attemp
     }
     EXPECT_LT(failAt, 500) << "never got through";
     EXPECT_GT(failAt, 2) << "no step could fail";
+}
+
+// The check after each attempt of a save (see FailEachStep): a save that succeeded left the new
+// file (its text holds `mark`), one that failed left the old bytes whole, and either way the
+// file is alone in its folder, with no temporary file beside it.
+inline std::function<void(bool saved)> NewFileOrOldAlone(const std::string& path,
+                                                         const std::string& old,
+                                                         const std::string& mark) {
+    return [path, old, mark](bool saved) {
+        const std::string now = testsupport::ReadBytes(path);
+        if (saved) {
+            EXPECT_NE(now.find(mark), std::string::npos);
+        } else {
+            EXPECT_EQ(now, old);
+        }
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                                std::filesystem::directory_iterator()),
+                  1);
+    };
 }
 
 // Runs an attempt with each step of it failing in turn (see FailEachStep). Each attempt starts

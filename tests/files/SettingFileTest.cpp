@@ -359,18 +359,7 @@ TEST_F(SettingFileTest, AFailureAtAnyStepOfAWriteKeepsTheOldFile) {
                 EXPECT_EQ(CurrentDirectory(), before);
                 return written;
             },
-            [&](bool written) {
-                const std::string now = ReadBytes(dir.File("s.duv"));
-                if (written) {
-                    EXPECT_NE(now.find("<zoom>3</zoom>"), std::string::npos);
-                } else {
-                    EXPECT_EQ(now, old);
-                }
-                EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
-                                        std::filesystem::directory_iterator()),
-                          1);
-            },
-            system);
+            filestest::NewFileOrOldAlone(dir.File("s.duv"), old, "<zoom>3</zoom>"), system);
         EXPECT_NE(ReadBytes(dir.File("s.duv")).find("<zoom>3</zoom>"), std::string::npos);
     }
 }
