@@ -5,33 +5,21 @@
 #include <iterator>
 #include <string_view>
 
+#include "engine/MethodTable.h"
 #include "engine/StatisticsLines.h"
 #include "engine/StereoEngine.h"
 
 namespace {
 
-constexpr SettingKeyword kFormats[] = {
-    {"separated", ToInt(EnumFormat::Separated)},
-    {"horizontal", ToInt(EnumFormat::HorizontallyCombined)},
-    {"horizontalComp", ToInt(EnumFormat::HorizontallyCombinedAndCompressed)},
-    {"vertical", ToInt(EnumFormat::VerticallyCombined)},
-    {"verticalComp", ToInt(EnumFormat::VerticallyCombinedAndCompressed)},
-};
-static_assert(std::size(kFormats) == kFormatCount);
-
-// "horizontal" and "vertical" mean other values here than for the format: the element decides.
-constexpr SettingKeyword kStereoTypes[] = {
-    {"left", ToInt(EnumStereoType::LeftOnly)},
-    {"right", ToInt(EnumStereoType::RightOnly)},
-    {"anagryph", ToInt(EnumStereoType::Anagryph)},
-    {"horizontal", ToInt(EnumStereoType::HorizontallySplitted)},
-    {"vertical", ToInt(EnumStereoType::VerticallySplitted)},
-    {"horizontalInterleaved", ToInt(EnumStereoType::HorizontallyInterLeaved)},
-    {"verticalInterleaved", ToInt(EnumStereoType::VerticallyInterLeaved)},
-    {"sharp3D", ToInt(EnumStereoType::Sharp3D)},
-    {"quadBuffer", ToInt(EnumStereoType::QuadBuffer)},
-};
-static_assert(std::size(kStereoTypes) == kStereoTypeCount);
+// The format and method keywords are their rows'.
+template <typename Row, std::size_t N>
+constexpr std::array<SettingKeyword, N> KeywordsOf(const Row (&rows)[N]) {
+    std::array<SettingKeyword, N> keywords{};
+    for (std::size_t i = 0; i < N; ++i) keywords[i] = {rows[i].keyword, ToInt(rows[i].value)};
+    return keywords;
+}
+constexpr auto kFormats = KeywordsOf(kFormatRows);
+constexpr auto kStereoTypes = KeywordsOf(kMethodRows);
 
 constexpr SettingKeyword kPlayControls[] = {
     {"hide", ToInt(EnumPlayControl::Hide)},

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/MethodRows.h"
 #include "engine/StereoEngine.h"
 #include "files/SlideList.h"
 #include "frontend/FileCommands.h"
@@ -61,6 +62,13 @@ constexpr Command Elsewhere(unsigned id, const char* text) {
     return {id, text, nullptr, Action::Elsewhere, std::nullopt, 0.0, nullptr, false};
 }
 
+// The commands that choose a format or a method come from their rows and resize: the window
+// that shows a picture 1:1 depends on both.
+#define CHOOSE_FORMAT(name, number, keyword, panel, command, label, prompt) \
+    Choose(command, label, S::Format, number, true),
+#define CHOOSE_METHOD(name, number, keyword, panel, command, label, prompt) \
+    Choose(command, label, S::StereoType, number, true),
+
 const Command kCommands[] = {
     // File
     // The file operations mark and resize by themselves, by their outcome.
@@ -72,31 +80,15 @@ const Command kCommands[] = {
     Run(kSaveSettings, "&Save Settings...\tCtrl+S", nullptr,
         [](Ctx& c) { SaveSettingFile(c, nullptr); }),
     // Format
-    Choose(kFormatSeparated, "Separated", S::Format, ToInt(EnumFormat::Separated), true),
-    Choose(kFormatHorizontal, "Horizontally Combined", S::Format,
-           ToInt(EnumFormat::HorizontallyCombined), true),
-    Choose(kFormatHorizontalCompressed, "Horizontally Combined and Compressed", S::Format,
-           ToInt(EnumFormat::HorizontallyCombinedAndCompressed), true),
-    Choose(kFormatVertical, "Vertically Combined", S::Format, ToInt(EnumFormat::VerticallyCombined),
-           true),
-    Choose(kFormatVerticalCompressed, "Vertically Combined and Compressed", S::Format,
-           ToInt(EnumFormat::VerticallyCombinedAndCompressed), true),
+    // clang-format off
+    DUOVUE_FORMAT_ROWS(CHOOSE_FORMAT)
+    // clang-format on
     Run(
         kCycleFormat, nullptr, nullptr, [](Ctx& c) { c.engine.CycleFormat(); }, S::Format, true),
     // Stereo type
-    Choose(kLeftOnly, "Left Only", S::StereoType, ToInt(EnumStereoType::LeftOnly), true),
-    Choose(kRightOnly, "Right Only", S::StereoType, ToInt(EnumStereoType::RightOnly), true),
-    Choose(kAnagryph, "Anagryph", S::StereoType, ToInt(EnumStereoType::Anagryph), true),
-    Choose(kHorizontallySplitted, "Horizontally Splitted", S::StereoType,
-           ToInt(EnumStereoType::HorizontallySplitted), true),
-    Choose(kVerticallySplitted, "Vertically Splitted", S::StereoType,
-           ToInt(EnumStereoType::VerticallySplitted), true),
-    Choose(kHorizontallyInterleaved, "Horizontally Interleaved", S::StereoType,
-           ToInt(EnumStereoType::HorizontallyInterLeaved), true),
-    Choose(kVerticallyInterleaved, "Vertically Interleaved", S::StereoType,
-           ToInt(EnumStereoType::VerticallyInterLeaved), true),
-    Choose(kSharp3D, "Sharp3D", S::StereoType, ToInt(EnumStereoType::Sharp3D), true),
-    Choose(kQuadBuffer, "Quad Buffer", S::StereoType, ToInt(EnumStereoType::QuadBuffer), true),
+    // clang-format off
+    DUOVUE_STEREO_METHOD_ROWS(CHOOSE_METHOD)
+    // clang-format on
     Run(
         kCycleStereoType, nullptr, nullptr, [](Ctx& c) { c.engine.CycleStereoType(); },
         S::StereoType, true),
@@ -144,7 +136,9 @@ const Command kCommands[] = {
     Toggle(kStatistics, "&Statistics\tS", S::Statistics),
     Run(
         kCyclePlayControl, nullptr, nullptr,
-        [](Ctx& c) { c.engine.SetPlayControl((c.engine.GetPlayControl() + 1) % 3); },
+        [](Ctx& c) {
+            c.engine.SetPlayControl((c.engine.GetPlayControl() + 1) % kPlayControlCount);
+        },
         S::PlayControl),
     Choose(kPlayControlShow, "Show", S::PlayControl, ToInt(EnumPlayControl::Show)),
     Choose(kPlayControlAuto, "Auto", S::PlayControl, ToInt(EnumPlayControl::Auto)),
@@ -199,6 +193,9 @@ const Command kCommands[] = {
     Elsewhere(kFullScreen, "Full Screen\tAlt+Return"),
     Elsewhere(kAbout, "&About Duovue..."),
 };
+
+#undef CHOOSE_FORMAT
+#undef CHOOSE_METHOD
 
 }  // namespace
 

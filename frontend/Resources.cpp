@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/MethodRows.h"
 #include "frontend/CommandTable.h"
 
 namespace commands {
@@ -12,6 +13,9 @@ struct StringRow {
     unsigned id;
     const char* text;
 };
+
+// The prompts of the commands that choose a format or a method are their rows'.
+#define PROMPT(name, number, keyword, panel, command, label, prompt) {command, prompt},
 
 const StringRow kStrings[] = {
     {kDocumentString,
@@ -27,22 +31,13 @@ const StringRow kStrings[] = {
     {32779, "Open a right source file...\nOpen Right File..."},
     {32780, "Open a settings file...\nOpen Settings File..."},
     {32781, "Save a settings file...\nSave Settings File..."},
-    {32782, "Separated sources\nSeparated sources"},
-    {32783, "Horizontally combined source\nHorizontally Combined source"},
-    {32784,
-     "Horizontally combined and compressed source\nHorizontally Combined and Compressed source"},
-    {32785, "Vertically combined source\nVertically Combined source"},
-    {32786, "Vertically combined and compressed source\nVertically Combined and Compressed source"},
+    // clang-format off
+    DUOVUE_FORMAT_ROWS(PROMPT)
+    // clang-format on
     {32787, "Change format\nChange Format"},
-    {32788, "Left only\nLeft Only"},
-    {32789, "Right only\nRight Only"},
-    {32790, "Anagryph\nAnagryph"},
-    {32791, "Horizontally interleaved\nHorizontally Interleaved"},
-    {32792, "Vertically interleaved\nVertically Interleaved"},
-    {32793, "Sharp3D\nSharp3D"},
-    {32794, "Horizontally splitted\nHorizontally Splitted"},
-    {32795, "Vertically splitted\nVertically Splitted"},
-    {32796, "Quad buffer\nQuad Buffer"},
+    // clang-format off
+    DUOVUE_STEREO_METHOD_ROWS(PROMPT)
+    // clang-format on
     {32797, "Change stereo type\nChange Stereo Type"},
     {32798, "Edit left color...\nEdit Left Color..."},
     {32799, "Edit right color...\nEdit Right Color..."},
@@ -108,6 +103,8 @@ const StringRow kStrings[] = {
     {kSaveAsTitle, "Save As"},
 };
 
+#undef PROMPT
+
 // Menus by command number: the item texts come from the command table, the main menu's text
 // or, in the context menu, the context text where it differs.
 struct MenuRow {
@@ -126,14 +123,10 @@ constexpr MenuRow Popup(const char* text) {
 constexpr MenuRow kSep{E::Separator, 0, nullptr};
 constexpr MenuRow kEnd{E::End, 0, nullptr};
 
-#define FORMAT_POPUP                                                                               \
-    Popup("&Format\tF"), Item(kFormatSeparated), Item(kFormatHorizontal),                          \
-        Item(kFormatHorizontalCompressed), Item(kFormatVertical), Item(kFormatVerticalCompressed), \
-        kEnd
-#define STEREO_POPUP                                                                            \
-    Popup("Stereo &Type\tT"), Item(kLeftOnly), Item(kRightOnly), Item(kAnagryph),               \
-        Item(kHorizontallySplitted), Item(kVerticallySplitted), Item(kHorizontallyInterleaved), \
-        Item(kVerticallyInterleaved), Item(kSharp3D), Item(kQuadBuffer), kEnd
+// The format and method items are their rows', in the rows' order.
+#define ROW_ITEM(name, number, keyword, panel, command, label, prompt) Item(command),
+#define FORMAT_POPUP Popup("&Format\tF"), DUOVUE_FORMAT_ROWS(ROW_ITEM) kEnd
+#define STEREO_POPUP Popup("Stereo &Type\tT"), DUOVUE_STEREO_METHOD_ROWS(ROW_ITEM) kEnd
 #define COLOR_POPUP Popup("Anagryph Color"), Item(kEditLeftColor), Item(kEditRightColor), kEnd
 #define OFFSET_POPUP \
     Popup("Offset"), Item(kOffsetIncrease), Item(kOffsetDecrease), Item(kOffsetReset), kEnd
@@ -181,6 +174,7 @@ const MenuRow kContextMenuRows[] = {
 };
 // clang-format on
 
+#undef ROW_ITEM
 #undef FORMAT_POPUP
 #undef STEREO_POPUP
 #undef COLOR_POPUP
