@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/MethodTable.h"
+#include "engine/SettingRows.h"
 
 namespace overlay {
 namespace {
@@ -57,6 +58,11 @@ constexpr Line kLines[kStatisticsLineCount] = {
 };
 
 }  // namespace
+
+StatisticsSnapshot::StatisticsSnapshot() {
+    for (const SettingRow& row : kSettingRows)
+        if (row.showInPanel != nullptr) row.showInPanel(*this, row.initial);
+}
 
 const char* FormatKeywordLine(std::int32_t format) {
     const FormatRow* row = FindFormatRow(format);

@@ -26,8 +26,6 @@ void Split(const Color& c, float& r, float& g, float& b) {
 
 StereoEngine::StereoEngine() : parts_(std::make_unique<Parts>()) {
     StartImageHelper();
-    SetEyeColor(0, 1.0f, 0.0f, 0.0f);
-    SetEyeColor(1, 0.0f, 0.0f, 1.0f);
 }
 
 StereoEngine::~StereoEngine() {
