@@ -21,7 +21,7 @@ struct ValueRow {
 };
 
 using FormatRow = ValueRow<EnumFormat>;
-using MethodRow = ValueRow<EnumStereoType>;
+using StereoMethodRow = ValueRow<EnumStereoType>;
 
 #define DUOVUE_FORMAT_ROW(...) DUOVUE_TYPED_ROW_OF(EnumFormat, __VA_ARGS__)
 #define DUOVUE_METHOD_ROW(...) DUOVUE_TYPED_ROW_OF(EnumStereoType, __VA_ARGS__)
@@ -29,7 +29,7 @@ using MethodRow = ValueRow<EnumStereoType>;
     {Enumeration::name, #name, keyword, panel, command, label, prompt},
 
 inline constexpr FormatRow kFormatRows[] = {DUOVUE_FORMAT_ROWS(DUOVUE_FORMAT_ROW)};
-inline constexpr MethodRow kMethodRows[] = {DUOVUE_STEREO_METHOD_ROWS(DUOVUE_METHOD_ROW)};
+inline constexpr StereoMethodRow kMethodRows[] = {DUOVUE_STEREO_METHOD_ROWS(DUOVUE_METHOD_ROW)};
 
 #undef DUOVUE_FORMAT_ROW
 #undef DUOVUE_METHOD_ROW
@@ -49,7 +49,7 @@ static_assert(std::size(kMethodRows) == kStereoTypeCount && RowsFollowTheirValue
 constexpr const FormatRow* FindFormatRow(std::int32_t format) {
     return format >= 0 && format < kFormatCount ? &kFormatRows[format] : nullptr;
 }
-constexpr const MethodRow* FindMethodRow(std::int32_t stereoType) {
+constexpr const StereoMethodRow* FindMethodRow(std::int32_t stereoType) {
     return stereoType >= 0 && stereoType < kStereoTypeCount ? &kMethodRows[stereoType] : nullptr;
 }
 

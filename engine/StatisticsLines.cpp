@@ -70,7 +70,7 @@ const char* FormatKeywordLine(std::int32_t format) {
 }
 
 const char* StereoKeywordLine(std::int32_t stereoType) {
-    const MethodRow* row = FindMethodRow(stereoType);
+    const StereoMethodRow* row = FindMethodRow(stereoType);
     return row != nullptr ? row->panelLine : nullptr;
 }
 

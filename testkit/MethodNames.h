@@ -8,7 +8,7 @@
 namespace compositortest {
 
 inline const char* MethodName(std::int32_t method) {
-    const MethodRow* row = FindMethodRow(method);
+    const StereoMethodRow* row = FindMethodRow(method);
     return row != nullptr ? row->name : "(unlisted)";
 }
 
