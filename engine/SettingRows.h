@@ -5,7 +5,6 @@
 // shape and the operations on them.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <iterator>
 #include <string_view>

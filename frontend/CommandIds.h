@@ -10,8 +10,8 @@ enum CommandId : unsigned {
     kOpenRight = 32779,
     kOpenSettings = 32780,
     kSaveSettings = 32781,
-    // 32782-32786 choose a format, 32788-32796 a method: their numbers are in the format
-    // and method rows (engine/MethodRows.h), see CommandOf.
+    // The commands that choose a format (32782-32786) or a method (32788-32796) are
+    // numbered in the format and method rows (engine/MethodRows.h); see CommandOf.
     kCycleFormat = 32787,
     kCycleStereoType = 32797,
     kEditLeftColor = 32798,
