@@ -1,6 +1,7 @@
 // The properties and methods of the control's dispatch interface as one table. Properties
 // that are engine settings take their DISPID, name and value conversion from the engine's
-// settings table; the rest are the control's own. The table is walked for the type library,
+// settings table; the rest are the control's own, numbered here. One check at compile time
+// covers both numberings together. The table is walked for the type library,
 // for name lookup and for every call.
 #include <algorithm>
 #include <optional>
@@ -11,7 +12,7 @@
 #include "control/TypeLibrary.h"
 #include "control/runtime/ColorTranslate.h"
 #include "control/runtime/Dispatch.h"
-#include "engine/SettingsTable.h"
+#include "engine/SettingRows.h"
 
 namespace {
 
@@ -29,7 +30,8 @@ struct ControlMembers {
     using Method = HRESULT (*)(CDuovueCtrl& control, VARIANT* args, VARIANT& result);
 
     struct Row {
-        // An engine setting: name, DISPID and conversions come from the settings table.
+        // An engine setting: name, DISPID and conversions come from the settings table (the
+        // row holds its DISPID and name as that table gives them).
         std::optional<SettingId> setting;
         DISPID id;
         const char* name;
@@ -148,18 +150,19 @@ constexpr DuvuParamDesc kPosition[] = {{"position", VT_R4}};
 
 constexpr std::uint16_t kVoid = VT_DUVU_VOID;
 
-Row Setting(SettingId id, const char* typeName, unsigned after) {
-    return {id, 0, nullptr, 0, typeName, nullptr, nullptr, after, 0, nullptr};
+constexpr Row Setting(SettingId id, const char* typeName, unsigned after) {
+    const SettingKey& key = SettingRowOf(id).keys[static_cast<int>(SettingStore::ControlProperty)];
+    return {id, key.position, key.name, 0, typeName, nullptr, nullptr, after, 0, nullptr};
 }
-Row Property(DISPID id, const char* name, std::uint16_t vt, ControlMembers::Getter get) {
+constexpr Row Property(DISPID id, const char* name, std::uint16_t vt, ControlMembers::Getter get) {
     return {std::nullopt, id, name, vt, nullptr, get, nullptr, kNothing, 0, nullptr};
 }
-Row MethodRow(DISPID id, const char* name, std::uint16_t vt, ControlMembers::Method call,
-              const DuvuParamDesc* params = nullptr, unsigned count = 0) {
+constexpr Row MethodRow(DISPID id, const char* name, std::uint16_t vt, ControlMembers::Method call,
+                        const DuvuParamDesc* params = nullptr, unsigned count = 0) {
     return {std::nullopt, id, name, vt, nullptr, nullptr, call, kNothing, count, params};
 }
 
-const Row kRows[] = {
+constexpr Row kRows[] = {
     Setting(SettingId::LeftFile, nullptr, kNeedsResize),
     Setting(SettingId::RightFile, nullptr, kNeedsResize),
     Setting(SettingId::Format, "EnumFormat", kNeedsResize),
@@ -199,6 +202,37 @@ const Row kRows[] = {
     MethodRow(DISPID_ABOUTBOX, "AboutBox", kVoid, AboutBox),
 };
 
+// The DISPIDs of the settings (from the settings table) and of the control's own properties
+// and methods (from here) together number the members 1, 2, ... without a gap or a repeat,
+// the about box keeping its standard id; and every setting the settings table gives a
+// property key is a member, with a name.
+constexpr bool MembersAreNumberedOnce() {
+    constexpr int kCount = static_cast<int>(std::size(kRows));
+    int numbered = 0;
+    for (int n = 1; n < kCount; ++n) {
+        int holders = 0;
+        for (const Row& row : kRows)
+            if (row.id == n) ++holders;
+        if (holders > 1) return false;
+        numbered += holders;
+    }
+    int standard = 0;
+    for (const Row& row : kRows) {
+        if (row.name == nullptr) return false;
+        if (row.id == DISPID_ABOUTBOX) ++standard;
+    }
+    if (numbered + standard != kCount || standard != 1) return false;
+    for (const SettingRow& setting : kSettingRows) {
+        if (setting.Key(SettingStore::ControlProperty) == nullptr) continue;
+        int members = 0;
+        for (const Row& row : kRows)
+            if (row.setting == setting.id) ++members;
+        if (members != 1) return false;
+    }
+    return true;
+}
+static_assert(MembersAreNumberedOnce());
+
 // The interface type of a setting, by the kind of its value.
 std::uint16_t InterfaceType(SettingType type) {
     switch (type) {
@@ -223,15 +257,12 @@ std::uint16_t InterfaceType(SettingType type) {
 
 DuvuMemberDesc Describe(const Row& row) {
     DuvuMemberDesc d{};
+    d.id = row.id;
+    d.name = row.name;
     if (row.setting) {
-        const SettingRow& s = FindSetting(*row.setting);
-        d.id = s.keys[static_cast<int>(SettingStore::ControlProperty)].position;
-        d.name = s.Key(SettingStore::ControlProperty);
         d.kind = DUVU_MEMBER_PROPERTY;
-        d.vt = InterfaceType(s.type);
+        d.vt = InterfaceType(FindSetting(*row.setting).type);
     } else {
-        d.id = row.id;
-        d.name = row.name;
         d.kind = row.call ? DUVU_MEMBER_METHOD : DUVU_MEMBER_PROPERTY;
         d.vt = row.vt;
         d.readOnly = row.get != nullptr;

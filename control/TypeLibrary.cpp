@@ -1,6 +1,7 @@
 #include "control/TypeLibrary.h"
 
 #include "control/DuovueCtrl.h"
+#include "engine/MethodRows.h"
 
 namespace {
 
@@ -12,26 +13,12 @@ DuvuMemberDesc Constant(const char* name, std::int32_t value) {
     return {value, name, DUVU_MEMBER_CONSTANT, VT_I4, nullptr, 0, 0, nullptr, 0};
 }
 
-// Hosts address the members by these names, spelled as they have always been.
-const DuvuMemberDesc kFormats[] = {
-    Constant("Separated", ToInt(EnumFormat::Separated)),
-    Constant("HorizontallyCombined", ToInt(EnumFormat::HorizontallyCombined)),
-    Constant("HorizontallyCombinedAndCompressed",
-             ToInt(EnumFormat::HorizontallyCombinedAndCompressed)),
-    Constant("VerticallyCombined", ToInt(EnumFormat::VerticallyCombined)),
-    Constant("VerticallyCombinedAndCompressed", ToInt(EnumFormat::VerticallyCombinedAndCompressed)),
-};
-const DuvuMemberDesc kStereoTypes[] = {
-    Constant("LeftOnly", ToInt(EnumStereoType::LeftOnly)),
-    Constant("RightOnly", ToInt(EnumStereoType::RightOnly)),
-    Constant("Anagryph", ToInt(EnumStereoType::Anagryph)),
-    Constant("HorizontallySplitted", ToInt(EnumStereoType::HorizontallySplitted)),
-    Constant("VerticallySplitted", ToInt(EnumStereoType::VerticallySplitted)),
-    Constant("HorizontallyInterLeaved", ToInt(EnumStereoType::HorizontallyInterLeaved)),
-    Constant("VerticallyInterLeaved", ToInt(EnumStereoType::VerticallyInterLeaved)),
-    Constant("Sharp3D", ToInt(EnumStereoType::Sharp3D)),
-    Constant("QuadBuffer", ToInt(EnumStereoType::QuadBuffer)),
-};
+// Hosts address the members by these names, spelled as they have always been; the formats
+// and methods are named by their rows' enumerators.
+#define CONSTANT(name, number, keyword, panel, command, label, prompt) Constant(#name, number),
+const DuvuMemberDesc kFormats[] = {DUOVUE_FORMAT_ROWS(CONSTANT)};
+const DuvuMemberDesc kStereoTypes[] = {DUOVUE_STEREO_METHOD_ROWS(CONSTANT)};
+#undef CONSTANT
 const DuvuMemberDesc kPlayControls[] = {
     Constant("Hide", ToInt(EnumPlayControl::Hide)),
     Constant("Auto", ToInt(EnumPlayControl::Auto)),

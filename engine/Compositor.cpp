@@ -20,6 +20,7 @@
 #include "engine/OverlayTiming.h"
 #include "engine/PresentationMethods.h"
 #include "engine/ScopedGLState.h"
+#include "engine/SettingsTable.h"
 #include "engine/StereoEngine.h"
 #include "platform/Clock.h"
 
@@ -249,34 +250,13 @@ FrameFingerprint EngineOps::TakeFingerprint() {
     f.generation = parts_->generation;
     f.viewportWidth = view.ViewportWidth;
     f.viewportHeight = view.ViewportHeight;
-    f.format = view.Format;
-    f.stereoType = view.StereoType;
-    f.eyeColors[0] = view.EyeColors[0];
-    f.eyeColors[1] = view.EyeColors[1];
-    f.baseColor = view.BaseColor;
-    f.swap = view.Swap;
-    f.keepAspectRatio = parts_->KeepAspectRatio;
-    f.transition = parts_->Transition;
-    f.offset = view.Offset;
-    f.panX = parts_->PanX;
-    f.panY = parts_->PanY;
-    f.zoom = parts_->Zoom;
+    for (const SettingRow& row : SettingRows())
+        f.settings[static_cast<int>(row.id)] = row.get(engine);
     if (parts_->Transition) f.transitionLevel = parts_->compositor.TransitionLevel;
 
     const bool control = overlay.PlayControl != EnumPlayControl::Hide &&
                          (playback.HasMovie(0) || playback.HasMovie(1));
-    if (!overlay.Statistics && !control) return f;
-    f.statistics = overlay.Statistics;
-    f.playControl = overlay.PlayControl;
-    if (overlay.Statistics) {
-        f.statisticsColor = overlay.StatisticsColor;
-        f.statisticsFontHeight = overlay.StatisticsFontHeight;
-        f.framesPerSecond = overlay.FramesPerSecond;
-        f.speed = playback.Speed;
-        f.loop = playback.Loop;
-        f.forceSync = playback.ForceSync;
-        f.volume = playback.Volume;
-    }
+    if (overlay.Statistics) f.framesPerSecond = overlay.FramesPerSecond;
     if (control) {
         f.controlAlpha = overlay::DrawnControlAlpha(overlay.PlayControl, overlay.PlayControlAlpha);
         for (int i = 0; i < 3; ++i) f.hoverOffsets[i] = overlay.HoverOffsets[i];

@@ -11,6 +11,7 @@
 #include "engine/ImageDecoder.h"
 #include "engine/OverlayState.h"
 #include "engine/Playback.h"
+#include "engine/SettingRows.h"
 #include "engine/StereoEngine.h"
 #include "engine/TextureSupport.h"
 #include "engine/ViewSettings.h"
@@ -18,11 +19,11 @@
 struct StereoEngine::Parts {
     // Plain values without side effects, read and written through the engine's accessors.
     char BaseDirectory[kMaxPath] = "";
-    float PanX = 0.0f, PanY = 0.0f;
-    float Zoom = 1.0f;
-    bool KeepAspectRatio = true;
-    bool Transition = false;
-    bool PlayOnLoad = true;
+    float PanX = DefaultAs<float>(SettingId::PanX), PanY = DefaultAs<float>(SettingId::PanY);
+    float Zoom = DefaultAs<float>(SettingId::Zoom);
+    bool KeepAspectRatio = DefaultAs<bool>(SettingId::KeepAspectRatio);
+    bool Transition = DefaultAs<bool>(SettingId::Transition);
+    bool PlayOnLoad = DefaultAs<bool>(SettingId::PlayOnLoad);
 
     ViewSettings view;
     Playback playback;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/FixedString.h"
 #include "engine/OverlayLayout.h"
+#include "engine/SettingRows.h"
 #include "engine/TextureId.h"
 #include "engine/Types.h"
 #include "platform/GLFont.h"
@@ -14,11 +16,15 @@ constexpr unsigned kStatisticsListBase = 1000;
 constexpr unsigned kPlayControlListBase = 1500;
 
 struct OverlayState {
-    bool Statistics = false;
-    char StatisticsFontFace[kMaxFaceName] = "Courier";
-    int StatisticsFontHeight = 16;
-    Color StatisticsColor = {1.0f, 1.0f, 1.0f};
-    std::int32_t PlayControl = ToInt(EnumPlayControl::Auto);
+    OverlayState() {
+        CopyFixed(StatisticsFontFace, DefaultAs<FontSetting>(SettingId::StatisticsFont).face);
+    }
+
+    bool Statistics = DefaultAs<bool>(SettingId::Statistics);
+    char StatisticsFontFace[kMaxFaceName] = "";
+    int StatisticsFontHeight = DefaultAs<FontSetting>(SettingId::StatisticsFont).height;
+    Color StatisticsColor = DefaultAs<Color>(SettingId::StatisticsColor);
+    std::int32_t PlayControl = DefaultAs<std::int32_t>(SettingId::PlayControl);
 
     float FrameRateInterval = 0.5f;
     std::uint32_t FrameRateWindowStart = 0;

@@ -6,15 +6,16 @@
 // hand-over (FrameHandover.h).
 #pragma once
 
+#include "engine/SettingRows.h"
 #include "engine/SourceSlot.h"
 
 class Playback {
   public:
     SourceSlot slots[2];
-    double Speed = 1.0;
-    bool Loop = true;
-    int Volume = 0;
-    bool ForceSync = true;
+    double Speed = DefaultAs<double>(SettingId::Speed);
+    bool Loop = DefaultAs<bool>(SettingId::Loop);
+    int Volume = DefaultAs<int>(SettingId::Volume);
+    bool ForceSync = DefaultAs<bool>(SettingId::ForceSync);
 
     // A waiting streaming thread of every movie returns at once.
     void ReleaseFrameWaits();

@@ -1,6 +1,7 @@
 #include "engine/PresentationMethods.h"
 
 #include <array>
+#include <iterator>
 
 #include "engine/Types.h"
 
@@ -37,40 +38,56 @@ constexpr EyePlan kSharpRight = {true,
                                   {StencilPass::Marked, ChannelMask::GreenOnly}},
                                  StencilPass::Unmarked};
 
-constexpr MethodPlan kPlans[kStereoTypeCount] = {
-    /* LeftOnly */ {StencilPattern::None, false, false, {Eye(EyeRegion::Full), Skipped()}},
-    /* RightOnly */ {StencilPattern::None, false, false, {Skipped(), Eye(EyeRegion::Full)}},
-    /* Anagryph */
-    {StencilPattern::None, true, false, {Eye(EyeRegion::Full), Eye(EyeRegion::Full)}},
-    /* HorizontallySplitted */
-    {StencilPattern::None,
-     false,
-     false,
-     {Eye(EyeRegion::LeftHalf), Eye(EyeRegion::RightHalf)},
-     WindowSplit::SideBySide},
-    /* VerticallySplitted */
-    {StencilPattern::None,
-     false,
-     false,
-     {Eye(EyeRegion::UpperHalf), Eye(EyeRegion::LowerHalf)},
-     WindowSplit::AboveBelow},
-    /* HorizontallyInterLeaved */
-    {StencilPattern::Rows,
-     false,
-     false,
-     {Through(StencilPass::Marked), Through(StencilPass::Unmarked)}},
-    /* VerticallyInterLeaved */
-    {StencilPattern::Columns,
-     false,
-     false,
-     {Through(StencilPass::Marked), Through(StencilPass::Unmarked)}},
-    /* Sharp3D */ {StencilPattern::Columns, false, false, {kSharpLeft, kSharpRight}},
-    /* QuadBuffer */
-    {StencilPattern::None,
-     false,
-     true,
-     {Eye(EyeRegion::Full, EyeBuffer::BackLeft), Eye(EyeRegion::Full, EyeBuffer::BackRight)}},
+// A method's plan is the row of its number; the rows name their methods so that the order is
+// checked.
+struct PlanRow {
+    EnumStereoType method;
+    MethodPlan plan;
 };
+
+using M = EnumStereoType;
+constexpr PlanRow kPlans[] = {
+    {M::LeftOnly, {StencilPattern::None, false, false, {Eye(EyeRegion::Full), Skipped()}}},
+    {M::RightOnly, {StencilPattern::None, false, false, {Skipped(), Eye(EyeRegion::Full)}}},
+    {M::Anagryph,
+     {StencilPattern::None, true, false, {Eye(EyeRegion::Full), Eye(EyeRegion::Full)}}},
+    {M::HorizontallySplitted,
+     {StencilPattern::None,
+      false,
+      false,
+      {Eye(EyeRegion::LeftHalf), Eye(EyeRegion::RightHalf)},
+      WindowSplit::SideBySide}},
+    {M::VerticallySplitted,
+     {StencilPattern::None,
+      false,
+      false,
+      {Eye(EyeRegion::UpperHalf), Eye(EyeRegion::LowerHalf)},
+      WindowSplit::AboveBelow}},
+    {M::HorizontallyInterLeaved,
+     {StencilPattern::Rows,
+      false,
+      false,
+      {Through(StencilPass::Marked), Through(StencilPass::Unmarked)}}},
+    {M::VerticallyInterLeaved,
+     {StencilPattern::Columns,
+      false,
+      false,
+      {Through(StencilPass::Marked), Through(StencilPass::Unmarked)}}},
+    {M::Sharp3D, {StencilPattern::Columns, false, false, {kSharpLeft, kSharpRight}}},
+    {M::QuadBuffer,
+     {StencilPattern::None,
+      false,
+      true,
+      {Eye(EyeRegion::Full, EyeBuffer::BackLeft), Eye(EyeRegion::Full, EyeBuffer::BackRight)}}},
+};
+
+constexpr bool PlansFollowTheirMethods() {
+    for (int i = 0; i < kStereoTypeCount; ++i)
+        if (ToInt(kPlans[i].method) != i) return false;
+    return true;
+}
+static_assert(std::size(kPlans) == kStereoTypeCount && PlansFollowTheirMethods(),
+              "one plan per method, in the methods' order");
 
 using Stipple = std::array<std::uint8_t, 128>;
 
@@ -94,7 +111,7 @@ constexpr Stipple kColumnStipple = MakeColumnStipple();
 
 const MethodPlan* FindMethodPlan(std::int32_t stereoType) {
     if (stereoType < 0 || stereoType >= kStereoTypeCount) return nullptr;
-    return &kPlans[stereoType];
+    return &kPlans[stereoType].plan;
 }
 
 bool MethodIsStencilled(std::int32_t stereoType) {

@@ -2,336 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <string_view>
 
-#include "engine/StatisticsLines.h"
-#include "engine/StereoEngine.h"
+#include "engine/SettingRows.h"
 
 namespace {
-
-constexpr SettingKeyword kFormats[] = {
-    {"separated", ToInt(EnumFormat::Separated)},
-    {"horizontal", ToInt(EnumFormat::HorizontallyCombined)},
-    {"horizontalComp", ToInt(EnumFormat::HorizontallyCombinedAndCompressed)},
-    {"vertical", ToInt(EnumFormat::VerticallyCombined)},
-    {"verticalComp", ToInt(EnumFormat::VerticallyCombinedAndCompressed)},
-};
-static_assert(std::size(kFormats) == kFormatCount);
-
-// "horizontal" and "vertical" mean other values here than for the format: the element decides.
-constexpr SettingKeyword kStereoTypes[] = {
-    {"left", ToInt(EnumStereoType::LeftOnly)},
-    {"right", ToInt(EnumStereoType::RightOnly)},
-    {"anagryph", ToInt(EnumStereoType::Anagryph)},
-    {"horizontal", ToInt(EnumStereoType::HorizontallySplitted)},
-    {"vertical", ToInt(EnumStereoType::VerticallySplitted)},
-    {"horizontalInterleaved", ToInt(EnumStereoType::HorizontallyInterLeaved)},
-    {"verticalInterleaved", ToInt(EnumStereoType::VerticallyInterLeaved)},
-    {"sharp3D", ToInt(EnumStereoType::Sharp3D)},
-    {"quadBuffer", ToInt(EnumStereoType::QuadBuffer)},
-};
-static_assert(std::size(kStereoTypes) == kStereoTypeCount);
-
-constexpr SettingKeyword kPlayControls[] = {
-    {"hide", ToInt(EnumPlayControl::Hide)},
-    {"auto", ToInt(EnumPlayControl::Auto)},
-    {"show", ToInt(EnumPlayControl::Show)},
-};
-static_assert(std::size(kPlayControls) == kPlayControlCount);
-
-// Whether a value may be handed to a row whose values are T.
-template <typename T>
-bool Fits(const SettingValue& value) {
-    if constexpr (std::is_arithmetic_v<T>)
-        return std::visit(
-            [](const auto& held) { return std::is_arithmetic_v<std::decay_t<decltype(held)>>; },
-            value);
-    else
-        return std::holds_alternative<T>(value);
-}
-
-template <typename Setter>
-struct SetterArgument;
-template <typename T>
-struct SetterArgument<void (StereoEngine::*)(T)> {
-    using type = T;
-};
-
-// A row read and written through one getter and one one-argument setter of the engine.
-template <auto Get>
-SettingValue Read(const StereoEngine& engine) {
-    return SettingValue((engine.*Get)());
-}
-template <auto Set>
-void Write(StereoEngine& engine, const SettingValue& value) {
-    using T = typename SetterArgument<decltype(Set)>::type;
-    if (Fits<T>(value)) (engine.*Set)(SettingAs<T>(value));
-}
-
-template <unsigned Slot>
-SettingValue ReadFileName(const StereoEngine& engine) {
-    return SettingValue(engine.GetFileName(Slot));
-}
-// Every store opens a source with its audio.
-template <unsigned Slot>
-void OpenFileName(StereoEngine& engine, const SettingValue& value) {
-    if (Fits<const char*>(value)) engine.OpenSource(Slot, std::get<const char*>(value), true);
-}
-
-template <unsigned Eye>
-SettingValue ReadEyeColor(const StereoEngine& engine) {
-    Color c{};
-    engine.GetEyeColor(Eye, c.r, c.g, c.b);
-    return c;
-}
-template <unsigned Eye>
-void WriteEyeColor(StereoEngine& engine, const SettingValue& value) {
-    if (!Fits<Color>(value)) return;
-    const Color c = std::get<Color>(value);
-    engine.SetEyeColor(Eye, c.r, c.g, c.b);
-}
-
-template <auto Get>
-SettingValue ReadColour(const StereoEngine& engine) {
-    Color c{};
-    (engine.*Get)(c.r, c.g, c.b);
-    return c;
-}
-template <auto Set>
-void WriteColour(StereoEngine& engine, const SettingValue& value) {
-    if (!Fits<Color>(value)) return;
-    const Color c = std::get<Color>(value);
-    (engine.*Set)(c.r, c.g, c.b);
-}
-
-SettingValue ReadFont(const StereoEngine& engine) {
-    return FontSetting{engine.GetStatisticsFontName(), engine.GetStatisticsFontHeight()};
-}
-void WriteFont(StereoEngine& engine, const SettingValue& value) {
-    if (!Fits<FontSetting>(value)) return;
-    const FontSetting font = std::get<FontSetting>(value);
-    engine.SetStatisticsFont(font.face, font.height);
-}
-
-template <auto Member>
-void Show(overlay::StatisticsSnapshot& snapshot, const SettingValue& value) {
-    using T = std::remove_reference_t<decltype(snapshot.*Member)>;
-    snapshot.*Member = SettingAs<T>(value);
-}
-
-using E = StereoEngine;
-using S = overlay::StatisticsSnapshot;
-constexpr SettingKey kNone{};
-
-// Columns of keys: setting file, options file, control's stored key, control's property.
-// The positions are each key's place in its own store.
-constexpr SettingRow kRows[kSettingCount] = {
-    {SettingId::LeftFile,
-     "LeftFile",
-     SettingType::FileName,
-     ReadFileName<0>,
-     OpenFileName<0>,
-     {{"left", 0}, kNone, {"LeftFileName", 3}, {"LeftFile", 1}},
-     {},
-     nullptr},
-    {SettingId::RightFile,
-     "RightFile",
-     SettingType::FileName,
-     ReadFileName<1>,
-     OpenFileName<1>,
-     {{"right", 1}, kNone, {"RightFileName", 4}, {"RightFile", 2}},
-     {},
-     nullptr},
-    {SettingId::Format,
-     "Format",
-     SettingType::Enumeration,
-     Read<&E::GetFormat>,
-     Write<&E::SetFormat>,
-     {{"format", 2}, kNone, {"Format", 5}, {"Format", 3}},
-     kFormats,
-     Show<&S::format>},
-    {SettingId::StereoType,
-     "StereoType",
-     SettingType::Enumeration,
-     Read<&E::GetStereoType>,
-     Write<&E::SetStereoType>,
-     {{"stereoType", 3}, kNone, {"Type", 6}, {"StereoType", 4}},
-     kStereoTypes,
-     Show<&S::stereoType>},
-    {SettingId::LeftColor,
-     "LeftColor",
-     SettingType::Colour,
-     ReadEyeColor<0>,
-     WriteEyeColor<0>,
-     {kNone, {"leftColor", 4}, {"LeftColor", 7}, {"LeftColor", 5}},
-     {},
-     nullptr},
-    {SettingId::RightColor,
-     "RightColor",
-     SettingType::Colour,
-     ReadEyeColor<1>,
-     WriteEyeColor<1>,
-     {kNone, {"rightColor", 5}, {"RightColor", 8}, {"RightColor", 6}},
-     {},
-     nullptr},
-    {SettingId::Swap,
-     "Swap",
-     SettingType::Flag,
-     Read<&E::GetSwap>,
-     Write<&E::SetSwap>,
-     {{"swap", 4}, kNone, {"Swap", 9}, {"Swap", 7}},
-     {},
-     Show<&S::swap>},
-    {SettingId::KeepAspectRatio,
-     "KeepAspectRatio",
-     SettingType::Flag,
-     Read<&E::GetKeepAspectRatio>,
-     Write<&E::SetKeepAspectRatio>,
-     {kNone, {"keepAspectRatio", 13}, {"KeepAspectRatio", 10}, kNone},
-     {},
-     nullptr},
-    {SettingId::Offset,
-     "Offset",
-     SettingType::Float,
-     Read<&E::GetOffset>,
-     Write<&E::SetOffset>,
-     {{"offset", 5}, kNone, {"Offset", 11}, {"Offset", 8}},
-     {},
-     Show<&S::offset>},
-    {SettingId::PanX,
-     "PanX",
-     SettingType::Float,
-     Read<&E::GetPanX>,
-     Write<&E::SetPanX>,
-     {{"panX", 6}, kNone, {"PanX", 12}, {"PanX", 9}},
-     {},
-     Show<&S::panX>},
-    {SettingId::PanY,
-     "PanY",
-     SettingType::Float,
-     Read<&E::GetPanY>,
-     Write<&E::SetPanY>,
-     {{"panY", 7}, kNone, {"PanY", 13}, {"PanY", 10}},
-     {},
-     Show<&S::panY>},
-    {SettingId::Zoom,
-     "Zoom",
-     SettingType::Float,
-     Read<&E::GetZoom>,
-     Write<&E::SetZoom>,
-     {{"zoom", 8}, kNone, {"Zoom", 14}, {"Zoom", 11}},
-     {},
-     Show<&S::zoom>},
-    {SettingId::Statistics,
-     "Statistics",
-     SettingType::Flag,
-     Read<&E::GetStatistics>,
-     Write<&E::SetStatistics>,
-     {kNone, {"statistics", 6}, {"Statistics", 15}, {"Statistics", 12}},
-     {},
-     nullptr},
-    {SettingId::PlayControl,
-     "PlayControl",
-     SettingType::Enumeration,
-     Read<&E::GetPlayControl>,
-     Write<&E::SetPlayControl>,
-     {kNone, {"playControl", 7}, {"PlayControl", 16}, {"PlayControl", 13}},
-     kPlayControls,
-     nullptr},
-    {SettingId::Speed,
-     "Speed",
-     SettingType::Double,
-     Read<&E::GetSpeed>,
-     Write<&E::SetSpeed>,
-     {{"speed", 9}, kNone, {"Speed", 17}, {"Speed", 14}},
-     {},
-     Show<&S::speed>},
-    {SettingId::ForceSync,
-     "ForceSync",
-     SettingType::Flag,
-     Read<&E::GetForceSync>,
-     Write<&E::SetForceSync>,
-     {kNone, {"forceSync", 11}, {"ForceSync", 18}, {"ForceSync", 15}},
-     {},
-     Show<&S::forceSync>},
-    {SettingId::Loop,
-     "Loop",
-     SettingType::Flag,
-     Read<&E::GetLoop>,
-     Write<&E::SetLoop>,
-     {kNone, {"loop", 12}, {"Loop", 19}, {"Loop", 16}},
-     {},
-     Show<&S::loop>},
-    {SettingId::Volume,
-     "Volume",
-     SettingType::Integer,
-     Read<&E::GetVolume>,
-     Write<&E::SetVolume>,
-     {{"volume", 10}, kNone, {"Volume", 20}, {"Volume", 17}},
-     {},
-     Show<&S::volume>},
-    {SettingId::PlayOnLoad,
-     "PlayOnLoad",
-     SettingType::Flag,
-     Read<&E::GetPlayOnLoad>,
-     Write<&E::SetPlayOnLoad>,
-     {kNone, {"playOnLoad", 15}, {"PlayOnLoad", 21}, {"PlayOnLoad", 24}},
-     {},
-     nullptr},
-    {SettingId::StatisticsFont,
-     "StatisticsFont",
-     SettingType::Font,
-     ReadFont,
-     WriteFont,
-     {kNone, {"statisticsFont", 8}, {"StatisticsFont", 22}, {"StatisticsFont", 25}},
-     {},
-     nullptr},
-    {SettingId::StatisticsColor,
-     "StatisticsColor",
-     SettingType::Colour,
-     ReadColour<&E::GetStatisticsColor>,
-     WriteColour<&E::SetStatisticsColor>,
-     {kNone, {"statisticsColor", 9}, {"StatisticsColor", 23}, {"StatisticsColor", 26}},
-     {},
-     nullptr},
-    {SettingId::BaseColor,
-     "BaseColor",
-     SettingType::Colour,
-     ReadColour<&E::GetBaseColor>,
-     WriteColour<&E::SetBaseColor>,
-     {kNone, {"baseColor", 10}, {"BaseColor", 24}, {"BaseColor", 27}},
-     {},
-     nullptr},
-    {SettingId::Transition,
-     "Transition",
-     SettingType::Flag,
-     Read<&E::GetTransition>,
-     Write<&E::SetTransition>,
-     {kNone, {"transition", 14}, kNone, kNone},
-     {},
-     nullptr},
-};
-
-constexpr bool RowsFollowTheirIds() {
-    for (int i = 0; i < kSettingCount; ++i)
-        if (static_cast<int>(kRows[i].id) != i) return false;
-    return true;
-}
-static_assert(RowsFollowTheirIds());
-
-// No two keys of a store share a name or a position.
-constexpr bool KeysAreDistinct() {
-    for (int store = 0; store < kSettingStoreCount; ++store)
-        for (int i = 0; i < kSettingCount; ++i)
-            for (int j = i + 1; j < kSettingCount; ++j) {
-                const SettingKey &a = kRows[i].keys[store], &b = kRows[j].keys[store];
-                if (a.name == nullptr || b.name == nullptr) continue;
-                if (a.position == b.position || std::string_view(a.name) == b.name) return false;
-            }
-    return true;
-}
-static_assert(KeysAreDistinct());
 
 struct StoreOrder {
     std::array<const SettingRow*, kSettingCount> rows{};
@@ -340,7 +15,7 @@ struct StoreOrder {
 
 constexpr StoreOrder MakeStoreOrder(SettingStore store) {
     StoreOrder order;
-    for (const SettingRow& row : kRows)
+    for (const SettingRow& row : kSettingRows)
         if (row.Key(store) != nullptr) order.rows[order.count++] = &row;
     const int column = static_cast<int>(store);
     std::sort(order.rows.begin(), order.rows.begin() + order.count,
@@ -376,11 +51,11 @@ bool SettingRow::ValueOf(std::string_view text, std::int32_t& value) const {
 }
 
 std::span<const SettingRow> SettingRows() {
-    return kRows;
+    return kSettingRows;
 }
 
 const SettingRow& FindSetting(SettingId id) {
-    return kRows[static_cast<int>(id)];
+    return kSettingRows[static_cast<int>(id)];
 }
 
 std::span<const SettingRow* const> SettingsIn(SettingStore store) {
@@ -403,6 +78,6 @@ void SetSetting(StereoEngine& engine, SettingId id, const SettingValue& value) {
 }
 
 void ShowSettingsInPanel(const StereoEngine& engine, overlay::StatisticsSnapshot& snapshot) {
-    for (const SettingRow& row : kRows)
+    for (const SettingRow& row : kSettingRows)
         if (row.showInPanel != nullptr) row.showInPanel(snapshot, row.get(engine));
 }

@@ -84,6 +84,7 @@ enum class SettingType : std::uint8_t {
 struct FontSetting {
     const char* face;
     int height;
+    bool operator==(const FontSetting&) const = default;
 };
 
 using SettingValue =
@@ -115,6 +116,8 @@ struct SettingRow {
     SettingId id;
     const char* name;  // the engine's name of the setting, as in its Get and Set operations
     SettingType type;
+    // The value a new engine starts with (for a file name, the empty slot's).
+    SettingValue initial;
     SettingValue (*get)(const StereoEngine& engine);
     void (*set)(StereoEngine& engine, const SettingValue& value);
     SettingKey keys[kSettingStoreCount];
@@ -132,7 +135,7 @@ struct SettingRow {
     bool ValueOf(std::string_view text, std::int32_t& value) const;
 };
 
-// Every row, in the order of SettingId.
+// Every row, in the order of SettingId (SettingRows.h has them at compile time).
 std::span<const SettingRow> SettingRows();
 const SettingRow& FindSetting(SettingId id);
 // The rows a store keeps, in the store's order.
@@ -143,7 +146,7 @@ const SettingRow* FindSettingByKey(SettingStore store, std::string_view key);
 // A value as T: numbers, flags and enumerations convert among themselves; anything else gives
 // T's empty value unless it already holds a T.
 template <typename T>
-T SettingAs(const SettingValue& value) {
+constexpr T SettingAs(const SettingValue& value) {
     if constexpr (std::is_arithmetic_v<T>) {
         return std::visit(
             [](const auto& held) -> T {

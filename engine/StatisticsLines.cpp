@@ -3,28 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/MethodTable.h"
+#include "engine/SettingRows.h"
+
 namespace overlay {
 namespace {
-
-constexpr const char* kFormatLines[kFormatCount] = {
-    "Format:   Separate movies",
-    "Format:   Horizontally combined",
-    "Format:   Horizontally combined and compressed",
-    "Format:   Vertically combined",
-    "Format:   Vertically combined and compressed",
-};
-
-constexpr const char* kStereoLines[kStereoTypeCount] = {
-    "Stereo:   Left only",
-    "Stereo:   Right only",
-    "Stereo:   Anagryph",
-    "Stereo:   Horizontal split",
-    "Stereo:   Vertical split",
-    "Stereo:   Horizontal interleaved",
-    "Stereo:   Vertical interleaved",
-    "Stereo:   Sharp3D",
-    "Stereo:   Quad-buffer",
-};
 
 const char* YesNo(bool on) {
     return on ? "Yes" : "No";
@@ -76,12 +59,19 @@ constexpr Line kLines[kStatisticsLineCount] = {
 
 }  // namespace
 
+StatisticsSnapshot::StatisticsSnapshot() {
+    for (const SettingRow& row : kSettingRows)
+        if (row.showInPanel != nullptr) row.showInPanel(*this, row.initial);
+}
+
 const char* FormatKeywordLine(std::int32_t format) {
-    return format >= 0 && format < kFormatCount ? kFormatLines[format] : nullptr;
+    const FormatRow* row = FindFormatRow(format);
+    return row != nullptr ? row->panelLine : nullptr;
 }
 
 const char* StereoKeywordLine(std::int32_t stereoType) {
-    return stereoType >= 0 && stereoType < kStereoTypeCount ? kStereoLines[stereoType] : nullptr;
+    const StereoMethodRow* row = FindMethodRow(stereoType);
+    return row != nullptr ? row->panelLine : nullptr;
 }
 
 void FormatTextLineV(char (&text)[kMaxTextLine], const char* format, va_list args) {

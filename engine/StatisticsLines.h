@@ -9,20 +9,22 @@
 
 namespace overlay {
 
-// What one eye's panel describes, taken once per frame.
+// What one eye's panel describes, taken once per frame. The settings it shows start at their
+// defaults, which the settings table's rows hold (SettingRows.h); the rest are the panel's own.
 struct StatisticsSnapshot {
+    StatisticsSnapshot();
+
     const char* fileName = "none";
     float framesPerSecond = 0.0f;
     unsigned width = 0, height = 0;
-    float zoom = 1.0f, panX = 0.0f, panY = 0.0f;
+    float zoom{}, panX{}, panY{};
     double position = 0.0, duration = 0.0;
-    double speed = 1.0;
-    bool playing = false, loop = true, forceSync = true, loadAudio = true;
-    int volume = 0;
-    std::int32_t format = ToInt(EnumFormat::Separated),
-                 stereoType = ToInt(EnumStereoType::LeftOnly);
-    bool swap = false;
-    float offset = 0.0f;
+    double speed{};
+    bool playing = false, loop{}, forceSync{}, loadAudio = true;
+    int volume{};
+    std::int32_t format{}, stereoType{};
+    bool swap{};
+    float offset{};
 };
 
 constexpr int kStatisticsLineCount = 16;

@@ -9,6 +9,7 @@
 #include "engine/EyeProgramGL.h"
 #include "engine/FixedString.h"
 #include "engine/GLStrings.h"
+#include "engine/MethodTable.h"
 #include "engine/OnePassGL.h"
 #include "engine/PresentationMethods.h"
 #include "platform/GLFont.h"
@@ -25,8 +26,6 @@ void Split(const Color& c, float& r, float& g, float& b) {
 
 StereoEngine::StereoEngine() : parts_(std::make_unique<Parts>()) {
     StartImageHelper();
-    SetEyeColor(0, 1.0f, 0.0f, 0.0f);
-    SetEyeColor(1, 0.0f, 0.0f, 1.0f);
 }
 
 StereoEngine::~StereoEngine() {
@@ -179,14 +178,11 @@ std::int32_t StereoEngine::GetFormat() const {
     return parts_->view.Format;
 }
 
+// The cycles go row by row and wrap round.
 void StereoEngine::CycleFormat() {
-    static constexpr std::int32_t next[kFormatCount] = {
-        ToInt(EnumFormat::HorizontallyCombined),
-        ToInt(EnumFormat::HorizontallyCombinedAndCompressed), ToInt(EnumFormat::VerticallyCombined),
-        ToInt(EnumFormat::VerticallyCombinedAndCompressed), ToInt(EnumFormat::Separated)};
     const std::int32_t format = GetFormat();
-    if (format < 0 || format >= kFormatCount) return;
-    SetFormat(next[format]);
+    if (FindFormatRow(format) == nullptr) return;
+    SetFormat((format + 1) % kFormatCount);
 }
 
 void StereoEngine::SetStereoType(std::int32_t type) {
@@ -198,22 +194,13 @@ std::int32_t StereoEngine::GetStereoType() const {
     return parts_->view.StereoType;
 }
 
+// A method that needs the quad buffer is passed over where the context has none.
 void StereoEngine::CycleStereoType() {
-    static constexpr std::int32_t next[kStereoTypeCount] = {
-        ToInt(EnumStereoType::RightOnly),
-        ToInt(EnumStereoType::Anagryph),
-        ToInt(EnumStereoType::HorizontallySplitted),
-        ToInt(EnumStereoType::VerticallySplitted),
-        ToInt(EnumStereoType::HorizontallyInterLeaved),
-        ToInt(EnumStereoType::VerticallyInterLeaved),
-        ToInt(EnumStereoType::Sharp3D),
-        ToInt(EnumStereoType::QuadBuffer),
-        ToInt(EnumStereoType::LeftOnly)};
-    const std::int32_t current = GetStereoType();
-    if (current < 0 || current >= kStereoTypeCount) return;
-    std::int32_t type = next[current];
-    if (type == EnumStereoType::QuadBuffer && !GetQuadBufferAvailable())
-        type = ToInt(EnumStereoType::LeftOnly);
+    std::int32_t type = GetStereoType();
+    if (FindMethodRow(type) == nullptr) return;
+    do {
+        type = (type + 1) % kStereoTypeCount;
+    } while (FindMethodPlan(type)->quadBuffer && !GetQuadBufferAvailable());
     SetStereoType(type);
 }
 

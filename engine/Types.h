@@ -5,25 +5,12 @@
 
 #include <cstdint>
 
-enum class EnumFormat : std::int32_t {
-    Separated = 0,
-    HorizontallyCombined = 1,
-    HorizontallyCombinedAndCompressed = 2,
-    VerticallyCombined = 3,
-    VerticallyCombinedAndCompressed = 4,
-};
+#include "engine/MethodRows.h"
 
-enum class EnumStereoType : std::int32_t {
-    LeftOnly = 0,
-    RightOnly = 1,
-    Anagryph = 2,
-    HorizontallySplitted = 3,
-    VerticallySplitted = 4,
-    HorizontallyInterLeaved = 5,
-    VerticallyInterLeaved = 6,
-    Sharp3D = 7,
-    QuadBuffer = 8,
-};
+// The formats and the methods are made from their rows (MethodRows.h).
+enum class EnumFormat : std::int32_t { DUOVUE_FORMAT_ROWS(DUOVUE_ROW_ENUMERATOR) };
+
+enum class EnumStereoType : std::int32_t { DUOVUE_STEREO_METHOD_ROWS(DUOVUE_ROW_ENUMERATOR) };
 
 enum class EnumPlayControl : std::int32_t {
     Hide = 0,
@@ -54,8 +41,8 @@ constexpr bool operator==(std::int32_t value, EnumPlayControl mode) {
     return value == ToInt(mode);
 }
 
-constexpr int kFormatCount = 5;
-constexpr int kStereoTypeCount = 9;
+constexpr int kFormatCount = 0 DUOVUE_FORMAT_ROWS(DUOVUE_ROW_ONE);
+constexpr int kStereoTypeCount = 0 DUOVUE_STEREO_METHOD_ROWS(DUOVUE_ROW_ONE);
 constexpr int kPlayControlCount = 3;
 
 // A colour as three floats from 0.0 to 1.0.

@@ -5,15 +5,17 @@
 
 #include <cstdint>
 
+#include "engine/SettingRows.h"
 #include "engine/Types.h"
 
 struct ViewSettings {
     int ViewportWidth = 640, ViewportHeight = 480;
     bool QuadBufferAvailable = false;
-    std::int32_t Format = ToInt(EnumFormat::Separated);
-    std::int32_t StereoType = ToInt(EnumStereoType::LeftOnly);
-    Color EyeColors[2] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
-    bool Swap = false;
-    float Offset = 0.0f;
-    Color BaseColor = {0.0f, 0.0f, 0.0f};
+    std::int32_t Format = DefaultAs<std::int32_t>(SettingId::Format);
+    std::int32_t StereoType = DefaultAs<std::int32_t>(SettingId::StereoType);
+    Color EyeColors[2] = {DefaultAs<Color>(SettingId::LeftColor),
+                          DefaultAs<Color>(SettingId::RightColor)};
+    bool Swap = DefaultAs<bool>(SettingId::Swap);
+    float Offset = DefaultAs<float>(SettingId::Offset);
+    Color BaseColor = DefaultAs<Color>(SettingId::BaseColor);
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/MethodRows.h"
 #include "engine/StereoEngine.h"
 #include "files/SlideList.h"
 #include "frontend/FileCommands.h"
@@ -46,94 +47,85 @@ void Slide(Ctx& c) {
 
 using S = SettingId;
 
+constexpr MenuKey kKey{};
+constexpr MenuKey kBareInContext{KeyName::BareInContext};
+constexpr MenuKey kNoKey{KeyName::None};
+constexpr MenuKey Written(const char* key) {
+    return {KeyName::Written, key};
+}
+
 constexpr Command Choose(unsigned id, const char* text, SettingId setting, double value,
                          bool resize = false) {
-    return {id, text, nullptr, Action::Choose, setting, value, nullptr, resize};
+    return {id, text, kKey, Action::Choose, setting, value, nullptr, resize};
 }
 constexpr Command Toggle(unsigned id, const char* text, SettingId setting) {
-    return {id, text, nullptr, Action::Toggle, setting, 0.0, nullptr, false};
+    return {id, text, kKey, Action::Toggle, setting, 0.0, nullptr, false};
 }
-constexpr Command Run(unsigned id, const char* text, const char* contextText, void (*run)(Ctx&),
+constexpr Command Run(unsigned id, const char* text, MenuKey key, void (*run)(Ctx&),
                       std::optional<SettingId> setting = std::nullopt, bool resize = false) {
-    return {id, text, contextText, Action::Run, setting, 0.0, run, resize};
+    return {id, text, key, Action::Run, setting, 0.0, run, resize};
 }
-constexpr Command Elsewhere(unsigned id, const char* text) {
-    return {id, text, nullptr, Action::Elsewhere, std::nullopt, 0.0, nullptr, false};
+constexpr Command Elsewhere(unsigned id, const char* text, MenuKey key = kKey) {
+    return {id, text, key, Action::Elsewhere, std::nullopt, 0.0, nullptr, false};
 }
+
+// The commands that choose a format or a method come from their rows and resize: the window
+// that shows a picture 1:1 depends on both.
+#define CHOOSE_FORMAT(name, number, keyword, panel, command, label, prompt) \
+    Choose(command, label, S::Format, number, true),
+#define CHOOSE_METHOD(name, number, keyword, panel, command, label, prompt) \
+    Choose(command, label, S::StereoType, number, true),
 
 const Command kCommands[] = {
     // File
     // The file operations mark and resize by themselves, by their outcome.
-    Run(kOpenLeft, "Open &Left...\tCtrl+L", nullptr, [](Ctx& c) { OpenSourceFile(c, 0, nullptr); }),
-    Run(kOpenRight, "Open &Right...\tCtrl+R", nullptr,
-        [](Ctx& c) { OpenSourceFile(c, 1, nullptr); }),
-    Run(kOpenSettings, "&Open Settings...\tCtrl+O", nullptr,
-        [](Ctx& c) { OpenSettingFile(c, nullptr); }),
-    Run(kSaveSettings, "&Save Settings...\tCtrl+S", nullptr,
-        [](Ctx& c) { SaveSettingFile(c, nullptr); }),
+    Run(kOpenLeft, "Open &Left...", kKey, [](Ctx& c) { OpenSourceFile(c, 0, nullptr); }),
+    Run(kOpenRight, "Open &Right...", kKey, [](Ctx& c) { OpenSourceFile(c, 1, nullptr); }),
+    Run(kOpenSettings, "&Open Settings...", kKey, [](Ctx& c) { OpenSettingFile(c, nullptr); }),
+    Run(kSaveSettings, "&Save Settings...", kKey, [](Ctx& c) { SaveSettingFile(c, nullptr); }),
     // Format
-    Choose(kFormatSeparated, "Separated", S::Format, ToInt(EnumFormat::Separated), true),
-    Choose(kFormatHorizontal, "Horizontally Combined", S::Format,
-           ToInt(EnumFormat::HorizontallyCombined), true),
-    Choose(kFormatHorizontalCompressed, "Horizontally Combined and Compressed", S::Format,
-           ToInt(EnumFormat::HorizontallyCombinedAndCompressed), true),
-    Choose(kFormatVertical, "Vertically Combined", S::Format, ToInt(EnumFormat::VerticallyCombined),
-           true),
-    Choose(kFormatVerticalCompressed, "Vertically Combined and Compressed", S::Format,
-           ToInt(EnumFormat::VerticallyCombinedAndCompressed), true),
+    // clang-format off
+    DUOVUE_FORMAT_ROWS(CHOOSE_FORMAT)
+    // clang-format on
     Run(
-        kCycleFormat, nullptr, nullptr, [](Ctx& c) { c.engine.CycleFormat(); }, S::Format, true),
+        kCycleFormat, nullptr, kKey, [](Ctx& c) { c.engine.CycleFormat(); }, S::Format, true),
     // Stereo type
-    Choose(kLeftOnly, "Left Only", S::StereoType, ToInt(EnumStereoType::LeftOnly), true),
-    Choose(kRightOnly, "Right Only", S::StereoType, ToInt(EnumStereoType::RightOnly), true),
-    Choose(kAnagryph, "Anagryph", S::StereoType, ToInt(EnumStereoType::Anagryph), true),
-    Choose(kHorizontallySplitted, "Horizontally Splitted", S::StereoType,
-           ToInt(EnumStereoType::HorizontallySplitted), true),
-    Choose(kVerticallySplitted, "Vertically Splitted", S::StereoType,
-           ToInt(EnumStereoType::VerticallySplitted), true),
-    Choose(kHorizontallyInterleaved, "Horizontally Interleaved", S::StereoType,
-           ToInt(EnumStereoType::HorizontallyInterLeaved), true),
-    Choose(kVerticallyInterleaved, "Vertically Interleaved", S::StereoType,
-           ToInt(EnumStereoType::VerticallyInterLeaved), true),
-    Choose(kSharp3D, "Sharp3D", S::StereoType, ToInt(EnumStereoType::Sharp3D), true),
-    Choose(kQuadBuffer, "Quad Buffer", S::StereoType, ToInt(EnumStereoType::QuadBuffer), true),
+    // clang-format off
+    DUOVUE_STEREO_METHOD_ROWS(CHOOSE_METHOD)
+    // clang-format on
     Run(
-        kCycleStereoType, nullptr, nullptr, [](Ctx& c) { c.engine.CycleStereoType(); },
-        S::StereoType, true),
+        kCycleStereoType, nullptr, kKey, [](Ctx& c) { c.engine.CycleStereoType(); }, S::StereoType,
+        true),
     // Anaglyph colours, swap and aspect
     // The colour dialogs mark only when the user confirms.
-    Run(kEditLeftColor, "Edit Left Color...", nullptr, [](Ctx& c) { EditColour(c, 0); }),
-    Run(kEditRightColor, "Edit Right Color...", nullptr, [](Ctx& c) { EditColour(c, 1); }),
-    Toggle(kSwap, "S&wap Left/Right\tW", S::Swap),
-    Toggle(kKeepAspectRatio, "Keep &Aspect Ratio\tA", S::KeepAspectRatio),
+    Run(kEditLeftColor, "Edit Left Color...", kKey, [](Ctx& c) { EditColour(c, 0); }),
+    Run(kEditRightColor, "Edit Right Color...", kKey, [](Ctx& c) { EditColour(c, 1); }),
+    Toggle(kSwap, "S&wap Left/Right", S::Swap),
+    Toggle(kKeepAspectRatio, "Keep &Aspect Ratio", S::KeepAspectRatio),
     // Offset
     Run(
-        kOffsetIncrease, "Increase\t+", nullptr, [](Ctx& c) { StepOffset(c, 1.0f); }, S::Offset),
+        kOffsetIncrease, "Increase", kKey, [](Ctx& c) { StepOffset(c, 1.0f); }, S::Offset),
     Run(
-        kOffsetDecrease, "Decrease\t-", nullptr, [](Ctx& c) { StepOffset(c, -1.0f); }, S::Offset),
+        kOffsetDecrease, "Decrease", kKey, [](Ctx& c) { StepOffset(c, -1.0f); }, S::Offset),
     Run(
-        kOffsetReset, "Reset\t*", nullptr, [](Ctx& c) { c.engine.SetOffset(0.0f); }, S::Offset),
+        kOffsetReset, "Reset", kKey, [](Ctx& c) { c.engine.SetOffset(0.0f); }, S::Offset),
     // Viewing area
     Run(
-        kPanLeft, "Pan Left\tCtrl+Left Arrow", "Pan Left\tLeft Arrow",
-        [](Ctx& c) { StepPan(c, -1.0f, 0.0f); }, S::PanX),
+        kPanLeft, "Pan Left", kBareInContext, [](Ctx& c) { StepPan(c, -1.0f, 0.0f); }, S::PanX),
     Run(
-        kPanRight, "Pan Right\tCtrl+Right Arrow", "Pan Right\tRight Arrow",
-        [](Ctx& c) { StepPan(c, 1.0f, 0.0f); }, S::PanX),
+        kPanRight, "Pan Right", kBareInContext, [](Ctx& c) { StepPan(c, 1.0f, 0.0f); }, S::PanX),
     Run(
-        kPanUp, "Pan Up\tCtrl+Up Arrow", "Pan Up\tUp Arrow",
-        [](Ctx& c) { StepPan(c, 0.0f, -1.0f); }, S::PanY),
+        kPanUp, "Pan Up", kBareInContext, [](Ctx& c) { StepPan(c, 0.0f, -1.0f); }, S::PanY),
     Run(
-        kPanDown, "Pan Down\tCtrl+Down Arrow", "Pan Down\tDown Arrow",
-        [](Ctx& c) { StepPan(c, 0.0f, 1.0f); }, S::PanY),
+        kPanDown, "Pan Down", kBareInContext, [](Ctx& c) { StepPan(c, 0.0f, 1.0f); }, S::PanY),
     Run(
-        kZoomUp, "Zoom Up\tCtrl+PageUp", "Zoom Up\tPageUp",
+        kZoomUp, "Zoom Up", kBareInContext,
         [](Ctx& c) { c.engine.SetZoom(c.engine.GetZoom() * kZoomUpFactor); }, S::Zoom),
     Run(
-        kZoomDown, "Zoom Down\tCtrl+PageDown", "Zoom Down\tPageDown",
+        kZoomDown, "Zoom Down", kBareInContext,
         [](Ctx& c) { c.engine.SetZoom(c.engine.GetZoom() * kZoomDownFactor); }, S::Zoom),
     Run(
-        kViewReset, "Reset\tCtrl+Home", "Reset\tHome",
+        kViewReset, "Reset", kBareInContext,
         [](Ctx& c) {
             c.engine.SetPanX(0.0f);
             c.engine.SetPanY(0.0f);
@@ -141,16 +133,18 @@ const Command kCommands[] = {
         },
         S::Zoom),
     // Statistics and play control
-    Toggle(kStatistics, "&Statistics\tS", S::Statistics),
+    Toggle(kStatistics, "&Statistics", S::Statistics),
     Run(
-        kCyclePlayControl, nullptr, nullptr,
-        [](Ctx& c) { c.engine.SetPlayControl((c.engine.GetPlayControl() + 1) % 3); },
+        kCyclePlayControl, nullptr, kKey,
+        [](Ctx& c) {
+            c.engine.SetPlayControl((c.engine.GetPlayControl() + 1) % kPlayControlCount);
+        },
         S::PlayControl),
     Choose(kPlayControlShow, "Show", S::PlayControl, ToInt(EnumPlayControl::Show)),
     Choose(kPlayControlAuto, "Auto", S::PlayControl, ToInt(EnumPlayControl::Auto)),
     Choose(kPlayControlHide, "Hide", S::PlayControl, ToInt(EnumPlayControl::Hide)),
     // Play
-    Run(kPlayPause, "Play/Pause\tCtrl+Space", "Play/Pause\tSpace",
+    Run(kPlayPause, "Play/Pause", kBareInContext,
         [](Ctx& c) {
             // Only the left slot is asked, so a right movie alone always plays.
             if (c.engine.IsPlaying(0))
@@ -159,7 +153,7 @@ const Command kCommands[] = {
                 c.engine.Play();
         }),
     // Not the engine's Stop: the movies stay paused at the start, ready to play from there.
-    Run(kStop, "Stop\t.", nullptr,
+    Run(kStop, "Stop", kKey,
         [](Ctx& c) {
             c.engine.SetPosition(0.0);
             c.engine.Pause();
@@ -170,35 +164,41 @@ const Command kCommands[] = {
     Choose(kSpeed100, "100%", S::Speed, 1.0),
     Choose(kSpeed150, "150%", S::Speed, 1.5),
     Choose(kSpeed200, "200%", S::Speed, 2.0),
-    Toggle(kForceSync, "&Force Sync\tCtrl+F", S::ForceSync),
-    Toggle(kLoop, "&Loop\tL", S::Loop),
+    Toggle(kForceSync, "&Force Sync", S::ForceSync),
+    Toggle(kLoop, "&Loop", S::Loop),
     // The volume is passed on unclamped, whatever the sum.
     Run(
-        kVolumeUp, "Up", nullptr, [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() + 500); },
+        kVolumeUp, "Up", kKey, [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() + 500); },
         S::Volume),
     Run(
-        kVolumeDown, "Down", nullptr,
-        [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() - 500); }, S::Volume),
+        kVolumeDown, "Down", kKey, [](Ctx& c) { c.engine.SetVolume(c.engine.GetVolume() - 500); },
+        S::Volume),
     Run(
-        kMute, "Mute", nullptr, [](Ctx& c) { c.engine.Mute(); }, S::Volume),
+        kMute, "Mute", kKey, [](Ctx& c) { c.engine.Mute(); }, S::Volume),
     // Slide show
-    Run(kFirstSlide, "First\tShift+Home", nullptr, Slide<&SlideList::FirstSlide>),
-    Run(kLastSlide, "Last\tShift+End", nullptr, Slide<&SlideList::LastSlide>),
-    Run(kPreviousSlide, "Previous\tShift+PageUp", nullptr, Slide<&SlideList::PreviousSlide>),
-    Run(kNextSlide, "Next\tShift+PageDown", nullptr, Slide<&SlideList::NextSlide>),
-    Toggle(kFadeTransition, "Fade Transition\tCtrl+T", S::Transition),
+    Run(kFirstSlide, "First", kKey, Slide<&SlideList::FirstSlide>),
+    Run(kLastSlide, "Last", kKey, Slide<&SlideList::LastSlide>),
+    // The menus have always named Shift+PageUp and Shift+PageDown here, while the keys that
+    // work are the accelerator table's Shift+Left and Shift+Right.
+    Run(kPreviousSlide, "Previous", Written("Shift+PageUp"), Slide<&SlideList::PreviousSlide>),
+    Run(kNextSlide, "Next", Written("Shift+PageDown"), Slide<&SlideList::NextSlide>),
+    Toggle(kFadeTransition, "Fade Transition", S::Transition),
     // Standing in the same menus, handled by the frame or the application.
     Elsewhere(kSaveChanges, "Save Changes"),
     Elsewhere(kRecentFile1, "Recent File"),
-    Elsewhere(kExit, "E&xit"),
+    // Escape quits, but the menu has never said so.
+    Elsewhere(kExit, "E&xit", kNoKey),
     Elsewhere(kToggleToolBar, "&Toolbar"),
     Elsewhere(kToggleStatusBar, "&Status Bar"),
-    Elsewhere(kHalfSize, "Half Size\tF9"),
-    Elsewhere(kOriginalSize, "Original Size\tF10"),
-    Elsewhere(kDoubleSize, "Double Size\tF11"),
-    Elsewhere(kFullScreen, "Full Screen\tAlt+Return"),
+    Elsewhere(kHalfSize, "Half Size"),
+    Elsewhere(kOriginalSize, "Original Size"),
+    Elsewhere(kDoubleSize, "Double Size"),
+    Elsewhere(kFullScreen, "Full Screen"),
     Elsewhere(kAbout, "&About Duovue..."),
 };
+
+#undef CHOOSE_FORMAT
+#undef CHOOSE_METHOD
 
 }  // namespace
 

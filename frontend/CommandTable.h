@@ -28,10 +28,24 @@ enum class Action : std::uint8_t {
     Elsewhere,  // the frame or the application handles it
 };
 
+// Which key the menus name after an item's label. The names come from the accelerator tables
+// (Resources.h), so that a menu cannot name another key than the one that works.
+enum class KeyName : std::uint8_t {
+    Accelerator,    // the key of the command's accelerator row, if it has one
+    BareInContext,  // that key, and in the context menu without its Ctrl: the view's own keys
+    None,           // none, even where the command has a key
+    Written,        // `text`: the menus have always named a key the tables do not hold
+};
+
+struct MenuKey {
+    KeyName name = KeyName::Accelerator;
+    const char* text = nullptr;
+};
+
 struct Command {
     unsigned id;
-    const char* menuText;     // main menu; null for commands only keys and buttons reach
-    const char* contextText;  // context menu where it differs, else null
+    const char* menuText;  // the menus' label; null for commands only keys and buttons reach
+    MenuKey key;           // what the menus name after the label
     Action action;
     std::optional<SettingId> setting;  // what it changes, which also tells what it marks
     double value;                      // Choose

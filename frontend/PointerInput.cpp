@@ -1,5 +1,6 @@
 #include "frontend/PointerInput.h"
 
+#include "engine/PresentationMethods.h"
 #include "engine/StereoEngine.h"
 
 namespace commands {
@@ -16,8 +17,9 @@ void PointerInput::Handle(StereoEngine& engine, PointerEvent event, int x, int y
     if (event == PointerEvent::Move && flags == kMouseMiddle && width > 0 && height > 0) {
         float dx = float(x - dragStartX_), dy = float(y - dragStartY_);
         // A split picture shows each eye at half the view along the split axis.
-        float kx = engine.GetStereoType() == EnumStereoType::HorizontallySplitted ? 2.0f : 1.0f;
-        float ky = engine.GetStereoType() == EnumStereoType::VerticallySplitted ? 2.0f : 1.0f;
+        const MethodPlan* plan = FindMethodPlan(engine.GetStereoType());
+        float kx = plan != nullptr ? float(plan->ClientWidthFactor()) : 1.0f;
+        float ky = plan != nullptr ? float(plan->ClientHeightFactor()) : 1.0f;
         float zoom = engine.GetZoom();
         engine.SetPanX(dragStartPanX_ - kx * 2.0f * (dx / float(width)) / zoom);
         engine.SetPanY(dragStartPanY_ - ky * 2.0f * (dy / float(height)) / zoom);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/MethodRows.h"
 #include "frontend/CommandTable.h"
 
 namespace commands {
@@ -12,6 +13,9 @@ struct StringRow {
     unsigned id;
     const char* text;
 };
+
+// The prompts of the commands that choose a format or a method are their rows'.
+#define PROMPT(name, number, keyword, panel, command, label, prompt) {command, prompt},
 
 const StringRow kStrings[] = {
     {kDocumentString,
@@ -27,22 +31,13 @@ const StringRow kStrings[] = {
     {32779, "Open a right source file...\nOpen Right File..."},
     {32780, "Open a settings file...\nOpen Settings File..."},
     {32781, "Save a settings file...\nSave Settings File..."},
-    {32782, "Separated sources\nSeparated sources"},
-    {32783, "Horizontally combined source\nHorizontally Combined source"},
-    {32784,
-     "Horizontally combined and compressed source\nHorizontally Combined and Compressed source"},
-    {32785, "Vertically combined source\nVertically Combined source"},
-    {32786, "Vertically combined and compressed source\nVertically Combined and Compressed source"},
+    // clang-format off
+    DUOVUE_FORMAT_ROWS(PROMPT)
+    // clang-format on
     {32787, "Change format\nChange Format"},
-    {32788, "Left only\nLeft Only"},
-    {32789, "Right only\nRight Only"},
-    {32790, "Anagryph\nAnagryph"},
-    {32791, "Horizontally interleaved\nHorizontally Interleaved"},
-    {32792, "Vertically interleaved\nVertically Interleaved"},
-    {32793, "Sharp3D\nSharp3D"},
-    {32794, "Horizontally splitted\nHorizontally Splitted"},
-    {32795, "Vertically splitted\nVertically Splitted"},
-    {32796, "Quad buffer\nQuad Buffer"},
+    // clang-format off
+    DUOVUE_STEREO_METHOD_ROWS(PROMPT)
+    // clang-format on
     {32797, "Change stereo type\nChange Stereo Type"},
     {32798, "Edit left color...\nEdit Left Color..."},
     {32799, "Edit right color...\nEdit Right Color..."},
@@ -108,40 +103,40 @@ const StringRow kStrings[] = {
     {kSaveAsTitle, "Save As"},
 };
 
-// Menus by command number: the item texts come from the command table, the main menu's text
-// or, in the context menu, the context text where it differs.
+#undef PROMPT
+
+// Menus by command number: an item's label comes from the command table and the key it names
+// from the accelerator tables, by the command row's rule for its key.
 struct MenuRow {
     MenuEntryKind kind;
     unsigned id;
-    const char* text;  // popups only
+    const char* text;     // popups only
+    unsigned keyCommand;  // a popup that names a key: the command the key runs
 };
 
 using E = MenuEntryKind;
 constexpr MenuRow Item(unsigned id) {
-    return {E::Item, id, nullptr};
+    return {E::Item, id, nullptr, 0};
 }
-constexpr MenuRow Popup(const char* text) {
-    return {E::Popup, 0, text};
+constexpr MenuRow Popup(const char* text, unsigned keyCommand = 0) {
+    return {E::Popup, 0, text, keyCommand};
 }
-constexpr MenuRow kSep{E::Separator, 0, nullptr};
-constexpr MenuRow kEnd{E::End, 0, nullptr};
+constexpr MenuRow kSep{E::Separator, 0, nullptr, 0};
+constexpr MenuRow kEnd{E::End, 0, nullptr, 0};
 
-#define FORMAT_POPUP                                                                               \
-    Popup("&Format\tF"), Item(kFormatSeparated), Item(kFormatHorizontal),                          \
-        Item(kFormatHorizontalCompressed), Item(kFormatVertical), Item(kFormatVerticalCompressed), \
-        kEnd
-#define STEREO_POPUP                                                                            \
-    Popup("Stereo &Type\tT"), Item(kLeftOnly), Item(kRightOnly), Item(kAnagryph),               \
-        Item(kHorizontallySplitted), Item(kVerticallySplitted), Item(kHorizontallyInterleaved), \
-        Item(kVerticallyInterleaved), Item(kSharp3D), Item(kQuadBuffer), kEnd
+// The format and method items are their rows', in the rows' order.
+#define ROW_ITEM(name, number, keyword, panel, command, label, prompt) Item(command),
+#define FORMAT_POPUP Popup("&Format", kCycleFormat), DUOVUE_FORMAT_ROWS(ROW_ITEM) kEnd
+#define STEREO_POPUP \
+    Popup("Stereo &Type", kCycleStereoType), DUOVUE_STEREO_METHOD_ROWS(ROW_ITEM) kEnd
 #define COLOR_POPUP Popup("Anagryph Color"), Item(kEditLeftColor), Item(kEditRightColor), kEnd
 #define OFFSET_POPUP \
     Popup("Offset"), Item(kOffsetIncrease), Item(kOffsetDecrease), Item(kOffsetReset), kEnd
 #define AREA_POPUP                                                                              \
     Popup("Viewing Area"), Item(kPanLeft), Item(kPanRight), Item(kPanUp), Item(kPanDown), kSep, \
         Item(kZoomUp), Item(kZoomDown), kSep, Item(kViewReset), kEnd
-#define PLAY_CONTROL_POPUP                                                     \
-    Popup("&Play Control\tP"), Item(kPlayControlShow), Item(kPlayControlAuto), \
+#define PLAY_CONTROL_POPUP                                                                     \
+    Popup("&Play Control", kCyclePlayControl), Item(kPlayControlShow), Item(kPlayControlAuto), \
         Item(kPlayControlHide), kEnd
 #define SPEED_POPUP                                                                          \
     Popup("Replay Speed"), Item(kSpeed25), Item(kSpeed50), Item(kSpeed100), Item(kSpeed150), \
@@ -181,6 +176,7 @@ const MenuRow kContextMenuRows[] = {
 };
 // clang-format on
 
+#undef ROW_ITEM
 #undef FORMAT_POPUP
 #undef STEREO_POPUP
 #undef COLOR_POPUP
@@ -191,23 +187,6 @@ const MenuRow kContextMenuRows[] = {
 #undef VOLUME_POPUP
 #undef SLIDE_ITEMS
 #undef FILE_ITEMS
-
-Menu BuildMenu(std::span<const MenuRow> rows, bool context) {
-    Menu menu;
-    for (const MenuRow& row : rows) {
-        std::string text;
-        if (row.kind == E::Popup) text = row.text;
-        if (row.kind == E::Item) {
-            const Command* command = FindCommand(row.id);
-            const char* t = command ? (context && command->contextText ? command->contextText
-                                                                       : command->menuText)
-                                    : nullptr;
-            text = t ? t : "";
-        }
-        menu.push_back({row.kind, row.id, std::move(text)});
-    }
-    return menu;
-}
 
 const Accelerator kFrameAcceleratorRows[] = {
     {kNoModifier, kKeyF9, kHalfSize},    {kNoModifier, kKeyF10, kOriginalSize},
@@ -246,6 +225,43 @@ const Accelerator kViewAcceleratorRows[] = {
     {kShift, kKeyLeft, kPreviousSlide},
     {kShift, kKeyRight, kNextSlide},
 };
+
+// A label with the key it names after a tab, if any.
+std::string Labelled(const char* label, const Accelerator* key, bool withoutCtrl) {
+    std::string text = label ? label : "";
+    if (key != nullptr) text += "\t" + KeyNameOf(*key, withoutCtrl);
+    return text;
+}
+
+std::string ItemText(const Command& command, bool context) {
+    switch (command.key.name) {
+        case KeyName::Accelerator:
+            return Labelled(command.menuText, FindAccelerator(command.id), false);
+        case KeyName::BareInContext:
+            return Labelled(command.menuText, FindAccelerator(command.id), context);
+        case KeyName::None:
+            return Labelled(command.menuText, nullptr, false);
+        case KeyName::Written:
+            return std::string(command.menuText) + "\t" + command.key.text;
+    }
+    return "";
+}
+
+Menu BuildMenu(std::span<const MenuRow> rows, bool context) {
+    Menu menu;
+    for (const MenuRow& row : rows) {
+        std::string text;
+        if (row.kind == E::Popup)
+            text = Labelled(row.text, row.keyCommand ? FindAccelerator(row.keyCommand) : nullptr,
+                            false);
+        if (row.kind == E::Item) {
+            const Command* command = FindCommand(row.id);
+            if (command != nullptr) text = ItemText(*command, context);
+        }
+        menu.push_back({row.kind, row.id, std::move(text)});
+    }
+    return menu;
+}
 
 DialogTemplate AboutDialog() {
     return {"About Duovue",
@@ -307,6 +323,37 @@ std::span<const Accelerator> BuiltinAccelerators(unsigned id) {
     if (id == kFrameAccelerators) return kFrameAcceleratorRows;
     if (id == kViewAccelerators) return kViewAcceleratorRows;
     return {};
+}
+
+const Accelerator* FindAccelerator(unsigned command) {
+    for (std::span<const Accelerator> table : {std::span<const Accelerator>(kViewAcceleratorRows),
+                                               std::span<const Accelerator>(kFrameAcceleratorRows)})
+        for (const Accelerator& accelerator : table)
+            if (accelerator.command == command) return &accelerator;
+    return nullptr;
+}
+
+std::string KeyNameOf(const Accelerator& accelerator, bool withoutCtrl) {
+    struct Named {
+        unsigned key;
+        const char* name;
+    };
+    static constexpr Named kNames[] = {
+        {kKeyNumpadAdd, "+"},     {kKeyNumpadSubtract, "-"},  {kKeyNumpadMultiply, "*"},
+        {kKeyLeft, "Left Arrow"}, {kKeyRight, "Right Arrow"}, {kKeyUp, "Up Arrow"},
+        {kKeyDown, "Down Arrow"}, {kKeyHome, "Home"},         {kKeyEnd, "End"},
+        {kKeyPageUp, "PageUp"},   {kKeyPageDown, "PageDown"}, {kKeySpace, "Space"},
+        {kKeyReturn, "Return"},   {kKeyEscape, "Esc"},        {kKeyF9, "F9"},
+        {kKeyF10, "F10"},         {kKeyF11, "F11"},
+    };
+    std::string name;
+    if ((accelerator.modifiers & kCtrl) && !withoutCtrl) name += "Ctrl+";
+    if (accelerator.modifiers & kShift) name += "Shift+";
+    if (accelerator.modifiers & kAlt) name += "Alt+";
+    for (const Named& named : kNames)
+        if (named.key == accelerator.key) return name + named.name;
+    // Letters and printable characters name themselves.
+    return name + static_cast<char>(accelerator.key);
 }
 
 bool IsBalancedMenu(const Menu& menu) {

@@ -118,6 +118,11 @@ class ResourceModule {
 const ResourceModule& BuiltinResources();
 // Accelerator tables are always the program's own: they are taken before any satellite.
 std::span<const Accelerator> BuiltinAccelerators(unsigned id);
+// A command's accelerator in the program's tables (the view's before the frame's), or null.
+const Accelerator* FindAccelerator(unsigned command);
+// The key as the menus name it after a tab: "L", "Ctrl+L", "Ctrl+Left Arrow", "+" (the
+// keypad's), "Alt+Return"; without its Ctrl when `withoutCtrl`.
+std::string KeyNameOf(const Accelerator& accelerator, bool withoutCtrl = false);
 
 // A string's status-bar prompt (before the line feed) and tooltip (after it).
 std::string PromptOf(const std::string& text);

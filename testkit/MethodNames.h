@@ -3,21 +3,13 @@
 
 #include <cstdint>
 
-#include "engine/Types.h"
+#include "engine/MethodTable.h"
 
 namespace compositortest {
 
 inline const char* MethodName(std::int32_t method) {
-    static const char* const names[kStereoTypeCount] = {"LeftOnly",
-                                                        "RightOnly",
-                                                        "Anagryph",
-                                                        "HorizontallySplitted",
-                                                        "VerticallySplitted",
-                                                        "HorizontallyInterLeaved",
-                                                        "VerticallyInterLeaved",
-                                                        "Sharp3D",
-                                                        "QuadBuffer"};
-    return method >= 0 && method < kStereoTypeCount ? names[method] : "(unlisted)";
+    const StereoMethodRow* row = FindMethodRow(method);
+    return row != nullptr ? row->name : "(unlisted)";
 }
 
 }  // namespace compositortest

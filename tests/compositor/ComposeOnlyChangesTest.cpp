@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "engine/SettingsTable.h"
 #include "platform/Clock.h"
 #include "tests/compositor/CompositorFixtures.h"
 
@@ -89,6 +90,50 @@ TEST_F(ComposeOnlyChanges, EveryChangeComposesOnceAndTheKeptFrameIsCurrent) {
         EXPECT_TRUE(engine->DrawFrame()) << change.what << " must compose";
         EXPECT_FALSE(engine->DrawFrame()) << change.what << ": the next tick has nothing new";
         ExpectShownFrameIsCurrent(change.what);
+    }
+}
+
+// Another value of the row's type than `now`.
+SettingValue Changed(const SettingRow& row, const SettingValue& now, const char* otherFile) {
+    switch (row.type) {
+        case SettingType::FileName:
+            return otherFile;
+        case SettingType::Enumeration:
+            return (SettingAs<std::int32_t>(now) + 1) % std::int32_t(row.keywords.size());
+        case SettingType::Flag:
+            return !SettingAs<bool>(now);
+        case SettingType::Float:
+            return SettingAs<float>(now) + 0.25f;
+        case SettingType::Double:
+            return SettingAs<double>(now) + 0.5;
+        case SettingType::Integer:
+            return SettingAs<std::int32_t>(now) - 500;
+        case SettingType::Colour: {
+            const Color c = SettingAs<Color>(now);
+            return Color{1.0f - c.r, 1.0f - c.g, 0.5f};
+        }
+        case SettingType::Font: {
+            const FontSetting font = SettingAs<FontSetting>(now);
+            return FontSetting{font.face, font.height + 4};
+        }
+    }
+    return now;
+}
+
+// Whatever a setting is, a change of it is a change of the frame's fingerprint: a setting
+// added to the rows, shown on the panel or not, never leaves a stale frame on the screen.
+TEST_F(ComposeOnlyChanges, EverySettingRowComposesWhenItChanges) {
+    for (const SettingRow& row : SettingRows()) {
+        engine->SetStatistics(true);  // the panel shows what it shows of every setting
+        // Time passes between the changes, so that a fade an open started has run down.
+        clock.Advance(2000);
+        engine->DrawFrame();
+        engine->DrawFrame();
+        ASSERT_FALSE(engine->DrawFrame()) << row.name << ": the frame before is settled";
+        row.set(*engine, Changed(row, row.get(*engine), otherPath.c_str()));
+        EXPECT_TRUE(engine->DrawFrame()) << row.name << " must compose";
+        EXPECT_FALSE(engine->DrawFrame()) << row.name << ": the next tick has nothing new";
+        ExpectShownFrameIsCurrent(row.name);
     }
 }
 

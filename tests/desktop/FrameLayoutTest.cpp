@@ -6,6 +6,7 @@
 
 #include "desktop/FrameLayout.h"
 #include "desktop/toolbar/ToolbarBitmap.h"
+#include "engine/MethodTable.h"
 #include "frontend/CommandIds.h"
 
 namespace {
@@ -22,8 +23,8 @@ struct DropDownCase {
 TEST(FrameLayout, EachDropDownOpensItsPopupOfTheViewMenu) {
     const Menu mainMenu = BuiltinResources().FindMenu(kMainMenu).value();
     const DropDownCase cases[] = {
-        {kCycleFormat, "&Format\tF", kFormatSeparated, 5},
-        {kCycleStereoType, "Stereo &Type\tT", kLeftOnly, 9},
+        {kCycleFormat, "&Format\tF", CommandOf(EnumFormat::Separated), 5},
+        {kCycleStereoType, "Stereo &Type\tT", CommandOf(EnumStereoType::LeftOnly), 9},
         {kCyclePlayControl, "&Play Control\tP", kPlayControlShow, 3},
     };
     for (const DropDownCase& c : cases) {
