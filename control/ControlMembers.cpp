@@ -111,6 +111,11 @@ HRESULT IsPlaying(CDuovueCtrl& c, VARIANT& out) {
     out = MakeBool(c.Engine().IsPlaying(0));
     return S_OK;
 }
+// What the engine reported last, up to this call; not stored with the other properties.
+HRESULT LastError(CDuovueCtrl& c, VARIANT& out) {
+    c.TakeEngineEvents();
+    return MakeText(c.LastError().c_str(), out);
+}
 
 // The methods that take a file name and answer whether it worked.
 template <bool (CDuovueCtrl::*Operation)(const char*)>
@@ -197,6 +202,7 @@ const Row kRows[] = {
     MethodRow(35, "SetPosition", kVoid, SetPosition, kPosition, 1),
     MethodRow(36, "GetPosition", VT_R4, GetPosition),
     MethodRow(DISPID_ABOUTBOX, "AboutBox", kVoid, AboutBox),
+    Property(37, "LastError", VT_BSTR, LastError),
 };
 
 // The interface type of a setting, by the kind of its value.
