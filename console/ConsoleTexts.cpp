@@ -41,8 +41,7 @@ const ErrorLine kErrorLines[] = {
 
 void ReportEngineEvent(std::FILE* out, const EngineEvent& event, const char* left,
                        const char* right, bool sayWhy) {
-    platform::Trace("Event: %s in slot %u: %s (%s)", EngineEventName(event.kind), event.slot,
-                    SourceFailureReason(event.failure), event.detail.c_str());
+    platform::Trace("%s", DescribeEngineEvent(event).c_str());
     if (out == nullptr || !IsEngineError(event)) return;
     for (const ErrorLine& line : kErrorLines) {
         if (line.kind != event.kind || line.slot != event.slot) continue;

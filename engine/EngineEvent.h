@@ -29,6 +29,9 @@ struct EngineEvent {
 
 // The kind in a few words, for trace lines: "movie error", "end of stream", "open failed".
 const char* EngineEventName(EngineEventKind kind);
+// The whole event in one line for the trace, as the front ends write it there:
+// "Event: movie error in slot 0: its stream failed while playing (Internal data stream error.)"
+std::string DescribeEngineEvent(const EngineEvent& event);
 // Whether the event tells of a failure, which front ends show as an error.
 inline bool IsEngineError(const EngineEvent& event) {
     return event.failure != SourceFailure::None;

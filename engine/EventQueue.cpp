@@ -1,5 +1,6 @@
 #include "engine/EventQueue.h"
 
+#include <string>
 #include <utility>
 
 namespace {
@@ -21,6 +22,15 @@ const char* EngineEventName(EngineEventKind kind) {
     for (const KindName& entry : kKindNames)
         if (entry.kind == kind) return entry.name;
     return "event";
+}
+
+std::string DescribeEngineEvent(const EngineEvent& event) {
+    std::string line = std::string("Event: ") + EngineEventName(event.kind) + " in slot " +
+                       std::to_string(event.slot);
+    if (event.failure != SourceFailure::None)
+        line += std::string(": ") + SourceFailureReason(event.failure);
+    if (!event.detail.empty()) line += " (" + event.detail + ")";
+    return line;
 }
 
 void EventQueue::Post(EngineEvent event) {
