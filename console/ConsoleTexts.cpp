@@ -1,6 +1,7 @@
 #include "console/ConsoleTexts.h"
 
 #include "console/ConsoleKeys.h"
+#include "platform/Trace.h"
 
 const char kUsageText[] =
     "\nUSAGE: Duolite.exe [-q] [-f] <left source> [<right source>]\n\n"
@@ -19,6 +20,34 @@ void PrintRightError(std::FILE* out, const char* name) {
 
 void PrintFailureReason(std::FILE* out, SourceFailure failure) {
     std::fprintf(out, "Reason: %s.\n", SourceFailureReason(failure));
+}
+
+namespace {
+
+struct ErrorLine {
+    EngineEventKind kind;
+    unsigned slot;
+    const char* format;  // takes the source's name
+};
+
+const ErrorLine kErrorLines[] = {
+    {EngineEventKind::SourceFailed, 0, "ERROR: Can't open the left source file %s.\n"},
+    {EngineEventKind::SourceFailed, 1, "ERROR: Can't open the right source file %s.\n"},
+    {EngineEventKind::MovieError, 0, "ERROR: Can't go on playing the left source file %s.\n"},
+    {EngineEventKind::MovieError, 1, "ERROR: Can't go on playing the right source file %s.\n"},
+};
+
+}  // namespace
+
+void ReportEngineEvent(std::FILE* out, const EngineEvent& event, const char* left,
+                       const char* right, bool sayWhy) {
+    platform::Trace("%s", DescribeEngineEvent(event).c_str());
+    if (out == nullptr || !IsEngineError(event)) return;
+    for (const ErrorLine& line : kErrorLines) {
+        if (line.kind != event.kind || line.slot != event.slot) continue;
+        std::fprintf(out, line.format, event.slot == 0 ? left : right);
+        if (sayWhy) PrintFailureReason(out, event.failure);
+    }
 }
 
 namespace {

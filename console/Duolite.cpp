@@ -30,7 +30,7 @@ class GlutWindow : public ConsoleWindow {
     void EnterFullScreen() override { glutFullScreen(); }
     void Reshape(int width, int height) override { glutReshapeWindow(width, height); }
     void MoveTo(int x, int y) override { glutPositionWindow(x, y); }
-    void Exit() override { std::exit(0); }
+    void Exit() override;
     WindowSize ScreenSize() const override {
         return {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
     }
@@ -62,13 +62,27 @@ WindowSize windowSize = {kFirstWindowWidth, kFirstWindowHeight};  // as last mad
 // Frame timings for the benchmarks, when DUOLITE_FRAME_LOG names a file.
 std::unique_ptr<platform::FrameLog> frameLog;
 
+// The engine's GL objects go while the window and its context are still there: every way
+// out of the program that has a window comes through here first (a window the user closes
+// through GLUT's close callback), because by the time the exit handlers run GLUT may have
+// taken the context away.
+void ReleaseEngineGL() {
+    if (engine != nullptr) engine->ReleaseGL();
+}
+
+[[noreturn]] void Quit(int status) {
+    ReleaseEngineGL();
+    std::exit(status);
+}
+
+void GlutWindow::Exit() {
+    Quit(0);
+}
+
 void ExitRoutine() {
     frameLog.reset();
-    if (engine != nullptr) {
-        engine->ReleaseGL();
-        delete engine;
-        engine = nullptr;
-    }
+    delete engine;
+    engine = nullptr;
 }
 
 bool WriteSnapshot(const char* path) {
@@ -86,6 +100,17 @@ bool WriteSnapshot(const char* path) {
     const bool ok = png_image_write_to_file(&image, path, 0, pixels.data(), -width * 3, nullptr);
     png_image_free(&image);
     return ok;
+}
+
+// What the engine has to tell, on standard error as a failed open is told. `errorLines` false
+// leaves only the trace: the opens of the command line print their own lines.
+void TellEvents(bool errorLines) {
+    // With the trace off, the reason the trace would have given is told in words.
+    const bool sayWhy = !platform::TraceEnabled();
+    EngineEvent event;
+    while (engine->PollEvent(event))
+        ReportEngineEvent(errorLines ? stderr : nullptr, event, options.leftName.c_str(),
+                          options.rightName.c_str(), sayWhy);
 }
 
 // One tick. A picture that did not change is neither composed nor swapped, so a still
@@ -107,6 +132,7 @@ void Display() {
         sizeChanged = false;
     }
     const bool composed = engine->DrawFrame();
+    TellEvents(true);
     ++framesDrawn;
     if (scriptedKeys != nullptr && framesDrawn == 1) {
         for (const char* k = scriptedKeys; *k; ++k)
@@ -117,10 +143,10 @@ void Display() {
         if (WriteSnapshot(snapshotPath)) {
             std::printf("Screenshot written to %s (%i x %i)\n", snapshotPath,
                         glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
-            std::exit(0);
+            Quit(0);
         }
         std::fprintf(stderr, "ERROR: Can't write the screenshot %s.\n", snapshotPath);
-        std::exit(1);
+        Quit(1);
     }
     if (!composed) return;
     glutSwapBuffers();
@@ -222,12 +248,13 @@ int main(int argc, char** argv) {
         PrintLeftError(stderr, options.leftName.c_str());
         if (sayWhy) PrintFailureReason(stderr, engine->GetOpenFailure(0));
         // Nothing is shown, so a script must not take it for success.
-        return 1;
+        Quit(1);
     }
     if (!engine->OpenSource(1, options.rightName.c_str(), true)) {
         PrintRightError(stderr, options.rightName.c_str());
         if (sayWhy) PrintFailureReason(stderr, engine->GetOpenFailure(1));
     }
+    TellEvents(false);
 
     const WindowSize size = SourceWindowSize(*engine, window.ScreenSize());
     if (options.fullScreen) {
@@ -243,6 +270,7 @@ int main(int argc, char** argv) {
     PrintSourcesAndKeys(stdout, options.leftName.c_str(), options.rightName.c_str());
     std::fflush(stdout);
 
+    glutCloseFunc(ReleaseEngineGL);
     glutDisplayFunc(Expose);
     glutIdleFunc(Display);
     glutReshapeFunc(Reshape);

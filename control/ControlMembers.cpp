@@ -113,6 +113,11 @@ HRESULT IsPlaying(CDuovueCtrl& c, VARIANT& out) {
     out = MakeBool(c.Engine().IsPlaying(0));
     return S_OK;
 }
+// What the engine reported last, up to this call; not stored with the other properties.
+HRESULT LastError(CDuovueCtrl& c, VARIANT& out) {
+    c.TakeEngineEvents();
+    return MakeText(c.LastError().c_str(), out);
+}
 
 // The methods that take a file name and answer whether it worked.
 template <bool (CDuovueCtrl::*Operation)(const char*)>
@@ -200,6 +205,7 @@ constexpr Row kRows[] = {
     MethodRow(35, "SetPosition", kVoid, SetPosition, kPosition, 1),
     MethodRow(36, "GetPosition", VT_R4, GetPosition),
     MethodRow(DISPID_ABOUTBOX, "AboutBox", kVoid, AboutBox),
+    Property(37, "LastError", VT_BSTR, LastError),
 };
 
 // The DISPIDs of the settings (from the settings table) and of the control's own properties

@@ -236,7 +236,9 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     void DrawNow() {
         if (!MakeCurrent()) return;
         if (frameLog_) frameLog_->FrameBegins();
-        if (!engine_.DrawFrame()) {
+        const bool composed = engine_.DrawFrame();
+        control_.TakeEngineEvents();
+        if (!composed) {
             Release();
             return;
         }

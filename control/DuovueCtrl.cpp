@@ -81,6 +81,12 @@ void CDuovueCtrl::FireNeedsResize() {
     if (events_) events_->NeedsResize();
 }
 
+void CDuovueCtrl::TakeEngineEvents() {
+    EngineEvent event;
+    while (engine_->PollEvent(event))
+        if (IsEngineError(event)) lastError_ = SourceFailureReason(event.failure);
+}
+
 bool CDuovueCtrl::OpenFile(unsigned slot, const char* fileName) {
     bool opened;
     {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "control/runtime/Duvu.h"
 #include "control/runtime/Font.h"
@@ -107,6 +108,11 @@ class CDuovueCtrl {
 
     void FireNeedsResize();
 
+    // The engine's events, taken on every draw and before LastError is read: the control
+    // keeps the reason of the last error, in words, for its host ("" until there is one).
+    void TakeEngineEvents();
+    const std::string& LastError() const { return lastError_; }
+
   private:
     friend struct ControlMembers;
     friend struct StoredProperties;
@@ -122,4 +128,5 @@ class CDuovueCtrl {
     bool modified_ = false;
     bool fontApplied_ = false;
     int extentWidth_ = kInitialWidth, extentHeight_ = kInitialHeight;
+    std::string lastError_;
 };

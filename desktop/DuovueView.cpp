@@ -101,7 +101,11 @@ void DuovueView::OnPaint(wxPaintEvent&) {
         SwapBuffers();
         sizeChanged_ = false;
     }
-    if (!engine_->DrawFrame()) return;
+    const bool composed = engine_->DrawFrame();
+    // Whatever the tick found to tell goes to the frame, composed or not.
+    EngineEvent event;
+    while (engine_->PollEvent(event)) frame_->ShowEngineEvent(event);
+    if (!composed) return;
     swappedOnce_ = true;
     // A context that never came up fails every swap; once is enough to say so.
     if ((!current_ || !SwapBuffers()) && !swapFailureShown_) {

@@ -13,12 +13,14 @@
 #include "desktop/FrameBars.h"
 #include "desktop/FrameLayout.h"
 #include "desktop/RecentFiles.h"
+#include "engine/EngineEvent.h"
 #include "engine/StereoEngine.h"
 #include "frontend/CommandIds.h"
 #include "frontend/CommandTable.h"
 #include "frontend/Resources.h"
 #include "frontend/Satellite.h"
 #include "frontend/wx/WxResources.h"
+#include "platform/Trace.h"
 #include "platform/WindowFit.h"
 
 using namespace commands;
@@ -170,6 +172,12 @@ void MainFrame::SetFullScreen(bool on) {
 void MainFrame::ShowPrompt(unsigned command) {
     if (!statusBar_) return;
     SetStatusText(desktop::FromUtf8(PromptOf(CurrentResources::String(command))), 0);
+}
+
+void MainFrame::ShowEngineEvent(const EngineEvent& event) {
+    platform::Trace("%s", DescribeEngineEvent(event).c_str());
+    if (!statusBar_ || !IsEngineError(event)) return;
+    SetStatusText(desktop::FromUtf8(SourceFailureReason(event.failure)), 0);
 }
 
 void MainFrame::ShowIdleMessage() {

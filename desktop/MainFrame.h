@@ -10,6 +10,7 @@
 #include "files/AppOptions.h"
 
 class StereoEngine;
+struct EngineEvent;
 class SlideList;
 class DuovueDoc;
 class DuovueView;
@@ -41,6 +42,9 @@ class MainFrame : public wxFrame {
 
     void UpdateTitle();
     void RefreshRecentMenu();
+    // An error of the engine (a movie that failed, an open that failed) shows its reason in
+    // the status bar's message pane until a prompt replaces it; other events show nothing.
+    void ShowEngineEvent(const EngineEvent& event);
 
   protected:
     // The message pane follows the commands under the pointer itself (see OnMenuHighlight).

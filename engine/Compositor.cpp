@@ -7,6 +7,7 @@
 
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
+#include "engine/EngineContract.h"
 #include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/EyeProgramGL.h"
@@ -188,6 +189,8 @@ void ChooseFiltering(bool texelForTexel) {
 // composing so that the fingerprint holds the play control's fade and the frame rate as they
 // are drawn; neither is read by the eyes.
 bool StereoEngine::DrawFrame() {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    DUOVUE_EXPECT_GL_CONTEXT(parts_->GLInitialised);
     EngineOps ops(*this);
     if (!parts_->GLInitialised) {
         // No upload will come: no streaming thread may wait for one.
@@ -235,10 +238,12 @@ void EngineOps::ComposeFrame() {
 }
 
 void StereoEngine::SetComposeOnlyChanges(bool on) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     parts_->composeOnlyChanges = on;
 }
 
 void StereoEngine::Invalidate() {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     ++parts_->generation;
 }
 
@@ -653,10 +658,16 @@ bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     return true;
 }
 
-// Each movie handles at most one pending event a frame (a looping movie restarts at its end).
+// Each movie handles at most one pending event a frame (a looping movie restarts at its end);
+// what the front end should hear of goes to the engine's events.
 void EngineOps::PollMovies() {
-    for (SourceSlot& slot : parts_->playback.slots)
-        if (slot.movie) slot.movie->PollEvents();
+    for (unsigned index = 0; index < 2; ++index) {
+        SourceSlot& slot = parts_->playback.slots[index];
+        if (!slot.movie) continue;
+        MovieEvent happened;
+        slot.movie->PollEvents(happened);
+        TakeMovieEvent(index, happened);
+    }
 }
 
 // One reading of the clock a frame: the fades and the overlay's timing run on it.

@@ -21,6 +21,7 @@ struct ImageTypeEntry;
 struct MethodPlan;
 struct MixedEyesLayout;
 struct MixedSource;
+struct MovieEvent;
 
 class EngineOps {
   public:
@@ -43,6 +44,10 @@ class EngineOps {
     // Into the bound texture: the rectangle, in the colour packed as the bytes R, G, B, A.
     void FillTexels(unsigned x, unsigned y, unsigned width, unsigned height, std::uint32_t fill);
     void CloseSlot(unsigned slot);
+    // EngineEvents.cpp: the front end's events. A failed open tells its slot's reason; a
+    // movie's event stops a movie that failed.
+    void ReportOpenFailure(unsigned slot, const char* fileName);
+    void TakeMovieEvent(unsigned slot, MovieEvent& happened);
     bool UploadFrames();  // true when a frame went into a texture
 
     // Compositor.cpp: the steps of DrawFrame

@@ -7,6 +7,8 @@
 
 #include "engine/CompositorState.h"
 #include "engine/EarlyFonts.h"
+#include "engine/EngineContract.h"
+#include "engine/EventQueue.h"
 #include "engine/FrameFingerprint.h"
 #include "engine/ImageDecoder.h"
 #include "engine/OverlayState.h"
@@ -38,6 +40,8 @@ struct StereoEngine::Parts {
     bool shownValid = false;  // `shown` describes the frame last composed
     FrameFingerprint shown;
     bool lastFrameComposed = false;  // whether the last DrawFrame composed
+    EventQueue events;               // for the front end's PollEvent
+    EngineThread thread;             // the thread every entry point expects, in debug builds
     // One band of fill texels, kept between opens so that no open faults in fresh memory.
     std::vector<std::uint32_t> fillScratch;
     DecodedImage decodeScratch, pairScratch;

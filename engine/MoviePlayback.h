@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/FrameCallbacks.h"
 #include "engine/MovieLayout.h"
@@ -29,6 +30,18 @@
 // true to start again from the beginning, false to stop on the last frame. The movie keeps
 // no loop setting of its own; without a query it stops.
 using LoopQueryFunction = bool (*)(void* context);
+
+// What one PollEvents call found, for the engine to pass on to its front end.
+struct MovieEvent {
+    enum class Kind {
+        Nothing,  // no event, or one that changes nothing the engine reports
+        Ended,    // the end of the stream, and the loop query said stop: the movie stopped
+        Failed,   // the pipeline posted an error: the movie stopped and stays stopped
+    };
+    Kind kind = Kind::Nothing;
+    SourceFailure failure = SourceFailure::None;  // why, for Failed
+    std::string detail;                           // the media framework's words, for Failed
+};
 
 class MoviePlayback {
   public:
@@ -69,8 +82,14 @@ class MoviePlayback {
     virtual HRESULT SetVolume(int volume) = 0;
     virtual HRESULT Mute() = 0;
     // Handles at most one pending event of the pipeline (the end of the stream asks the loop
-    // query); returns whether the movie still runs.
-    virtual bool PollEvents() = 0;
+    // query) and says in `happened` what it was; returns whether the movie still runs. After
+    // an error the movie has stopped: Run does nothing and later errors are not reported
+    // again, until the next Build.
+    virtual bool PollEvents(MovieEvent& happened) = 0;
+    bool PollEvents() {
+        MovieEvent ignored;
+        return PollEvents(ignored);
+    }
 };
 
 // Defined by the movie pipeline. Never null.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/DrawBuffers.h"
+#include "engine/EngineContract.h"
 #include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/ImageDecoder.h"
@@ -82,6 +83,8 @@ void EngineOps::LoadArtwork() {
 }
 
 void StereoEngine::SetStatisticsFont(const char* face, int height) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    DUOVUE_EXPECT_GL_CONTEXT(parts_->GLInitialised);
     OverlayState& state = parts_->overlay;
     // The stored name itself may come back (to change only the height), so the copy must
     // allow the two to overlap.
@@ -259,6 +262,7 @@ void EngineOps::PrintLine(int x, int y, int line, const char* format, ...) {
 }
 
 void StereoEngine::MouseMove(int x, int y, bool leftButtonDown) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     OverlayState& state = parts_->overlay;
     ViewSettings& view = parts_->view;
     const overlay::EyeArea area =
@@ -274,6 +278,7 @@ void StereoEngine::MouseMove(int x, int y, bool leftButtonDown) {
 }
 
 void StereoEngine::MouseUp(int x, int y) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     ViewSettings& view = parts_->view;
     const overlay::EyeArea area =
         overlay::MapToEyeArea(view.StereoType, view.ViewportWidth, view.ViewportHeight, x, y);

@@ -21,6 +21,7 @@ const ReasonEntry kReasons[] = {
     {SourceFailure::TimedOut, "it took too long to open"},
     {SourceFailure::PictureTooLarge, "the picture is too large"},
     {SourceFailure::PictureTookTooLong, "the picture took too long to decode"},
+    {SourceFailure::PlaybackFailed, "its stream failed while playing"},
 };
 
 }  // namespace

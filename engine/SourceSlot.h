@@ -34,4 +34,6 @@ struct SourceSlot {
     bool loadAudio = true;
     double duration = 0.0;
     SourceFailure failure = SourceFailure::None;  // why the last open failed
+    // Why the open movie stopped on an error while it played; None until it does.
+    SourceFailure movieFailure = SourceFailure::None;
 };

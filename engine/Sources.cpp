@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/EngineContract.h"
 #include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/ExifOrientation.h"
@@ -62,22 +63,27 @@ void TakeLayout(StereoEngine& engine, const LayoutChoice& choice) {
 }  // namespace
 
 const char* StereoEngine::GetFileName(unsigned slot) const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     return slot < 2 ? parts_->playback.slots[slot].fileName : "";
 }
 
 unsigned StereoEngine::GetSourceWidth(unsigned slot) const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     return slot < 2 ? parts_->playback.slots[slot].sourceWidth : 0;
 }
 
 unsigned StereoEngine::GetSourceHeight(unsigned slot) const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     return slot < 2 ? parts_->playback.slots[slot].sourceHeight : 0;
 }
 
 SourceFailure StereoEngine::GetOpenFailure(unsigned slot) const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     return slot < 2 ? parts_->playback.slots[slot].failure : SourceFailure::None;
 }
 
 double StereoEngine::GetSourceDuration(unsigned slot) const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
     Playback& playback = parts_->playback;
     if (slot >= 2 || !playback.slots[slot].movie) return 0.0;
     return playback.slots[slot].movie->GetDuration();
@@ -106,16 +112,21 @@ void EngineOps::CloseSlot(unsigned index) {
 }
 
 bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAudio) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    DUOVUE_EXPECT_GL_CONTEXT(parts_->GLInitialised);
     Playback& playback = parts_->playback;
     if (index >= 2) return false;
     SourceSlot& slot = playback.slots[index];
     slot.failure = SourceFailure::None;
+    slot.movieFailure = SourceFailure::None;
     ++parts_->generation;
     if (!IsNone(fileName) && strnlen(fileName, kMaxPath) >= std::size_t(kMaxPath)) {
         // Cut, the name could open another file: the slot is emptied instead.
         CopyFixed(slot.fileName, "none");
         slot.failure = SourceFailure::NameTooLong;
-        if (parts_->GLInitialised) EngineOps(*this).CloseSlot(index);
+        EngineOps ops(*this);
+        if (parts_->GLInitialised) ops.CloseSlot(index);
+        ops.ReportOpenFailure(index, fileName);
         return false;
     }
     CopyFixed(slot.fileName, IsNone(fileName) ? "none" : fileName);
@@ -134,6 +145,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
         if (ops.LoadImageSource(index, path.c_str())) return true;
         if (!ops.OpenMovie(index, path.c_str())) {
             CopyFixed(slot.fileName, "none");
+            ops.ReportOpenFailure(index, name);
             return false;
         }
     }

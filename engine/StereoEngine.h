@@ -17,8 +17,14 @@
 //
 // Threads: everything here runs on the front end's GUI thread, the one whose context is
 // current, except FrameCallback and ReleaseFrameWait, which the movies' frame sinks call on
-// their streaming threads (see FrameCallbacks.h). The engine shows no messages; it reports
-// through results (OpenSource, GetOpenFailure) and ignores failures of the movies it drives.
+// their streaming threads (see FrameCallbacks.h). The GUI thread is the one that made the
+// engine, or the one that first called InitGL; debug builds check every entry point for it,
+// and those that do GL work for a current context (EngineContract.h), and abort on a breach.
+//
+// The engine shows no messages; it reports through results (OpenSource, GetOpenFailure) and
+// through its events (PollEvent, EngineEvent.h), which front ends take on every tick: a failed
+// open, a movie that stopped at its end, and a movie whose pipeline failed while it played,
+// which the engine then stops. Failures of the other calls it passes on to movies it ignores.
 //
 // Slot and eye indices: 0 is the left eye, 1 the right; 2 or more names no slot (getters give
 // 0, 0.0, false or "", setters and actions do nothing). Every setting is reached through its
@@ -29,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/EngineEvent.h"
 #include "engine/SourceFailure.h"
 #include "engine/Types.h"
 
@@ -78,6 +85,9 @@ class StereoEngine {
     double GetSourceDuration(unsigned slot) const;
     // Why the slot's last OpenSource failed; None after one that succeeded.
     SourceFailure GetOpenFailure(unsigned slot) const;
+    // Why the slot's movie stopped on an error while it played; None while it has had none,
+    // and for a slot without a movie.
+    SourceFailure GetMovieFailure(unsigned slot) const;
     // The frame sinks' way in (FrameCallbacks.h): a decoded frame for the slot, and the
     // release of a streaming thread that waits for its upload.
     static void FrameCallback(void* context, const unsigned char* pixels, int slot);
@@ -142,6 +152,12 @@ class StereoEngine {
     // Mouse on the play control (client pixels, y downwards)
     void MouseMove(int x, int y, bool leftButtonDown);
     void MouseUp(int x, int y);
+
+    // Events, oldest first: the next one into `event`, or false when none is waiting. The
+    // queue holds the newest kEngineEventCapacity; older ones unread are dropped.
+    bool PollEvent(EngineEvent& event);
+    // How many events were dropped unread since the engine was made.
+    std::uint64_t GetDroppedEventCount() const;
 
   private:
     friend class EngineInspection;

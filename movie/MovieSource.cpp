@@ -17,6 +17,7 @@
 #include "movie/FrameSink.h"
 #include "movie/GLTextureRenderer.h"
 #include "movie/MovieBranches.h"
+#include "movie/PlaybackErrors.h"
 #include "movie/SharedClock.h"
 #include "platform/RegularFile.h"
 #include "platform/Trace.h"
@@ -89,6 +90,7 @@ void MovieSource::Teardown() {
     branches_.reset();
     callback_ = nullptr;
     running_ = false;
+    failed_ = false;
     playing_ = false;
     resumePending_ = false;
     pausedRunningTime_ = 0;
@@ -446,6 +448,9 @@ void MovieSource::ResumeWhenPrerolled() {
 }
 
 HRESULT MovieSource::Run() {
+    // A pipeline that failed stays where it stopped: running it again would only show the
+    // frame it holds and call that playing.
+    if (failed_) return E_FAIL;
     running_ = true;
     if (pipeline_ == nullptr) return E_FAIL;
     if (playing_) return S_OK;
@@ -562,7 +567,8 @@ HRESULT MovieSource::Mute() {
     return SetVolume(-10000);
 }
 
-bool MovieSource::PollEvents() {
+bool MovieSource::PollEvents(MovieEvent& happened) {
+    happened = {};
     if (bus_ == nullptr) return false;
     ResumeWhenPrerolled();
     // Messages of other kinds before the first wanted one are dropped with it.
@@ -571,20 +577,21 @@ bool MovieSource::PollEvents() {
     switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_EOS:
             // Whoever plays the movie decides, at the end itself: the setting is theirs alone.
-            if (loopQuery_ != nullptr && loopQuery_(loopContext_))
+            if (loopQuery_ != nullptr && loopQuery_(loopContext_)) {
                 SetPosition(0.0);
-            else
+            } else if (running_) {
                 running_ = false;  // the pipeline stays playing and shows the last frame
+                happened.kind = MovieEvent::Kind::Ended;
+            }
             break;
         case GST_MESSAGE_ERROR:
+            TakePlaybackError(message, happened);
+            break;
         case GST_MESSAGE_WARNING: {
-            GError* error = nullptr;
-            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-                gst_message_parse_error(message, &error, nullptr);
-            else
-                gst_message_parse_warning(message, &error, nullptr);
-            platform::Trace("GStreamer: %s", error ? error->message : "");
-            if (error) g_error_free(error);
+            GError* warning = nullptr;
+            gst_message_parse_warning(message, &warning, nullptr);
+            platform::Trace("GStreamer: %s", warning ? warning->message : "");
+            if (warning) g_error_free(warning);
             break;
         }
         default:
@@ -592,6 +599,26 @@ bool MovieSource::PollEvents() {
     }
     gst_message_unref(message);
     return running_;
+}
+
+// The pipeline's streaming has stopped for good: the movie stops with it, and only its first
+// error is reported (an error is often followed by more from the elements it took along).
+void MovieSource::TakePlaybackError(GstMessage* message, MovieEvent& happened) {
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    const std::string words = error && error->message ? error->message : "";
+    platform::Trace("GStreamer: %s (%s)", words.c_str(), debug ? debug : "");
+    const bool first = !failed_;
+    if (first) {
+        happened.kind = MovieEvent::Kind::Failed;
+        happened.failure = ClassifyPlaybackError(error);
+        happened.detail = words;
+    }
+    failed_ = true;
+    running_ = false;
+    if (error) g_error_free(error);
+    g_free(debug);
 }
 
 std::unique_ptr<MoviePlayback> CreateMoviePlayback() {

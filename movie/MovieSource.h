@@ -14,6 +14,7 @@
 
 typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
 class GLTextureRenderer;
 struct BuildOutcome;
 struct MovieBranches;
@@ -57,7 +58,8 @@ class MovieSource final : public MoviePlayback {
     HRESULT SetVolume(int volume) override;
     HRESULT GetVolume(int* volume) const;
     HRESULT Mute() override;
-    bool PollEvents() override;
+    using MoviePlayback::PollEvents;
+    bool PollEvents(MovieEvent& happened) override;
 
     void SetFreeRunning(bool on) override;
 
@@ -79,6 +81,7 @@ class MovieSource final : public MoviePlayback {
     bool WaitForPreroll(unsigned milliseconds);
     void ResumeWhenPrerolled();
     void HandleBuildMessage(void* message);
+    void TakePlaybackError(GstMessage* message, MovieEvent& happened);
 
     // The pipeline stands for the graph and its control, position and seeking sides; the bus
     // carries its events; the volume element is its audio side and exists only with sound.
@@ -94,6 +97,7 @@ class MovieSource final : public MoviePlayback {
     LoopQueryFunction loopQuery_ = nullptr;
     void* loopContext_ = nullptr;
     bool running_ = false;
+    bool failed_ = false;  // the pipeline posted an error while playing
     // No running-object table exists on this platform, so nothing is registered for outside
     // inspection tools and no registration token is kept.
 

@@ -306,6 +306,51 @@ TEST_F(DuoliteProgram, ASideBySideMoviePlays) {
     EXPECT_LT(centre.b, 100) << testsupport::ToString(centre);
 }
 
+// A movie that opens and plays, then fails where a second recording of another codec begins
+// (only the first video stream is shown): the program says so, in the style of a failed
+// open, and goes on running. The trace, when on, tells the event instead of the reason line.
+TEST_F(DuoliteProgram, AMovieThatFailsWhilePlayingIsToldAndTheProgramGoesOn) {
+    const std::string movie = dir.File("joined.ts");
+    const std::string source =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+        "testsrc=size=64x48:rate=25:duration=1 ";
+    const std::string make = source + "-c:v mpeg2video -f mpegts '" + movie + ".1' && " + source +
+                             "-c:v libx264 -pix_fmt yuv420p -output_ts_offset 1 -f mpegts '" +
+                             movie + ".2' && cat '" + movie + ".1' '" + movie + ".2' > '" + movie +
+                             "'";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    struct Case {
+        const char* trace;
+        std::string expected;  // on standard error, besides trace lines
+    };
+    const std::string error = "ERROR: Can't go on playing the left source file " + movie + ".\n";
+    const Case cases[] = {
+        {"", error + "Reason: its stream failed while playing.\n"},
+        {"1", error},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        const std::string err = dir.File("stderr.txt");
+        // Runs until the error line is out, then ends it from outside: the shell's status is
+        // that of the kill, which fails when the program has ended by itself.
+        const std::string run = "DUOVUE_TRACE=" + std::string(c.trace) + " " + DUOLITE_PATH + " " +
+                                Quote(movie) + " >/dev/null 2>" + err + " </dev/null & " +
+                                "for i in $(seq 400); do grep -q '^ERROR:' " + err +
+                                " && break; sleep 0.05; done; sleep 0.3; kill $!";
+        ASSERT_EQ(std::system(run.c_str()), 0) << "the program went on";
+        const std::string written = testsupport::ReadBytes(err);
+        EXPECT_NE(written.find(c.expected), std::string::npos) << written;
+        if (c.trace[0] != '\0') {
+            EXPECT_EQ(written.find("Reason:"), std::string::npos) << written;
+            EXPECT_NE(written.find("Event: movie error in slot 0: its stream failed while playing"),
+                      std::string::npos)
+                << written;
+        } else {
+            EXPECT_EQ(written, c.expected) << "the error and its reason, once";
+        }
+    }
+}
+
 TEST_F(DuoliteProgram, QuadBufferWithoutAStereoDisplaySaysSoPlainly) {
     const std::string left = dir.File("left.png");
     ASSERT_TRUE(testsupport::SavePicture(Picture(32, 32, {1, 2, 3}), left));

@@ -144,6 +144,7 @@ TEST_F(Control, MisusesGetThePlatformsErrors) {
     } cases[] = {
         {"put on SourceWidth", 18, DISPATCH_PROPERTYPUT, &text, 1, CTL_E_SETNOTSUPPORTED},
         {"put on ClientHeight", 22, DISPATCH_PROPERTYPUT, &text, 1, CTL_E_SETNOTSUPPORTED},
+        {"put on LastError", 37, DISPATCH_PROPERTYPUT, &text, 1, CTL_E_SETNOTSUPPORTED},
         {"unknown DISPID", 99, DISPATCH_PROPERTYGET, nullptr, 0, DISP_E_MEMBERNOTFOUND},
         {"put on a method", 32, DISPATCH_PROPERTYPUT, &text, 1, DISP_E_MEMBERNOTFOUND},
         {"method without its argument", 28, DISPATCH_METHOD, nullptr, 0, DISP_E_BADPARAMCOUNT},
@@ -237,6 +238,24 @@ TEST_F(Control, AHostilePutNeverCrashes) {
     HRESULT hr = S_OK;
     EXPECT_EQ(AsText(Call(control, "OpenLeftFile", &arg, 1, &hr)), "False");  // "5", not a file
     EXPECT_EQ(hr, S_OK);
+}
+
+// LastError keeps the reason of the engine's last error for the host, in words; it is
+// empty until there is one. A name past the path limit fails even before the control has
+// a window.
+TEST_F(Control, LastErrorTellsTheLastFailureInWords) {
+    EXPECT_EQ(AsText(GetByName(control, "LastError")), "");
+    EXPECT_EQ(Get(control, 37).vt, VT_BSTR);
+    const std::string tooLong = "/" + std::string(4200, 'n') + ".png";
+    ASSERT_EQ(PutByName(control, "RightFile", Text(tooLong.c_str())), S_OK);
+    EXPECT_EQ(AsText(GetByName(control, "LastError")),
+              "the name is longer than the system's path limit");
+    EXPECT_EQ(AsText(Get(control, 37)), "the name is longer than the system's path limit")
+        << "kept once read";
+    ASSERT_EQ(PutByName(control, "RightFile", Text("none")), S_OK);
+    EXPECT_EQ(AsText(GetByName(control, "LastError")),
+              "the name is longer than the system's path limit")
+        << "until the next error";
 }
 
 TEST_F(Control, TheFontPropertyTakesAHostsFontAndHearsItsChanges) {
@@ -355,7 +374,7 @@ TEST_F(Control, TypeInformationDescribesTheInterface) {
     const DuvuTypeDesc* type = nullptr;
     ASSERT_EQ(info->GetTypeDesc(&type), S_OK);
     EXPECT_STREQ(type->name, "_DDuovue");
-    EXPECT_EQ(type->memberCount, 37u);  // 27 properties and 10 methods
+    EXPECT_EQ(type->memberCount, 38u);  // 28 properties and 10 methods
     EXPECT_TRUE(type->flags & DUVU_TYPEFLAG_HIDDEN);
     const DuvuMemberDesc* member = nullptr;
     ASSERT_EQ(info->GetMemberOfId(35, &member), S_OK);

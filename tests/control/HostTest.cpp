@@ -338,6 +338,23 @@ TEST_F(HostProgram, TheControlDrawsInsideAPlainGtkProgramAndLeavesNoContextCurre
     }
 }
 
+// A movie that fails while it plays stops, and the host reads why through LastError, which
+// the control fills as it draws; before, LastError is empty.
+TEST_F(HostProgram, AHostReadsWhyAMovieStoppedThroughLastError) {
+    const std::string movie = moviefixtures::Path(moviefixtures::kCodecChange);
+    ASSERT_FALSE(movie.empty());
+    const std::string page = WritePage("failing.html", Object("m", 166, 120, ""));
+    std::vector<std::string> steps = {"m.Loop=false", "m.LeftFile=" + movie, "m.LastError"};
+    // The pipeline fails two seconds in; the host's steps have no waiting for a value.
+    for (int i = 0; i < 16; ++i) steps.insert(steps.end(), {"wait 500", "m.LastError"});
+    steps.insert(steps.end(), {"m.IsPlaying", "quit"});
+    HostRun run = Host(page, steps);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has("m.LastError = \n")) << run.output;
+    EXPECT_TRUE(run.Has("m.LastError = its stream failed while playing\nm.IsPlaying = false\n"))
+        << run.output;
+}
+
 TEST_F(HostProgram, UIDeactivationStopsAPlayingMovieAtTheStart) {
     const std::string movie = moviefixtures::Path(moviefixtures::kAvi);
     ASSERT_FALSE(movie.empty());

@@ -123,6 +123,7 @@ TEST_F(ModuleFile, TheRegisterToolRegistersUnregistersAndPrintsTheTypeLibrary) {
           "method [id 28] VARIANT_BOOL OpenLeftFile(BSTR fileName)",
           "method [id 35] void SetPosition(float position)", "method [id -552] void AboutBox()",
           "property [id 18] long SourceWidth readonly", "method [id 1] void NeedsResize()",
+          "property [id 37] BSTR LastError readonly",
           "[default, source] dispinterface _DDuovueEvents"})
         EXPECT_NE(text.find(seen), std::string::npos) << seen;
 

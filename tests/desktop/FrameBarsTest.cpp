@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/desktop/FrameFixture.h"
+#include "tests/movie/MovieFixtures.h"
 
 namespace {
 
@@ -354,6 +355,62 @@ TEST_F(Bars, TheStatusBarShowsPromptsAndTheLockKeys) {
     }
     running.Xdotool("key Escape");
     EXPECT_EQ(running.WaitForExit(), 0);
+}
+
+// A movie that fails while it plays puts the reason in the message pane, where it stays; a
+// movie of the same size that plays on leaves the idle text there. The trace, on here, says
+// which event it was.
+TEST_F(Bars, AMovieThatFailsShowsWhyInTheStatusBar) {
+    WriteOptions("");
+    struct Seen {
+        std::vector<Rgb> pane, later;
+        std::string output;
+    };
+    // Plays the movie until the trace says `awaited`, or for `patience`.
+    auto run = [&](const moviefixtures::Movie& movie, const std::string& awaited,
+                   std::chrono::milliseconds patience) {
+        Seen seen;
+        const std::string path = moviefixtures::Path(movie);
+        EXPECT_FALSE(path.empty());
+        Program running(display, user, program, {path}, "DUOVUE_TRACE=1");
+        const std::string window = running.WaitForWindow("Duovue");
+        EXPECT_FALSE(window.empty());
+        if (window.empty()) return seen;
+        // Wide enough for the pane to show the whole text.
+        running.Xdotool("windowsize " + window + " 640 360");
+        const Sizes s =
+            WaitForSizes(window, [](const Sizes& now) { return now.frameWidth == 640; });
+        WaitFor([&] { return running.Output().find(awaited) != std::string::npos; }, patience);
+        const int barTop = s.viewTop + s.viewHeight;
+        auto pane = [&](const Picture& shot) {
+            return Area(shot, 0, barTop, s.frameWidth / 2, s.frameHeight);
+        };
+        // The movie goes on changing the view; the pane is the bar's alone.
+        const Picture shot = running.Screenshot(window);
+        seen.pane = pane(shot);
+        std::this_thread::sleep_for(1000ms);
+        seen.later = pane(running.Screenshot(window));
+        seen.output = running.Output();
+        return seen;
+    };
+    const std::string failed = "Event: movie error in slot 0: its stream failed while playing";
+    // Three seconds, well past where the other one fails: no event comes.
+    const Seen playing = run(moviefixtures::kAvi, "Event: ", 3000ms);
+    const Seen failing = run(moviefixtures::kCodecChange, failed, 20000ms);
+    ASSERT_FALSE(playing.pane.empty());
+    ASSERT_EQ(failing.pane.size(), playing.pane.size()) << "windows of the same size";
+    EXPECT_EQ(playing.output.find("Event: "), std::string::npos) << playing.output;
+    EXPECT_NE(failing.output.find(failed), std::string::npos) << failing.output;
+    auto holdsText = [](const std::vector<Rgb>& area) {
+        int dark = 0;
+        for (const Rgb& c : area) dark += c.r + c.g + c.b < 240;
+        return dark >= 20;
+    };
+    EXPECT_TRUE(holdsText(playing.pane)) << "the idle text";
+    EXPECT_TRUE(holdsText(failing.pane)) << "the reason";
+    EXPECT_NE(failing.pane, playing.pane) << "the reason, not the idle text";
+    EXPECT_EQ(failing.later, failing.pane) << "it stays";
+    EXPECT_EQ(playing.later, playing.pane);
 }
 
 // With a satellite, the drop-down popups come from its menu and the tooltips from its strings,

@@ -16,6 +16,7 @@ const Movie kMpg{"mpeg1.mpg", "Mpeg1Ps", true, true};
 const Movie kSilentMp4{"silent.mp4", "SilentMp4", true, false};
 const Movie kAudioOnly{"sound.ogg", "AudioOnly", false, true};
 const Movie kSizeChange{"sizechange.ts", "SizeChangeTs", true, false};
+const Movie kCodecChange{"codecchange.ts", "CodecChangeTs", true, false};
 const Movie kTextAvi{"notes.avi", "TextAvi", false, false};
 const Movie kMissing{"missing.avi", "Missing", false, false};
 const Movie* const kVideoMovies[4] = {&kAvi, &kMp4, &kWebm, &kMpg};
@@ -45,6 +46,11 @@ const Encoding kEncodings[] = {
     {&kSizeChange,
      "-map 0:v -vf trim=start_frame=50,setpts=PTS-STARTPTS,scale=84:60 -c:v mpeg2video -q:v 2 "
      "-g 12 -output_ts_offset 2 -f mpegts",
+     "2"},
+    {&kCodecChange, "-map 0:v -frames:v 50 -c:v mpeg2video -q:v 2 -g 12 -f mpegts", "1"},
+    {&kCodecChange,
+     "-map 0:v -vf trim=start_frame=50,setpts=PTS-STARTPTS -c:v libx264 -pix_fmt yuv420p -g 12 "
+     "-output_ts_offset 2 -f mpegts",
      "2"},
 };
 

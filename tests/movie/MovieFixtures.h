@@ -33,6 +33,10 @@ extern const Movie kAvi, kMp4, kWebm, kMpg, kSilentMp4, kAudioOnly, kTextAvi, kM
 // Video only, MPEG-2 in an MPEG transport stream: frames 0-49 at the fixture size, 50-99 at
 // about half of it, as two recordings joined byte-wise.
 extern const Movie kSizeChange;
+// Video only, in an MPEG transport stream: frames 0-49 MPEG-2, 50-99 H.264 in a program of
+// their own, as two recordings joined byte-wise. Only the first video stream is shown, so the
+// pipeline fails where the second begins: a movie that opens and plays, then fails.
+extern const Movie kCodecChange;
 extern const Movie* const kVideoMovies[4];
 
 // Full path of the movie, generating the fixture folder on first use. Empty when ffmpeg
