@@ -174,7 +174,8 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             tickPending_ = true;
             Refresh(false);
         });
-        for (auto type : {wxEVT_MOTION, wxEVT_MIDDLE_DOWN, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        for (auto type :
+             {wxEVT_MOTION, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
             Bind(type, &ControlCanvas::OnMouse, this);
         Bind(wxEVT_MOUSEWHEEL, &ControlCanvas::OnWheel, this);
         Bind(wxEVT_CONTEXT_MENU, &ControlCanvas::OnContextMenu, this);
@@ -311,6 +312,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             commands::PointerEvent event;
         } kEvents[] = {{wxEVT_MOTION, commands::PointerEvent::Move},
                        {wxEVT_MIDDLE_DOWN, commands::PointerEvent::MiddleDown},
+                       {wxEVT_MIDDLE_UP, commands::PointerEvent::MiddleUp},
                        {wxEVT_LEFT_DOWN, commands::PointerEvent::LeftDown},
                        {wxEVT_LEFT_UP, commands::PointerEvent::LeftUp}};
         const wxEventType type = event.GetEventType();

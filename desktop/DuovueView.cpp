@@ -55,7 +55,8 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_SIZE, &DuovueView::OnSize, this);
     Bind(wxEVT_TIMER, &DuovueView::OnTimer, this);
-    for (auto type : {wxEVT_MOTION, wxEVT_MIDDLE_DOWN, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+    for (auto type :
+         {wxEVT_MOTION, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
         Bind(type, &DuovueView::OnMouse, this);
     Bind(wxEVT_MOUSEWHEEL, &DuovueView::OnWheel, this);
     Bind(wxEVT_CONTEXT_MENU, &DuovueView::OnContextMenu, this);
@@ -140,6 +141,7 @@ void DuovueView::OnMouse(wxMouseEvent& event) {
         commands::PointerEvent event;
     } kEvents[] = {{wxEVT_MOTION, commands::PointerEvent::Move},
                    {wxEVT_MIDDLE_DOWN, commands::PointerEvent::MiddleDown},
+                   {wxEVT_MIDDLE_UP, commands::PointerEvent::MiddleUp},
                    {wxEVT_LEFT_DOWN, commands::PointerEvent::LeftDown},
                    {wxEVT_LEFT_UP, commands::PointerEvent::LeftUp}};
     const wxEventType type = event.GetEventType();

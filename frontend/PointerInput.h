@@ -12,7 +12,7 @@ namespace commands {
 inline constexpr unsigned kMouseLeft = 1, kMouseRight = 2, kMouseShift = 4, kMouseCtrl = 8,
                           kMouseMiddle = 16, kMouseExtra1 = 32, kMouseExtra2 = 64;
 
-enum class PointerEvent { Move, MiddleDown, LeftDown, LeftUp };
+enum class PointerEvent { Move, MiddleDown, MiddleUp, LeftDown, LeftUp };
 
 class PointerInput {
   public:
@@ -23,6 +23,10 @@ class PointerInput {
     static bool Wheel(CommandContext& context, int rotation, unsigned flags);
 
   private:
+    // Pans the picture as far as the pointer has gone since the middle button went down.
+    void PanTo(StereoEngine& engine, int x, int y, int width, int height) const;
+
+    bool dragging_ = false;
     int dragStartX_ = 0, dragStartY_ = 0;
     float dragStartPanX_ = 0.0f, dragStartPanY_ = 0.0f;
 };
