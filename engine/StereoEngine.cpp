@@ -102,7 +102,6 @@ void StereoEngine::InitGL() {
     SetBaseColor(view.BaseColor.r, view.BaseColor.g, view.BaseColor.b);
     SetSpeed(playback.Speed);
     SetForceSync(playback.ForceSync);
-    SetLoop(playback.Loop);
     SetVolume(playback.Volume);
 
     OverlayState& overlay = parts_->overlay;
