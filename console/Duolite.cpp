@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "console/ConsoleKeys.h"
 #include "console/ConsoleOptions.h"
 #include "console/ConsoleTexts.h"
+#include "console/ScreenWorkArea.h"
 #include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
 #include "platform/FrameLog.h"
@@ -25,15 +27,39 @@ namespace {
 StereoEngine* engine = nullptr;
 ConsoleOptions options;
 
+// The window's first place, where it fits there.
+constexpr int kFirstWindowX = 100, kFirstWindowY = 100;
+
+// Every size the window is given for the sources fits the work area (ScreenSize), and every
+// place keeps the whole window in it.
 class GlutWindow : public ConsoleWindow {
   public:
     void EnterFullScreen() override { glutFullScreen(); }
-    void Reshape(int width, int height) override { glutReshapeWindow(width, height); }
-    void MoveTo(int x, int y) override { glutPositionWindow(x, y); }
-    void Exit() override;
-    WindowSize ScreenSize() const override {
-        return {glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT)};
+    void Reshape(int width, int height) override {
+        asked_ = {width, height};
+        glutReshapeWindow(width, height);
     }
+    void MoveTo(int x, int y) override {
+        const platform::Placement at = Place(asked_, x, y);
+        glutPositionWindow(at.x, at.y);
+    }
+    void Exit() override;
+    // What the work area leaves for the window's inside once its frame has its room.
+    WindowSize ScreenSize() const override {
+        const platform::Area area = ScreenWorkArea();
+        if (area.width <= 0 || area.height <= 0) return {0, 0};
+        const platform::Extent frame = CurrentWindowFrame();
+        return {std::max(1, area.width - frame.width), std::max(1, area.height - frame.height)};
+    }
+    // Where a window whose inside is `size` goes when asked for x, y: GLUT's sizes are the
+    // inside, its places the whole window's.
+    static platform::Placement Place(WindowSize size, int x, int y) {
+        return platform::FitWindow({size.width, size.height}, CurrentWindowFrame(), x, y,
+                                   ScreenWorkArea());
+    }
+
+  private:
+    WindowSize asked_ = {kFirstWindowWidth, kFirstWindowHeight};
 };
 
 GlutWindow window;
@@ -228,7 +254,8 @@ int main(int argc, char** argv) {
     if (!options.fullScreen && PrefetchedFlatPictureSize(pictureWidth, pictureHeight))
         windowSize = SizeWithinScreen(pictureWidth, pictureHeight, window.ScreenSize());
     glutInitWindowSize(windowSize.width, windowSize.height);
-    glutInitWindowPosition(100, 100);
+    const platform::Placement first = GlutWindow::Place(windowSize, kFirstWindowX, kFirstWindowY);
+    glutInitWindowPosition(first.x, first.y);
     glutCreateWindow("Duolite");
 
     if (options.quadBuffer) {
@@ -261,7 +288,9 @@ int main(int argc, char** argv) {
         glutFullScreen();
     } else {
         if (size.width != windowSize.width || size.height != windowSize.height) {
-            glutReshapeWindow(size.width, size.height);
+            window.Reshape(size.width, size.height);
+            const platform::Placement at = GlutWindow::Place(size, first.x, first.y);
+            if (at.x != first.x || at.y != first.y) glutPositionWindow(at.x, at.y);
             awaitedSize = size;
             awaitedSince = std::chrono::steady_clock::now();
         }

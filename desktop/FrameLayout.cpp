@@ -99,4 +99,12 @@ std::optional<ViewSize> SourceViewSize(int clientWidth, int clientHeight, float 
     return ViewSize{width, height};
 }
 
+std::optional<platform::Placement> FitFrameToSource(int clientWidth, int clientHeight, float factor,
+                                                    platform::Extent chrome, int x, int y,
+                                                    platform::Area workArea) {
+    const std::optional<ViewSize> size = SourceViewSize(clientWidth, clientHeight, factor);
+    if (!size) return std::nullopt;
+    return platform::FitWindow({size->width, size->height}, chrome, x, y, workArea);
+}
+
 }  // namespace frame

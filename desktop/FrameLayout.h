@@ -7,6 +7,7 @@
 #include <span>
 
 #include "frontend/Resources.h"
+#include "platform/WindowFit.h"
 
 namespace frame {
 
@@ -43,5 +44,14 @@ struct ViewSize {
 // The view size that shows a source of `clientWidth` x `clientHeight` at `factor`, each side
 // truncated toward zero; nothing when either comes out 0 (no source open).
 std::optional<ViewSize> SourceViewSize(int clientWidth, int clientHeight, float factor);
+
+// Every resize of the frame to the source, the first one and every later one alike: the view
+// size SourceViewSize asks for, scaled down with its proportions kept where the frame (the view
+// and `chrome`, what the frame adds around it) would not fit the work area, and the frame's
+// place at `x`, `y` moved only as far as it takes to lie in the work area. Nothing when
+// SourceViewSize gives nothing.
+std::optional<platform::Placement> FitFrameToSource(int clientWidth, int clientHeight, float factor,
+                                                    platform::Extent chrome, int x, int y,
+                                                    platform::Area workArea);
 
 }  // namespace frame

@@ -21,7 +21,6 @@
 #include "frontend/Satellite.h"
 #include "frontend/wx/WxResources.h"
 #include "platform/Trace.h"
-#include "platform/WindowFit.h"
 
 using namespace commands;
 
@@ -133,25 +132,23 @@ void MainFrame::ShowBars(bool toolBar, bool statusBar) {
 
 void MainFrame::ResizeToSource(float factor) {
     if (flags_.fullScreen) return;
-    auto size =
-        frame::SourceViewSize(engine_->GetClientWidth(), engine_->GetClientHeight(), factor);
-    if (!size) return;
-    // The frame's client area is what the menu bar, the toolbar and the status bar leave, and
-    // the view fills it, so the view comes out exactly this size whichever bars are shown.
-    SetClientSize(size->width, size->height);
+    // What the frame adds around the view: the window manager's frame, the menu bar and the
+    // bars shown. The view fills the rest, so it comes out exactly the size asked for.
+    const wxSize chrome = GetSize() - GetClientSize();
+    const wxPoint at = GetPosition();
+    // The screen the frame is on, less the panels the window manager keeps clear.
+    const int shown = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(shown == wxNOT_FOUND ? 0u : unsigned(shown)).GetClientArea();
+    const auto fit = frame::FitFrameToSource(
+        int(engine_->GetClientWidth()), int(engine_->GetClientHeight()), factor,
+        {chrome.x, chrome.y}, at.x, at.y, {area.x, area.y, area.width, area.height});
+    if (!fit) return;
+    SetClientSize(fit->inside.width, fit->inside.height);
+    if (fit->x != at.x || fit->y != at.y) Move(fit->x, fit->y);
 }
 
 void MainFrame::ResizeToSourceWithinScreen() {
-    if (flags_.fullScreen) return;
-    auto size = frame::SourceViewSize(engine_->GetClientWidth(), engine_->GetClientHeight(), 1.0f);
-    if (!size) return;
-    // What the screen leaves for the view once the bars and the frame have their room.
-    const int shown = wxDisplay::GetFromWindow(this);
-    const wxRect area = wxDisplay(shown == wxNOT_FOUND ? 0u : unsigned(shown)).GetClientArea();
-    const wxSize chrome = GetSize() - GetClientSize();
-    const platform::Extent fitted = platform::FitWithin(
-        {size->width, size->height}, {area.width - chrome.x, area.height - chrome.y});
-    SetClientSize(fitted.width, fitted.height);
+    ResizeToSource(1.0f);
 }
 
 void MainFrame::SetFullScreen(bool on) {

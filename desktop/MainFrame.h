@@ -26,11 +26,12 @@ class MainFrame : public wxFrame {
     DuovueView* GetView() const { return view_; }
     const MainFrameFlags& Flags() const { return flags_; }
 
-    // Makes the view show the sources at `factor` times their size; nothing in full screen
-    // or while no source gives a size.
+    // Makes the view show the sources at `factor` times their size, scaled down with its
+    // proportions kept where the frame would not fit the screen's work area, and moves the
+    // frame into the work area where it would hang over; nothing in full screen or while no
+    // source gives a size. Every resize to the source, the first one too, comes through here.
     void ResizeToSource(float factor);
-    // As ResizeToSource(1), scaled down with its proportions kept where that would not fit
-    // the screen: the first window of a large picture.
+    // The first window: ResizeToSource(1).
     void ResizeToSourceWithinScreen();
     void SetFullScreen(bool on);
     void AcceptDroppedFiles();

@@ -96,7 +96,7 @@ std::string InstallProgram(const std::string& executable, const std::string& fol
     return (fs::path(folder) / "Duovue").string();
 }
 
-PrivateDisplay::PrivateDisplay(bool windowManager) {
+PrivateDisplay::PrivateDisplay(bool windowManager, const std::string& screen) {
     int fds[2];
     if (pipe(fds) != 0) return;
     xvfb_ = fork();
@@ -106,7 +106,7 @@ PrivateDisplay::PrivateDisplay(bool windowManager) {
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         dup2(null, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                "-nolisten", "tcp", "-noreset", nullptr);
         _exit(127);
     }

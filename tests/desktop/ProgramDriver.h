@@ -14,7 +14,8 @@ namespace desktoptest {
 
 class PrivateDisplay {
   public:
-    explicit PrivateDisplay(bool windowManager);
+    // `screen` as Xvfb takes it: width x height x depth.
+    explicit PrivateDisplay(bool windowManager, const std::string& screen = "1280x1024x24");
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;
