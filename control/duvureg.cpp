@@ -11,6 +11,7 @@
 #include <string>
 
 #include "control/runtime/TypeLibText.h"
+#include "platform/TrustedCode.h"
 
 namespace {
 
@@ -44,6 +45,13 @@ int main(int argc, char** argv) {
     char* path = ::realpath(module, nullptr);
     if (!path) {
         std::fprintf(stderr, "duvureg: %s: no such module\n", module);
+        return 1;
+    }
+    // Loading it runs its code, and registering it has every host run it later: a module that
+    // someone other than the user or root could have written or put there is refused first.
+    if (std::string why = platform::WhyNotTrustedCode(path); !why.empty()) {
+        std::fprintf(stderr, "duvureg: %s is not loaded: %s\n", path, why.c_str());
+        std::free(path);
         return 1;
     }
     void* handle = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);

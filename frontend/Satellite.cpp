@@ -6,6 +6,7 @@
 #include <map>
 
 #include "frontend/SatelliteAbi.h"
+#include "platform/TrustedCode.h"
 
 namespace commands {
 
@@ -146,7 +147,13 @@ std::unique_ptr<SatelliteModule> SatelliteModule::FromResources(
 }
 
 std::unique_ptr<SatelliteModule> SatelliteModule::Load(const std::string& path, std::string* why) {
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Checked before it is opened: loading it runs its constructors.
+    std::string trusted;
+    if (std::string refusal = platform::WhyNotTrustedCode(path, &trusted); !refusal.empty()) {
+        if (why) *why = refusal;
+        return nullptr;
+    }
+    void* handle = dlopen(trusted.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         if (why) *why = dlerror();
         return nullptr;

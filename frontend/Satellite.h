@@ -18,7 +18,9 @@ inline constexpr int kMaxDialogUnits = 4096;
 
 class SatelliteModule : public ResourceModule {
   public:
-    // Null when the library is missing or refused; `why` tells which.
+    // Null when the library is missing or refused; `why` tells which. A library that someone
+    // other than the user or root could have written or put there is refused before it is
+    // opened, so that its code never runs.
     static std::unique_ptr<SatelliteModule> Load(const std::string& path,
                                                  std::string* why = nullptr);
     // The same checks on tables already in memory; the module does not own a library then.

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <set>
 
+#include "files/FileIo.h"
+
 namespace host {
 
 namespace {
@@ -360,6 +362,10 @@ std::string WritePage(const Page& page) {
         out += "</object>\n";
     }
     return out + "</body>\n</html>\n";
+}
+
+bool SavePage(const std::string& path, const Page& page) {
+    return files::ReplaceFile(path.c_str(), WritePage(page));
 }
 
 }  // namespace host

@@ -41,5 +41,8 @@ inline constexpr int kDefaultWidth = 640, kDefaultHeight = 480;
 // Each complaint is one line for standard error.
 Page ParsePage(std::string_view html, std::vector<std::string>& complaints);
 std::string WritePage(const Page& page);
+// Replaces the file with the written page whole, so that a save that fails or is killed leaves
+// the old page as it was and never a part of either.
+bool SavePage(const std::string& path, const Page& page);
 
 }  // namespace host

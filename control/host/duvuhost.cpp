@@ -449,9 +449,8 @@ class HostFrame final : public wxFrame {
             else
                 item.object.params = bag.values;
         }
-        std::ofstream out(file, std::ios::binary);
-        out << host::WritePage(page_);
-        if (!out.flush()) std::fprintf(stderr, "duvuhost: cannot write %s\n", file.c_str());
+        if (!host::SavePage(file, page_))
+            std::fprintf(stderr, "duvuhost: cannot write %s\n", file.c_str());
     }
 
     // The frame as a person sees it, with each control's own window laid over it where it is:

@@ -3,9 +3,11 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "control/runtime/Registry.h"
+#include "platform/TrustedCode.h"
 
 extern "C" HRESULT DuvuCLSIDFromProgID(const char* progId, DuvuGuid* clsid) {
     if (!progId || !clsid) return E_POINTER;
@@ -24,8 +26,15 @@ extern "C" HRESULT DuvuCreateInstance(const DuvuGuid* clsid, const DuvuGuid* iid
     if (path.empty()) return REGDB_E_CLASSNOTREG;
     struct stat info;
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return REGDB_E_CLASSNOTREG;
+    // The registry names the module, but anyone who could write it or its folder would run
+    // their code in the host: such a module is refused before it is opened.
+    std::string trusted;
+    if (std::string why = platform::WhyNotTrustedCode(path, &trusted); !why.empty()) {
+        std::fprintf(stderr, "duvu: %s is not loaded: %s\n", path.c_str(), why.c_str());
+        return E_FAIL;
+    }
     // The module stays loaded: objects it made may outlive any count a host could keep.
-    void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = ::dlopen(trusted.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return E_FAIL;
     auto getClassObject =
         reinterpret_cast<DuvuGetClassObjectFn>(::dlsym(module, "DllGetClassObject"));

@@ -1,13 +1,19 @@
 #include "control/runtime/Registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace duvu {
@@ -35,7 +41,8 @@ bool WriteAll(int fd, const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -83,41 +90,166 @@ std::string Registry::Text() const {
     return text;
 }
 
-Registry Registry::Load() {
-    std::string path = FilePath();
-    if (path.empty()) return {};
-    // Opened without waiting and read only when it is a regular file: a pipe nobody writes to
-    // would hold the host for ever, and a device would read without end.
+namespace {
+
+enum class ReadOutcome { Read, Missing, Failed };
+
+// Opened without waiting and read only when it is a regular file: a pipe nobody writes to
+// would hold the host for ever, and a device would read without end. Anything but a regular
+// file reads as nothing, as a missing one does.
+ReadOutcome ReadRegistryText(const std::string& path, std::string& text, std::string& why) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
+    if (fd < 0) {
+        if (errno == ENOENT) return ReadOutcome::Missing;
+        why = std::strerror(errno);
+        return ReadOutcome::Failed;
+    }
     struct stat info;
-    std::string text;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return ReadOutcome::Missing;
+    }
     char buffer[8192];
-    while (ok) {
+    for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0) break;
         if (n < 0 && errno == EINTR) continue;
-        ok = n > 0 && text.size() + static_cast<std::size_t>(n) <= kMaxFileBytes;
-        if (ok) text.append(buffer, static_cast<std::size_t>(n));
+        if (n < 0) {
+            why = std::strerror(errno);
+            break;
+        }
+        if (text.size() + static_cast<std::size_t>(n) > Registry::kMaxFileBytes) {
+            why = "larger than the registry may be";
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return ok ? Parse(text) : Registry{};
+    return why.empty() ? ReadOutcome::Read : ReadOutcome::Failed;
 }
 
-bool Registry::Save() const {
+// The temporary files of a save are "registry.PID.XXXXXX"; older ones were "registry.XXXXXX".
+constexpr const char* kTempPrefix = "registry.";
+constexpr int kStaleSeconds = 60;
+
+bool IsTempName(const std::string& name, long& pid) {
+    pid = 0;
+    if (name.rfind(kTempPrefix, 0) != 0) return false;
+    std::string rest = name.substr(std::strlen(kTempPrefix));
+    std::size_t dot = rest.find('.');
+    if (dot != std::string::npos) {
+        if (dot == 0 || dot > 10) return false;
+        for (std::size_t i = 0; i < dot; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(rest[i]))) return false;
+        pid = std::atol(rest.substr(0, dot).c_str());
+        rest = rest.substr(dot + 1);
+    }
+    if (rest.size() != 6) return false;
+    for (unsigned char c : rest)
+        if (!std::isalnum(c)) return false;
+    return true;
+}
+
+// Called under the lock, where no writer that takes the lock can have a temporary file of its
+// own: what is there was left by a save that was killed. A file of a writer that may still be
+// running (one from before the lock, or a process that took over a dead writer's number) is
+// left for a minute.
+void RemoveStaleTemps(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int dirFd = ::dirfd(dir);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        long pid = 0;
+        if (!IsTempName(entry->d_name, pid)) continue;
+        struct stat info;
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        const bool writerGone =
+            pid > 0 &&
+            (pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH));
+        if (writerGone || now - info.st_mtime > kStaleSeconds) ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Closes the lock's descriptor, and with it the lock, on every way out.
+struct LockFile {
+    int fd = -1;
+    ~LockFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+Registry Registry::Load() {
     std::string path = FilePath();
-    if (path.empty()) return false;
+    if (path.empty()) return {};
+    std::string text, why;
+    return ReadRegistryText(path, text, why) == ReadOutcome::Read ? Parse(text) : Registry{};
+}
+
+HRESULT Registry::Update(const std::function<HRESULT(Registry&)>& change) {
+    const std::string path = FilePath();
+    if (path.empty()) {
+        std::fprintf(stderr, "duvu: no folder for the registry: HOME is not set\n");
+        return E_FAIL;
+    }
+    auto fail = [&](const std::string& why) {
+        std::fprintf(stderr, "duvu: cannot change the registry %s: %s\n", path.c_str(),
+                     why.c_str());
+        return E_FAIL;
+    };
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
     std::filesystem::create_directories(folder, error);
-    if (error) return false;
-    std::string temp = path + ".XXXXXX";
+    if (error) return fail(error.message());
+    LockFile lock;
+    const std::string lockPath = path + ".lock";
+    lock.fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock.fd < 0) return fail(lockPath + ": " + std::strerror(errno));
+    int locked;
+    while ((locked = ::flock(lock.fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) return fail(lockPath + ": " + std::strerror(errno));
+
+    RemoveStaleTemps(folder);
+    std::string text, why;
+    Registry registry;
+    switch (ReadRegistryText(path, text, why)) {
+        case ReadOutcome::Failed:
+            return fail(why);
+        case ReadOutcome::Read:
+            registry = Parse(text);
+            break;
+        case ReadOutcome::Missing:
+            break;
+    }
+    HRESULT hr = change(registry);
+    if (hr != S_OK) return hr;
+    if (!registry.Save(path, why)) return fail(why);
+    return S_OK;
+}
+
+bool Registry::Save(const std::string& path, std::string& why) const {
+    std::string temp = path + "." + std::to_string(::getpid()) + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
     bool ok = WriteAll(fd, Text()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) why = std::strerror(errno);
+    if (::close(fd) != 0 && ok) {
+        why = std::strerror(errno);
+        ok = false;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        why = std::strerror(errno);
+        ok = false;
+    }
     if (!ok) ::unlink(temp.c_str());
     return ok;
 }
@@ -157,61 +289,63 @@ HRESULT RegisterClassEntries(const ClassRegistration& c) {
     if (!c.progId || !c.typeName || !c.modulePath || !c.threadingModel || !c.version)
         return E_POINTER;
     if (!IsLoadablePath(c.modulePath)) return E_INVALIDARG;
-    Registry registry = Registry::Load();
-    const std::string key = "CLSID\\" + GuidText(c.clsid);
-    registry.RemoveTree(key);
-    char misc[16];
-    std::snprintf(misc, sizeof misc, "%u", c.miscStatus);
-    bool ok =
-        registry.Set(key, c.typeName) && registry.Set(key + "\\InprocServer32", c.modulePath) &&
-        registry.Set(key + "\\InprocServer32\\ThreadingModel", c.threadingModel) &&
-        registry.Set(key + "\\ProgID", c.progId) && registry.Set(key + "\\MiscStatus", misc) &&
-        registry.Set(key + "\\Version", c.version) &&
-        registry.Set(key + "\\TypeLib", GuidText(c.typeLib)) &&
-        (!c.insertable || registry.Set(key + "\\Insertable", "")) &&
-        (!c.control || registry.Set(key + "\\Control", ""));
-    registry.RemoveTree(c.progId);
-    ok = ok && registry.Set(c.progId, c.typeName) &&
-         registry.Set(std::string(c.progId) + "\\CLSID", GuidText(c.clsid));
-    if (!ok) return E_INVALIDARG;
-    return registry.Save() ? S_OK : E_FAIL;
+    return Registry::Update([&](Registry& registry) {
+        const std::string key = "CLSID\\" + GuidText(c.clsid);
+        registry.RemoveTree(key);
+        char misc[16];
+        std::snprintf(misc, sizeof misc, "%u", c.miscStatus);
+        bool ok =
+            registry.Set(key, c.typeName) && registry.Set(key + "\\InprocServer32", c.modulePath) &&
+            registry.Set(key + "\\InprocServer32\\ThreadingModel", c.threadingModel) &&
+            registry.Set(key + "\\ProgID", c.progId) && registry.Set(key + "\\MiscStatus", misc) &&
+            registry.Set(key + "\\Version", c.version) &&
+            registry.Set(key + "\\TypeLib", GuidText(c.typeLib)) &&
+            (!c.insertable || registry.Set(key + "\\Insertable", "")) &&
+            (!c.control || registry.Set(key + "\\Control", ""));
+        registry.RemoveTree(c.progId);
+        ok = ok && registry.Set(c.progId, c.typeName) &&
+             registry.Set(std::string(c.progId) + "\\CLSID", GuidText(c.clsid));
+        return ok ? S_OK : E_INVALIDARG;
+    });
 }
 
 HRESULT UnregisterClassEntries(const DuvuGuid& clsid, const char* progId) {
     if (!progId) return E_POINTER;
-    Registry registry = Registry::Load();
-    registry.RemoveTree("CLSID\\" + GuidText(clsid));
-    registry.RemoveTree(progId);
-    return registry.Save() ? S_OK : E_FAIL;
+    return Registry::Update([&](Registry& registry) {
+        registry.RemoveTree("CLSID\\" + GuidText(clsid));
+        registry.RemoveTree(progId);
+        return S_OK;
+    });
 }
 
 HRESULT RegisterTypeLibEntries(const DuvuLibDesc& lib, const char* modulePath) {
     if (!modulePath) return E_POINTER;
     if (!IsLoadablePath(modulePath)) return E_INVALIDARG;
-    Registry registry = Registry::Load();
-    char version[32];
-    std::snprintf(version, sizeof version, "%u.%u", lib.majorVersion, lib.minorVersion);
-    const std::string key = "TypeLib\\" + GuidText(lib.guid) + "\\" + version;
-    char locale[16];
-    std::snprintf(locale, sizeof locale, "%x", lib.lcid);
-    registry.RemoveTree(key);
-    std::string folder = std::filesystem::path(modulePath).parent_path().string();
-    bool ok = registry.Set(key, lib.name) &&
-              registry.Set(key + "\\" + locale + "\\linux", modulePath) &&
-              registry.Set(key + "\\HELPDIR", folder);
-    if (!ok) return E_INVALIDARG;
-    return registry.Save() ? S_OK : E_FAIL;
+    return Registry::Update([&](Registry& registry) {
+        char version[32];
+        std::snprintf(version, sizeof version, "%u.%u", lib.majorVersion, lib.minorVersion);
+        const std::string key = "TypeLib\\" + GuidText(lib.guid) + "\\" + version;
+        char locale[16];
+        std::snprintf(locale, sizeof locale, "%x", lib.lcid);
+        registry.RemoveTree(key);
+        std::string folder = std::filesystem::path(modulePath).parent_path().string();
+        bool ok = registry.Set(key, lib.name) &&
+                  registry.Set(key + "\\" + locale + "\\linux", modulePath) &&
+                  registry.Set(key + "\\HELPDIR", folder);
+        return ok ? S_OK : E_INVALIDARG;
+    });
 }
 
 HRESULT UnregisterTypeLibEntries(const DuvuGuid& lib, int major, int minor) {
-    Registry registry = Registry::Load();
-    char version[32];
-    std::snprintf(version, sizeof version, "%d.%d", major, minor);
-    const std::string key = "TypeLib\\" + GuidText(lib);
-    registry.RemoveTree(key + "\\" + version);
-    // The library's own key goes with its last version.
-    if (!registry.HasKeysBelow(key)) registry.RemoveTree(key);
-    return registry.Save() ? S_OK : E_FAIL;
+    return Registry::Update([&](Registry& registry) {
+        char version[32];
+        std::snprintf(version, sizeof version, "%d.%d", major, minor);
+        const std::string key = "TypeLib\\" + GuidText(lib);
+        registry.RemoveTree(key + "\\" + version);
+        // The library's own key goes with its last version.
+        if (!registry.HasKeysBelow(key)) registry.RemoveTree(key);
+        return S_OK;
+    });
 }
 
 std::string ModulePathOfClass(const Registry& registry, const DuvuGuid& clsid) {

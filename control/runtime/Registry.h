@@ -5,9 +5,13 @@
 //
 // The file belongs to the user and may be damaged or hostile, so it is read with limits and
 // lines that do not parse are dropped; it is written whole to a temporary file and renamed
-// over the old one, so a reader never sees half a file.
+// over the old one, so a reader never sees half a file. Every change is a load, an edit and a
+// save under an exclusive lock on "registry.lock" beside it, so that two programs registering
+// at once never lose one's entries; the lock is a file of its own because the registry itself
+// is replaced at every save.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -35,7 +39,11 @@ class Registry {
     // A missing, unreadable or oversized file, or anything but a regular file (a pipe, a
     // device), reads as an empty registry.
     static Registry Load();
-    bool Save() const;
+    // Loads the file, lets `change` edit it and saves it, all under the lock. The change gives
+    // S_OK to have the file saved; any other code leaves the file as it was and is returned.
+    // E_FAIL, with a line on standard error, when the folder, the lock or the file cannot be
+    // had, read or written: a file that is there but cannot be read is never written over.
+    static HRESULT Update(const std::function<HRESULT(Registry&)>& change);
 
     const std::string* Get(const std::string& key) const;
     // False for a key or value the file cannot hold (line breaks, '=' in a key, too long).
@@ -46,6 +54,8 @@ class Registry {
     std::size_t Size() const { return entries_.size(); }
 
   private:
+    // Written whole beside the file and renamed over it; the lock must be held.
+    bool Save(const std::string& path, std::string& why) const;
     std::map<std::string, std::string, CaseInsensitiveLess> entries_;
 };
 
