@@ -244,6 +244,40 @@ TEST_F(EngineMovieTest, PausedSeeksAndStopShowTheirFrame) {
     EXPECT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) == 0; }));
 }
 
+// A position outside the movie reads back as the nearest end of it, paused or playing, and
+// the movie seeks on from there as before.
+TEST_F(EngineMovieTest, APositionOutsideTheMovieIsHeldToItsLength) {
+    engine.SetLoop(false);
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), false));
+    const double duration = engine.GetSourceDuration(0);
+    ASSERT_NEAR(duration, 4.0, 0.1);
+    struct Case {
+        const char* what;
+        double asked, expected;
+    };
+    const Case cases[] = {
+        {"1000 s", 1000.0, duration},       {"just past the end", duration + 0.5, duration},
+        {"1e300 s", 1e300, duration},       {"infinity", HUGE_VAL, duration},
+        {"before the start", -5.0, 0.0},    {"minus infinity", -HUGE_VAL, 0.0},
+        {"inside", 2.0, 2.0},
+    };
+    for (bool playing : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (playing ? ", playing" : ", paused"));
+            engine.SetPosition(1.0);
+            if (playing) engine.Play();
+            engine.SetPosition(c.asked);
+            EXPECT_NEAR(engine.GetPosition(), c.expected, 0.05);
+            double own = -1.0;
+            ASSERT_EQ(Inspect(engine).GetMovie(0)->GetPosition(&own), S_OK);
+            EXPECT_GE(own, 0.0);
+            EXPECT_LE(own, duration);
+            engine.Pause();
+        }
+    engine.SetPosition((30 + 0.5) / kFramesPerSecond);
+    EXPECT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) == 30; }));
+}
+
 TEST_F(EngineMovieTest, TheEndWithoutLoopKeepsTheLastFrame) {
     engine.SetLoop(false);
     ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
