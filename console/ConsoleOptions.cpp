@@ -24,6 +24,12 @@ const Flag* FindFlag(const char* argument) {
 
 }  // namespace
 
+std::vector<std::string> ConsoleOptionTexts() {
+    std::vector<std::string> texts;
+    for (const Flag& flag : kFlags) texts.emplace_back(flag.text);
+    return texts;
+}
+
 ConsoleOptions ParseArguments(int argc, const char* const* argv) {
     ConsoleOptions options;
     for (int i = 1; i < argc; ++i) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ConsoleOptions {
     // Kept whole: the engine refuses a name past the system's path limit, where a cut one
@@ -19,3 +20,6 @@ struct ConsoleOptions {
 // File names after the second are dropped. A file named like an option is reached through a
 // path: ./--help.
 ConsoleOptions ParseArguments(int argc, const char* const* argv);
+
+// Every option as it is written on the command line, in the order the usage names them.
+std::vector<std::string> ConsoleOptionTexts();

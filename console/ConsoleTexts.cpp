@@ -7,6 +7,8 @@ const char kUsageText[] =
     "\nUSAGE: Duolite.exe [-q] [-f] <left source> [<right source>]\n\n"
     "options: -q : Enable QuadBuffer stereo.\n"
     "options: -f : Launch in the full screen mode.\n"
+    "options: --help : Show this usage and the keys.\n"
+    "options: --version : Show the version.\n"
     "example: Duolite.exe -f left.avi right.avi\n"
     "         Duolite.exe left.bmp\n";
 

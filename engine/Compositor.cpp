@@ -207,11 +207,17 @@ bool StereoEngine::DrawFrame() {
     const FrameFingerprint now = ops.TakeFingerprint();
     // A fade draws each step over the one before, so no step may be left out.
     const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
-    const bool same =
-        parts_->shownValid && now == parts_->shown && !fading && !parts_->compositor.PatternDirty;
+    const bool steady = parts_->shownValid && !fading && !parts_->compositor.PatternDirty;
+    const bool same = steady && now == parts_->shown;
     const bool compose = !parts_->composeOnlyChanges || !same;
+    // A frame composed only to show the panel's new frame rate is left out of the rate:
+    // counted, it would change the rate again, and a still picture would never rest.
+    FrameFingerprint rateAsShown = now;
+    rateAsShown.framesPerSecond = parts_->shown.framesPerSecond;
+    const bool rateOnly = parts_->composeOnlyChanges && steady && rateAsShown == parts_->shown;
     if (compose) {
         ops.ComposeFrame();
+        if (!rateOnly) ops.CountComposedFrame();
         parts_->shown = now;
         parts_->shownValid = true;
     }
@@ -261,7 +267,7 @@ FrameFingerprint EngineOps::TakeFingerprint() {
 
     const bool control = overlay.PlayControl != EnumPlayControl::Hide &&
                          (playback.HasMovie(0) || playback.HasMovie(1));
-    if (overlay.Statistics) f.framesPerSecond = overlay.FramesPerSecond;
+    if (overlay.Statistics) f.framesPerSecond = overlay::ShownFrameRate(overlay.FramesPerSecond);
     if (control) {
         f.controlAlpha = overlay::DrawnControlAlpha(overlay.PlayControl, overlay.PlayControlAlpha);
         for (int i = 0; i < 3; ++i) f.hoverOffsets[i] = overlay.HoverOffsets[i];
@@ -281,12 +287,14 @@ FrameFingerprint EngineOps::TakeFingerprint() {
     }
     if (overlay.Statistics) {
         // Asked of the movies directly, as the panel does: a release here would withdraw a
-        // frame that arrived after the upload step.
+        // frame that arrived after the upload step. A playing movie's pictures bring its
+        // position along, as it is when each is shown; between them the position would compose
+        // every tick to move a line the eye cannot follow. Sound alone has no pictures.
         for (unsigned i = 0; i < 2; ++i) {
+            const std::unique_ptr<MoviePlayback>& movie = playback.slots[i].movie;
             double position = 0.0;
-            if (playback.slots[i].movie &&
-                SUCCEEDED(playback.slots[i].movie->GetPosition(&position)))
-                f.positions[i] = position;
+            if (movie && playback.IsPlaying(i) && movie->GetVideoWidth() > 0) continue;
+            if (movie && SUCCEEDED(movie->GetPosition(&position))) f.positions[i] = position;
         }
         f.playing = playback.IsPlaying(0);
     }

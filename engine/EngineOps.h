@@ -71,6 +71,7 @@ class EngineOps {
     // Overlay.cpp
     void LoadArtwork();
     void UpdateTiming(std::uint32_t now);
+    void CountComposedFrame();
     void DrawOverlay();
     void DrawStatistics(int x, int y, unsigned slot);
     void DrawPlayControl(int x, int y, int width, int height);

@@ -21,7 +21,7 @@ struct FrameFingerprint {
     float transitionLevel = 0.0f;  // only while the fade is on, since only then it shows
 
     // The overlay's own state, left at its defaults where it is not drawn.
-    float framesPerSecond = 0.0f;
+    int framesPerSecond = 0;  // in hundredths, as the panel shows it
     float controlAlpha = 0.0f;
     float hoverOffsets[3] = {};
     // What the control shows of the position: the knob's pixel and the whole seconds, so a

@@ -109,7 +109,15 @@ void EngineOps::UpdateTiming(std::uint32_t now) {
             state.PlayControlAlpha, state.PointerOverControl, frame.FrameElapsed);
     frame.LastFrameTime = now;
     overlay::FrameRateWindow{state.FrameRateWindowStart, state.FrameCount, state.FramesPerSecond}
-        .Count(now, state.FrameRateInterval);
+        .Close(now, state.FrameRateInterval);
+}
+
+// The rate counts frames composed, not ticks: with frames composed only on change, the ticks
+// between a movie's frames compose nothing and show nothing new.
+void EngineOps::CountComposedFrame() {
+    OverlayState& state = parts_->overlay;
+    overlay::FrameRateWindow{state.FrameRateWindowStart, state.FrameCount, state.FramesPerSecond}
+        .Count();
 }
 
 void EngineOps::DrawOverlay() {

@@ -1,6 +1,7 @@
 #include "engine/OverlayTiming.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Types.h"
 
@@ -15,14 +16,21 @@ float DrawnControlAlpha(std::int32_t playControl, float fadeAlpha) {
     return playControl == EnumPlayControl::Show ? 1.0f : fadeAlpha;
 }
 
-void FrameRateWindow::Count(std::uint32_t now, float intervalSeconds) {
+void FrameRateWindow::Count() {
     ++frames;
+}
+
+void FrameRateWindow::Close(std::uint32_t now, float intervalSeconds) {
     std::uint32_t length = now - start;  // unsigned: right across the clock's wrap
     if (length > intervalSeconds * 1000.0f) {
         framesPerSecond = static_cast<float>(frames / double(length) * 1000.0);
         start = now;
         frames = 0;
     }
+}
+
+int ShownFrameRate(float framesPerSecond) {
+    return static_cast<int>(std::lround(framesPerSecond * 100.0));
 }
 
 }  // namespace overlay

@@ -13,13 +13,18 @@ float FadePlayControl(float alpha, bool pointerOverControl, double elapsedSecond
 // The opacity the control is drawn with: opaque for Show, the fade for Auto.
 float DrawnControlAlpha(std::int32_t playControl, float fadeAlpha);
 
-// Counts one frame at now and closes the measuring window once it is longer than interval
-// seconds, giving the frames per second of the window that closed.
+// The frame rate over measuring windows: Count counts one composed frame, and Close, called
+// on every tick, closes the window once it is longer than interval seconds, giving the
+// frames per second of the window that closed (0 for one in which nothing was composed).
 struct FrameRateWindow {
     std::uint32_t& start;
     int& frames;
     float& framesPerSecond;
-    void Count(std::uint32_t now, float intervalSeconds);
+    void Count();
+    void Close(std::uint32_t now, float intervalSeconds);
 };
+
+// The frame rate as the panel shows it, in hundredths: what a frame's look depends on.
+int ShownFrameRate(float framesPerSecond);
 
 }  // namespace overlay

@@ -29,6 +29,9 @@ namespace {
 constexpr GstClockTime kBuildTimeout = 10 * GST_SECOND;
 // Waits for a seek or state change to finish decoding its first frame.
 constexpr unsigned kPrerollWaitMs = 3000;
+// The latest position asked of a movie whose length is not known yet: far beyond any movie,
+// and still within the clock's nanoseconds.
+constexpr double kLatestPosition = 1e9;
 constexpr GstClockTime kPrerollPoll = 5 * GST_MSECOND;
 
 constexpr GstMessageType kBuildMessages = GstMessageType(
@@ -500,6 +503,9 @@ HRESULT MovieSource::Seek(double seconds) {
 HRESULT MovieSource::SetPosition(double seconds) {
     if (pipeline_ == nullptr) return E_FAIL;
     if (std::isnan(seconds)) return E_INVALIDARG;
+    // A position outside the movie means the nearest end of it, and reads back as that.
+    const double duration = GetDuration();
+    seconds = std::clamp(seconds, 0.0, duration > 0.0 ? duration : kLatestPosition);
     // A flushing seek starts the running time again from 0. A playing movie is paused for
     // the seek and resumed with a fresh base time once the new position has decoded.
     bool wasPlaying = playing_ || resumePending_;
@@ -509,7 +515,7 @@ HRESULT MovieSource::SetPosition(double seconds) {
     HRESULT hr = Seek(seconds);
     if (SUCCEEDED(hr)) {
         pausedRunningTime_ = 0;
-        lastPosition_ = seconds < 0.0 ? 0.0 : seconds;
+        lastPosition_ = seconds;
     }
     resumePending_ = wasPlaying;
     return hr;
@@ -526,6 +532,8 @@ HRESULT MovieSource::GetPosition(double* seconds) {
     if (playing_ && gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) &&
         position >= 0)
         lastPosition_ = ToSeconds(std::max<gint64>(0, position - gint64(origin_)));
+    // The clock may run a little past the last frame before the end of the stream is seen.
+    if (duration_ > 0.0) lastPosition_ = std::min(lastPosition_, duration_);
     *seconds = lastPosition_;
     return S_OK;
 }

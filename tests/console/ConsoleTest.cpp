@@ -68,6 +68,8 @@ TEST(ConsoleTexts, UsageErrorsSourcesAndKeyHelpByteForByte) {
               "\nUSAGE: Duolite.exe [-q] [-f] <left source> [<right source>]\n\n"
               "options: -q : Enable QuadBuffer stereo.\n"
               "options: -f : Launch in the full screen mode.\n"
+              "options: --help : Show this usage and the keys.\n"
+              "options: --version : Show the version.\n"
               "example: Duolite.exe -f left.avi right.avi\n"
               "         Duolite.exe left.bmp\n");
     EXPECT_EQ(Capture([](std::FILE* f) { PrintLeftError(f, "l.avi"); }),

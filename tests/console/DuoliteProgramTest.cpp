@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/ConsoleOptions.h"
 #include "testkit/GLTestWindow.h"
 
 namespace {
@@ -56,6 +57,10 @@ TEST_F(DuoliteProgram, WithoutASourceItPrintsTheUsageAndOpensNoWindow) {
         EXPECT_EQ(r.err.substr(0, 62),
                   "\nUSAGE: Duolite.exe [-q] [-f] <left source> [<right source>]\n\n")
             << args;
+        // It names every option the command line takes.
+        for (const std::string& option : ConsoleOptionTexts())
+            EXPECT_NE(r.err.find("\noptions: " + option + " : "), std::string::npos)
+                << option << " in " << r.err;
     }
 }
 

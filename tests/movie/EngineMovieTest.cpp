@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "engine/MoviePlayback.h"
@@ -135,6 +136,28 @@ TEST_F(EngineMovieTest, OnlyNewFramesAreComposedAndAPausedMovieCostsNothing) {
     EXPECT_TRUE(engine.DrawFrame());
 }
 
+// The panel's frame rate counts the frames composed, not the ticks: a 25 fps movie ticked
+// every 5 ms shows about 25 (the bounds leave room for a loaded machine).
+TEST_F(EngineMovieTest, ThePanelsFrameRateCountsComposedFramesNotTicks) {
+    engine.SetComposeOnlyChanges(true);
+    engine.Resize(window.width(), window.height());
+    engine.SetStatistics(true);
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), true));
+    int ticks = 0, composed = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    while (std::chrono::steady_clock::now() < until) {
+        ++ticks;
+        if (engine.DrawFrame()) {
+            ++composed;
+            window.SwapBuffers();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const float fps = Inspect(engine).GetFramesPerSecond();
+    EXPECT_GE(fps, 15.0f) << composed << " of " << ticks << " ticks composed";
+    EXPECT_LE(fps, 35.0f) << composed << " of " << ticks << " ticks composed";
+}
+
 // The back buffer's pixels of the frame the engine composes now, in one pass or pass by pass.
 std::vector<unsigned char> ComposedPixels(StereoEngine& engine, bool onePass) {
     Inspect(engine).SetOnePassAllowed(onePass);
@@ -242,6 +265,43 @@ TEST_F(EngineMovieTest, PausedSeeksAndStopShowTheirFrame) {
     engine.Stop();
     EXPECT_FALSE(engine.IsPlaying(0));
     EXPECT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) == 0; }));
+}
+
+// A position outside the movie reads back as the nearest end of it, paused or playing, and
+// the movie seeks on from there as before.
+TEST_F(EngineMovieTest, APositionOutsideTheMovieIsHeldToItsLength) {
+    engine.SetLoop(false);
+    ASSERT_TRUE(engine.OpenSource(0, left.c_str(), false));
+    const double duration = engine.GetSourceDuration(0);
+    ASSERT_NEAR(duration, 4.0, 0.1);
+    struct Case {
+        const char* what;
+        double asked, expected;
+    };
+    const Case cases[] = {
+        {"1000 s", 1000.0, duration},
+        {"just past the end", duration + 0.5, duration},
+        {"1e300 s", 1e300, duration},
+        {"infinity", HUGE_VAL, duration},
+        {"before the start", -5.0, 0.0},
+        {"minus infinity", -HUGE_VAL, 0.0},
+        {"inside", 2.0, 2.0},
+    };
+    for (bool playing : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (playing ? ", playing" : ", paused"));
+            engine.SetPosition(1.0);
+            if (playing) engine.Play();
+            engine.SetPosition(c.asked);
+            EXPECT_NEAR(engine.GetPosition(), c.expected, 0.05);
+            double own = -1.0;
+            ASSERT_EQ(Inspect(engine).GetMovie(0)->GetPosition(&own), S_OK);
+            EXPECT_GE(own, 0.0);
+            EXPECT_LE(own, duration);
+            engine.Pause();
+        }
+    engine.SetPosition((30 + 0.5) / kFramesPerSecond);
+    EXPECT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) == 30; }));
 }
 
 TEST_F(EngineMovieTest, TheEndWithoutLoopKeepsTheLastFrame) {
