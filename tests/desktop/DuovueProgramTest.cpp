@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -499,6 +502,40 @@ TEST_F(DuovueSession, AFileOpenedFromTheShellGoesToTheRunningProgram) {
     EXPECT_FALSE(plain.WaitForWindow("first.duv - Duovue").empty());
     EXPECT_EQ(plain.CountWindows(" - Duovue$"), 2);
     EXPECT_TRUE(running.Running());
+}
+
+// Only the first program owns the hand-over socket: a second one started from a terminal
+// leaves it alone, and its end takes nothing with it, so a file from the file manager still
+// reaches the first. A socket left by a program that was killed is taken by the next start.
+TEST_F(DuovueSession, TheFirstProgramKeepsTheHandOverSocketAndAStaleOneIsReplaced) {
+    const std::string first = PairSettingFile("first.duv"), second = PairSettingFile("second.duv"),
+                      third = PairSettingFile("third.duv");
+    auto handOver = [&](const std::string& file) {
+        Program shell(display, user, exe, {"--shell-open", file});
+        EXPECT_EQ(shell.WaitForExit(), 0) << shell.Output();
+    };
+    Program running(display, user, exe, {first});
+    ASSERT_FALSE(running.WaitForWindow("first.duv - Duovue").empty());
+    {
+        Program plain(display, user, exe, {});
+        const std::string window = plain.WaitForWindow("Untitled - Duovue");
+        ASSERT_FALSE(window.empty());
+        ClickView(plain, window);
+        plain.Xdotool("key Escape");
+        ASSERT_EQ(plain.WaitForExit(), 0);
+    }
+    handOver(second);
+    EXPECT_FALSE(running.WaitForWindow("second.duv - Duovue").empty());
+    EXPECT_EQ(running.CountWindows(" - Duovue$"), 1) << "the running program took it";
+
+    ASSERT_TRUE(running.Signal(SIGKILL));
+    running.WaitForExit();
+    ASSERT_TRUE(std::filesystem::exists(user.Runtime() + "/duovue-open")) << "a stale socket";
+    Program next(display, user, exe, {first});
+    ASSERT_FALSE(next.WaitForWindow("first.duv - Duovue").empty());
+    handOver(third);
+    EXPECT_FALSE(next.WaitForWindow("third.duv - Duovue").empty());
+    EXPECT_EQ(next.CountWindows(" - Duovue$"), 1) << "the next program took it";
 }
 
 // With the sample satellite beside the program, the About box comes from it; a satellite that
