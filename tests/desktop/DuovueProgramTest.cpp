@@ -538,6 +538,57 @@ TEST_F(DuovueSession, TheFirstProgramKeepsTheHandOverSocketAndAStaleOneIsReplace
     EXPECT_EQ(next.CountWindows(" - Duovue$"), 1) << "the next program took it";
 }
 
+// A session's end (SIGTERM), Ctrl+C in a terminal (SIGINT) and a closed terminal (SIGHUP) end
+// the program as its Exit does: a change of the options and the file just opened are kept. A
+// box waiting for an answer does not hold the end up, and a change nobody agreed to save is
+// not written to the setting file.
+TEST_F(DuovueSession, AnEndSignalSavesTheOptionsAndTheRecentFiles) {
+    const std::string options = user.dir.File("bin/options.xml"),
+                      recent = user.Config() + "/duovue/recent-files";
+    enum class Open { Nothing, AboutBox, SaveQuestion };
+    const struct {
+        int signal;
+        Open open;
+        const char* what;
+    } cases[] = {{SIGTERM, Open::Nothing, "nothing open"},
+                 {SIGINT, Open::Nothing, "nothing open"},
+                 {SIGHUP, Open::Nothing, "nothing open"},
+                 {SIGTERM, Open::AboutBox, "the About box open"},
+                 {SIGTERM, Open::SaveQuestion, "the save-changes question open"}};
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", " + c.what);
+        std::filesystem::remove(options);
+        std::filesystem::remove(recent);
+        const std::string name = "signal-" + std::to_string(++run) + ".duv";
+        const std::string file = PairSettingFile(name);
+        Program program(display, user, exe, {file});
+        const std::string window = program.WaitForWindow(name + " - Duovue");
+        ASSERT_FALSE(window.empty());
+        // View, Toolbar: the toolbar goes, and the options say so.
+        ClickView(program, window);
+        program.Xdotool("key alt+v");
+        program.Xdotool("key --delay 80 Return");
+        if (c.open == Open::AboutBox) {
+            program.Xdotool("key alt+h");
+            program.Xdotool("key Return");
+            ASSERT_FALSE(program.WaitForWindow("^About Duovue$").empty());
+        }
+        if (c.open == Open::SaveQuestion) {
+            // Swapped, then Esc: the question comes.
+            program.Xdotool("key w Escape");
+            ASSERT_FALSE(program.WaitForWindow("^Duovue$").empty()) << "the save-changes question";
+        }
+        ASSERT_TRUE(program.Signal(c.signal));
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+        EXPECT_NE(testsupport::ReadBytes(options).find("<toolBar>0</toolBar>"), std::string::npos)
+            << testsupport::ReadBytes(options);
+        EXPECT_NE(testsupport::ReadBytes(recent).find(name), std::string::npos)
+            << testsupport::ReadBytes(recent);
+        EXPECT_FALSE(ReadBack(file).swap) << "the setting file is as it was";
+    }
+}
+
 // With the sample satellite beside the program, the About box comes from it; a satellite that
 // is refused leaves the program's own.
 TEST_F(DuovueSession, TheSatellitesAboutBoxIsShown) {
