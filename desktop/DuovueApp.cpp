@@ -213,7 +213,7 @@ void DuovueApp::EndBySignal() {
     // A box that waits for an answer is answered Cancel, so that its loop lets go; the toolkit's
     // own message boxes run a GTK dialog loop of their own.
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal())
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
             dialog->EndModal(wxID_CANCEL);
     GList* windows = gtk_window_list_toplevels();
     for (GList* at = windows; at; at = at->next)
