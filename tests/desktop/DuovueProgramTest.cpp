@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "engine/StereoEngine.h"
@@ -555,6 +556,25 @@ TEST_F(DuovueSession, AnEndSignalSavesTheOptionsAndTheRecentFiles) {
                  {SIGHUP, Open::Nothing, "nothing open"},
                  {SIGTERM, Open::AboutBox, "the About box open"},
                  {SIGTERM, Open::SaveQuestion, "the save-changes question open"}};
+    // The view's height, from the X server: the GL view is the frame's largest child window.
+    auto viewHeight = [&](const std::string& window) {
+        std::string tree;
+        if (FILE* pipe = popen(
+                ("DISPLAY=" + display.name() + " xwininfo -tree -id " + window).c_str(), "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                tree.append(buffer, n);
+            pclose(pipe);
+        }
+        int best = 0, height = 0;
+        const std::regex child("\\n\\s+0x[0-9a-f]+ [^\\n]*?(\\d+)x(\\d+)[+-]");
+        for (auto it = std::sregex_iterator(tree.begin(), tree.end(), child);
+             it != std::sregex_iterator(); ++it) {
+            const int w = std::stoi((*it)[1]), h = std::stoi((*it)[2]);
+            if (w * h > best) best = w * h, height = h;
+        }
+        return height;
+    };
     int run = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(strsignal(c.signal)) + ", " + c.what);
@@ -565,10 +585,14 @@ TEST_F(DuovueSession, AnEndSignalSavesTheOptionsAndTheRecentFiles) {
         Program program(display, user, exe, {file});
         const std::string window = program.WaitForWindow(name + " - Duovue");
         ASSERT_FALSE(window.empty());
-        // View, Toolbar: the toolbar goes, and the options say so.
+        // View, Toolbar: the toolbar goes, and the options say so. The view grows into its
+        // place once the command has run; only then may the signal come.
         ClickView(program, window);
+        const int before = viewHeight(window);
         program.Xdotool("key alt+v");
         program.Xdotool("key --delay 80 Return");
+        for (int i = 0; i < 200 && viewHeight(window) <= before; ++i) usleep(50000);
+        ASSERT_GT(viewHeight(window), before) << "the toolbar went";
         if (c.open == Open::AboutBox) {
             program.Xdotool("key alt+h");
             program.Xdotool("key Return");
