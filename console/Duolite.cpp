@@ -3,9 +3,11 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 #include <png.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,6 +90,22 @@ WindowSize windowSize = {kFirstWindowWidth, kFirstWindowHeight};  // as last mad
 // Frame timings for the benchmarks, when DUOLITE_FRAME_LOG names a file.
 std::unique_ptr<platform::FrameLog> frameLog;
 
+// A session's end (SIGTERM), Ctrl+C (SIGINT) or a closed terminal (SIGHUP), as the signal's
+// number: the handler only sets it, and the next tick ends the program as Esc does.
+volatile std::sig_atomic_t endSignal = 0;
+
+void OnEndSignal(int number) {
+    endSignal = number;
+}
+
+void CatchEndSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) sigaction(number, &action, nullptr);
+}
+
 // The engine's GL objects go while the window and its context are still there: every way
 // out of the program that has a window comes through here first (a window the user closes
 // through GLUT's close callback), because by the time the exit handlers run GLUT may have
@@ -142,6 +160,7 @@ void TellEvents(bool errorLines) {
 // One tick. A picture that did not change is neither composed nor swapped, so a still
 // picture costs next to nothing once shown; the engine's wait for movie frames paces the loop.
 void Display() {
+    if (endSignal != 0) Quit(0);
     if (awaitedSize.width > 0) {
         if (std::chrono::steady_clock::now() - awaitedSince < kSizeWait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -228,6 +247,8 @@ int main(int argc, char** argv) {
         std::fputs(kUsageText, stderr);
         return 0;
     }
+    // Caught from here on; one that comes while the sources open ends the first tick.
+    CatchEndSignals();
     scriptedKeys = std::getenv("DUOLITE_KEYS");
     snapshotPath = std::getenv("DUOLITE_SNAPSHOT");
     frameLog = platform::FrameLog::FromEnvironment("DUOLITE_FRAME_LOG");

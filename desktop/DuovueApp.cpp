@@ -1,7 +1,11 @@
 #include "desktop/DuovueApp.h"
 
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 #include <wx/cmdline.h>
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -65,6 +69,11 @@ void LogAssert(const wxString& file, int line, const wxString& func, const wxStr
                  line, msg.utf8_string().c_str());
 }
 
+gboolean OnEndSignal(gpointer app) {
+    static_cast<DuovueApp*>(app)->EndBySignal();
+    return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
 
 DuovueApp::DuovueApp() {
@@ -100,6 +109,11 @@ bool DuovueApp::OnInit() {
         handedOver_ = true;
         return true;
     }
+    // GLib catches these and calls back on the main loop, where the frame can close: nothing
+    // runs in the signal handler itself but GLib's wake-up. One that comes during the start-up
+    // is answered once the loop runs.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        endSignalSources_.push_back(g_unix_signal_add(signal, OnEndSignal, this));
 
     // The picture decodes, and the GL driver loads, while the frame, the view and its GL
     // come up.
@@ -178,6 +192,8 @@ int DuovueApp::OnRun() {
 }
 
 int DuovueApp::OnExit() {
+    for (unsigned source : endSignalSources_) g_source_remove(source);
+    endSignalSources_.clear();
     listener_.reset();
     if (handedOver_) return wxApp::OnExit();
     CurrentResources::Reset();
@@ -185,6 +201,31 @@ int DuovueApp::OnExit() {
     slides_.reset();
     recent_->Save();
     return wxApp::OnExit();
+}
+
+void DuovueApp::EndBySignal() {
+    // The frame may be on its way out already; the list of top-level windows says whether it
+    // is still there without touching it.
+    if (!frame_ || !wxTopLevelWindows.Find(frame_) || frame_->IsBeingDeleted()) {
+        ExitMainLoop();
+        return;
+    }
+    // A box that waits for an answer is answered Cancel, so that its loop lets go; the toolkit's
+    // own message boxes run a GTK dialog loop of their own.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* at = windows; at; at = at->next)
+        if (GTK_IS_DIALOG(at->data) && gtk_widget_get_visible(GTK_WIDGET(at->data)))
+            gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_CANCEL);
+    g_list_free(windows);
+    // Closed as Exit closes it, only without the question about changes: the options and the
+    // recent files are saved on the way out as ever.
+    CallAfter([this] {
+        if (frame_ && wxTopLevelWindows.Find(frame_) && !frame_->IsBeingDeleted())
+            frame_->Close(true);
+    });
 }
 
 bool DuovueApp::OpenDocumentFile(const std::string& path, bool* declined) {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class StereoEngine;
 class SlideList;
@@ -39,6 +40,9 @@ class DuovueApp : public wxApp {
     bool SaveModified();
     bool RunAppCommand(unsigned id);
     void ShowAbout();
+    // A session's end, Ctrl+C or a closed terminal: the program ends as its Exit does, with
+    // nobody there to answer a question.
+    void EndBySignal();
 
   private:
     std::unique_ptr<RecentFiles> recent_;
@@ -51,6 +55,7 @@ class DuovueApp : public wxApp {
     bool handedOver_ = false;
     std::unique_ptr<desktop::ShellOpenListener> listener_;
     std::string programDirectory_;
+    std::vector<unsigned> endSignalSources_;
 };
 
 wxDECLARE_APP(DuovueApp);

@@ -1,6 +1,10 @@
 #include "desktop/ShellOpen.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/ipc.h>
@@ -45,6 +49,21 @@ class OpenServer : public wxServer {
     std::function<void(const std::string&)> open_;
 };
 
+// True when a program listens on the socket; a socket file whose program is gone refuses the
+// connection and may be replaced.
+bool SomeoneListens(const std::string& socket) {
+    sockaddr_un address{};
+    if (socket.size() >= sizeof address.sun_path) return false;
+    address.sun_family = AF_UNIX;
+    socket.copy(address.sun_path, socket.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool listens =
+        connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return listens;
+}
+
 }  // namespace
 
 std::string ShellOpenSocketPath() {
@@ -76,23 +95,48 @@ bool HandToRunningProgram(const std::string& path) {
 ShellOpenListener::ShellOpenListener(std::function<void(const std::string&)> open) {
     const std::string socket = ShellOpenSocketPath();
     if (socket.empty()) return;
+    // The first program holds the lock beside the socket for as long as it runs, and the
+    // system lets go of it when that program ends in any way; a later program finds the lock
+    // taken and leaves the socket alone, so that it never takes the running program's place
+    // nor deletes its socket on the way out. The lock file itself stays: deleting it would
+    // let two programs lock two different files.
+    lockFd_ = ::open((socket + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0) return;
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0 || SomeoneListens(socket)) {
+        // Owned by a program that runs (one of an older kind may listen without the lock).
+        close(lockFd_);
+        lockFd_ = -1;
+        return;
+    }
+    // What is left at the path now is only a stale socket of a program that has ended; the
+    // server replaces it.
     wxLogNull quiet;
     auto server = std::make_unique<OpenServer>(std::move(open));
-    if (!server->Create(wxString::FromUTF8(socket))) return;
+    if (!server->Create(wxString::FromUTF8(socket))) {
+        close(lockFd_);
+        lockFd_ = -1;
+        return;
+    }
     server_ = std::move(server);
     struct stat info;
-    if (stat(socket.c_str(), &info) == 0) socketInode_ = info.st_ino;
+    if (stat(socket.c_str(), &info) == 0) {
+        socketDevice_ = info.st_dev;
+        socketInode_ = info.st_ino;
+    }
 }
 
 ShellOpenListener::~ShellOpenListener() {
-    if (!server_) return;
-    server_.reset();
-    // Leave no socket behind for the next start to stumble on, unless a later program has
-    // put its own there.
-    const std::string socket = ShellOpenSocketPath();
-    struct stat info;
-    if (!socket.empty() && stat(socket.c_str(), &info) == 0 && info.st_ino == socketInode_)
-        unlink(socket.c_str());
+    if (server_) {
+        server_.reset();
+        // Leave no socket behind for the next start to stumble on, and never another's.
+        const std::string socket = ShellOpenSocketPath();
+        struct stat info;
+        if (!socket.empty() && lstat(socket.c_str(), &info) == 0 && info.st_dev == socketDevice_ &&
+            info.st_ino == socketInode_)
+            unlink(socket.c_str());
+    }
+    // Only once the socket is gone may the next program take the lock.
+    if (lockFd_ >= 0) close(lockFd_);
 }
 
 }  // namespace desktop

@@ -19,7 +19,8 @@ std::string ShellOpenSocketPath();
 // True when a running program took the file.
 bool HandToRunningProgram(const std::string& path);
 
-// Listens until destroyed; each file handed over goes to `open`.
+// Listens until destroyed; each file handed over goes to `open`. Only the first program listens:
+// while one runs, a later one's listener stays silent (Listening() false).
 class ShellOpenListener {
   public:
     explicit ShellOpenListener(std::function<void(const std::string&)> open);
@@ -28,7 +29,8 @@ class ShellOpenListener {
 
   private:
     std::unique_ptr<wxServer> server_;
-    unsigned long socketInode_ = 0;
+    int lockFd_ = -1;
+    unsigned long socketDevice_ = 0, socketInode_ = 0;
 };
 
 }  // namespace desktop

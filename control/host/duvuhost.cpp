@@ -2,7 +2,9 @@
 // designer would, creating each control through the per-user registry and its class factory,
 // and that runs the steps of its command line against them for scripts and tests.
 #include <gdk/gdk.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <strings.h>
 #include <wx/app.h>
 #include <wx/filefn.h>
@@ -11,6 +13,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -567,16 +570,40 @@ class HostApp final : public wxApp {
         host::Page parsed = host::ParsePage(html, complaints);
         for (const std::string& line : complaints) std::fprintf(stderr, "%s\n", line.c_str());
         auto* frame = new HostFrame(page, std::move(parsed), std::move(steps));
+        frame_ = frame;
         frame->Show();
         frame->CallAfter([frame] { frame->OpenControls(); });
+        // A session's end, Ctrl+C or a closed terminal closes the page as its quit step does,
+        // the controls first. GLib catches the signals (its handler only wakes the loop) and
+        // calls back on the main loop; the controls, guests in this process, install none.
+        for (int signal : {SIGTERM, SIGINT, SIGHUP})
+            endSignalSources_.push_back(g_unix_signal_add(signal, OnEndSignal, this));
         return true;
     }
 
+    int OnExit() override {
+        for (unsigned source : endSignalSources_) g_source_remove(source);
+        endSignalSources_.clear();
+        return wxApp::OnExit();
+    }
+
   private:
+    static gboolean OnEndSignal(gpointer self) {
+        HostApp* app = static_cast<HostApp*>(self);
+        if (app->frame_ && !app->frame_->IsBeingDeleted())
+            app->frame_->Close(true);
+        else
+            app->ExitMainLoop();
+        return G_SOURCE_CONTINUE;
+    }
+
     bool Usage() {
         std::fprintf(stderr, "usage: duvuhost PAGE [--do STEP]...\n");
         return false;
     }
+
+    wxWeakRef<HostFrame> frame_;
+    std::vector<unsigned> endSignalSources_;
 };
 
 }  // namespace

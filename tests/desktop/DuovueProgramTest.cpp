@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "engine/StereoEngine.h"
@@ -499,6 +503,114 @@ TEST_F(DuovueSession, AFileOpenedFromTheShellGoesToTheRunningProgram) {
     EXPECT_FALSE(plain.WaitForWindow("first.duv - Duovue").empty());
     EXPECT_EQ(plain.CountWindows(" - Duovue$"), 2);
     EXPECT_TRUE(running.Running());
+}
+
+// Only the first program owns the hand-over socket: a second one started from a terminal
+// leaves it alone, and its end takes nothing with it, so a file from the file manager still
+// reaches the first. A socket left by a program that was killed is taken by the next start.
+TEST_F(DuovueSession, TheFirstProgramKeepsTheHandOverSocketAndAStaleOneIsReplaced) {
+    const std::string first = PairSettingFile("first.duv"), second = PairSettingFile("second.duv"),
+                      third = PairSettingFile("third.duv");
+    auto handOver = [&](const std::string& file) {
+        Program shell(display, user, exe, {"--shell-open", file});
+        EXPECT_EQ(shell.WaitForExit(), 0) << shell.Output();
+    };
+    Program running(display, user, exe, {first});
+    ASSERT_FALSE(running.WaitForWindow("first.duv - Duovue").empty());
+    {
+        Program plain(display, user, exe, {});
+        const std::string window = plain.WaitForWindow("Untitled - Duovue");
+        ASSERT_FALSE(window.empty());
+        ClickView(plain, window);
+        plain.Xdotool("key Escape");
+        ASSERT_EQ(plain.WaitForExit(), 0);
+    }
+    handOver(second);
+    EXPECT_FALSE(running.WaitForWindow("second.duv - Duovue").empty());
+    EXPECT_EQ(running.CountWindows(" - Duovue$"), 1) << "the running program took it";
+
+    ASSERT_TRUE(running.Signal(SIGKILL));
+    running.WaitForExit();
+    ASSERT_TRUE(std::filesystem::exists(user.Runtime() + "/duovue-open")) << "a stale socket";
+    Program next(display, user, exe, {first});
+    ASSERT_FALSE(next.WaitForWindow("first.duv - Duovue").empty());
+    handOver(third);
+    EXPECT_FALSE(next.WaitForWindow("third.duv - Duovue").empty());
+    EXPECT_EQ(next.CountWindows(" - Duovue$"), 1) << "the next program took it";
+}
+
+// A session's end (SIGTERM), Ctrl+C in a terminal (SIGINT) and a closed terminal (SIGHUP) end
+// the program as its Exit does: a change of the options and the file just opened are kept. A
+// box waiting for an answer does not hold the end up, and a change nobody agreed to save is
+// not written to the setting file.
+TEST_F(DuovueSession, AnEndSignalSavesTheOptionsAndTheRecentFiles) {
+    const std::string options = user.dir.File("bin/options.xml"),
+                      recent = user.Config() + "/duovue/recent-files";
+    enum class Open { Nothing, AboutBox, SaveQuestion };
+    const struct {
+        int signal;
+        Open open;
+        const char* what;
+    } cases[] = {{SIGTERM, Open::Nothing, "nothing open"},
+                 {SIGINT, Open::Nothing, "nothing open"},
+                 {SIGHUP, Open::Nothing, "nothing open"},
+                 {SIGTERM, Open::AboutBox, "the About box open"},
+                 {SIGTERM, Open::SaveQuestion, "the save-changes question open"}};
+    // The view's height, from the X server: the GL view is the frame's largest child window.
+    auto viewHeight = [&](const std::string& window) {
+        std::string tree;
+        if (FILE* pipe = popen(
+                ("DISPLAY=" + display.name() + " xwininfo -tree -id " + window).c_str(), "r")) {
+            char buffer[4096];
+            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                tree.append(buffer, n);
+            pclose(pipe);
+        }
+        int best = 0, height = 0;
+        const std::regex child("\\n\\s+0x[0-9a-f]+ [^\\n]*?(\\d+)x(\\d+)[+-]");
+        for (auto it = std::sregex_iterator(tree.begin(), tree.end(), child);
+             it != std::sregex_iterator(); ++it) {
+            const int w = std::stoi((*it)[1]), h = std::stoi((*it)[2]);
+            if (w * h > best) best = w * h, height = h;
+        }
+        return height;
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + ", " + c.what);
+        std::filesystem::remove(options);
+        std::filesystem::remove(recent);
+        const std::string name = "signal-" + std::to_string(++run) + ".duv";
+        const std::string file = PairSettingFile(name);
+        Program program(display, user, exe, {file});
+        const std::string window = program.WaitForWindow(name + " - Duovue");
+        ASSERT_FALSE(window.empty());
+        // View, Toolbar: the toolbar goes, and the options say so. The view grows into its
+        // place once the command has run; only then may the signal come.
+        ClickView(program, window);
+        const int before = viewHeight(window);
+        program.Xdotool("key alt+v");
+        program.Xdotool("key --delay 80 Return");
+        for (int i = 0; i < 200 && viewHeight(window) <= before; ++i) usleep(50000);
+        ASSERT_GT(viewHeight(window), before) << "the toolbar went";
+        if (c.open == Open::AboutBox) {
+            program.Xdotool("key alt+h");
+            program.Xdotool("key Return");
+            ASSERT_FALSE(program.WaitForWindow("^About Duovue$").empty());
+        }
+        if (c.open == Open::SaveQuestion) {
+            // Swapped, then Esc: the question comes.
+            program.Xdotool("key w Escape");
+            ASSERT_FALSE(program.WaitForWindow("^Duovue$").empty()) << "the save-changes question";
+        }
+        ASSERT_TRUE(program.Signal(c.signal));
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
+        EXPECT_NE(testsupport::ReadBytes(options).find("<toolBar>0</toolBar>"), std::string::npos)
+            << testsupport::ReadBytes(options);
+        EXPECT_NE(testsupport::ReadBytes(recent).find(name), std::string::npos)
+            << testsupport::ReadBytes(recent);
+        EXPECT_FALSE(ReadBack(file).swap) << "the setting file is as it was";
+    }
 }
 
 // With the sample satellite beside the program, the About box comes from it; a satellite that

@@ -241,6 +241,10 @@ bool Program::Running() {
     return true;
 }
 
+bool Program::Signal(int number) {
+    return pid_ > 0 && kill(pid_, number) == 0;
+}
+
 int Program::WaitForExit() {
     if (!WaitFor([&] { return !Running(); })) {
         Stop(pid_);

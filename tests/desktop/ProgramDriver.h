@@ -62,6 +62,8 @@ class Program {
     // The exit status once it has ended (waited for up to 20 s), -1 when it had to be killed.
     int WaitForExit();
     bool Running();
+    // Sends the program a signal, as a session's end or a service manager does.
+    bool Signal(int number);
     std::string Name(const std::string& window);
     // Width and height of a window's inside.
     bool Geometry(const std::string& window, int& width, int& height);
