@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/FrameLog.h"
 #include "testkit/TestSupport.h"
 #include "tests/desktop/ProgramDriver.h"
 
@@ -25,13 +24,14 @@ TEST(DuoliteSignals, AnEndSignalEndsTheProgramThroughItsExit) {
     ASSERT_TRUE(testsupport::SavePicture(testsupport::Picture(320, 200, {200, 0, 0}), picture));
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
-        // The frame log is written at the end of a run this short: only the way out writes it.
+        // The frame log of a run this short is written only on the way out, also when the
+        // signal comes before the first frame was swapped.
         const std::string log = user.dir.File("frames-" + std::to_string(signal) + ".txt");
         Program program(display, user, DUOLITE_PATH, {picture}, "DUOLITE_FRAME_LOG=" + log);
         ASSERT_FALSE(program.WaitForWindow("^Duolite$").empty());
         ASSERT_TRUE(program.Signal(signal));
         EXPECT_EQ(program.WaitForExit(), 0) << program.Output();
-        EXPECT_GE(platform::ReadFrameLog(log).frames, 1) << "the exit path ran";
+        EXPECT_TRUE(std::filesystem::exists(log)) << "the exit path ran";
     }
 }
 
