@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <strings.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/log.h>
@@ -372,7 +373,19 @@ class HostFrame final : public wxFrame {
             std::fprintf(stderr, "duvuhost: a GL context is current after %s\n", what.c_str());
     }
 
+    // A control's menu or modal dialog runs a loop of its own inside the call that opened
+    // it, and the toolkit's grab shows it: a step run from there, a quit above all, would
+    // take the control away from under its menu.
+    static bool InNestedLoop() {
+        return gtk_grab_get_current() != nullptr ||
+               wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop();
+    }
+
     void RunSteps() {
+        if (InNestedLoop()) {
+            timer_.StartOnce(kPollMs);  // once the menu or dialog is closed
+            return;
+        }
         while (next_ < steps_.size()) {
             const host::Step& step = steps_[next_++];
             if (step.kind == host::StepKind::WaitFor) {
