@@ -36,6 +36,19 @@ namespace {
 
 constexpr float kFadePerSecond = 0.25f;
 
+// A value that is no number is unequal even to itself, so a fingerprint holding one would
+// never match the last and a still picture would be composed on every tick. For the
+// comparison every such value is taken as negative infinity, which no setting means either.
+SettingValue Comparable(SettingValue value) {
+    const auto number = [](auto x) {
+        return std::isnan(x) ? -std::numeric_limits<decltype(x)>::infinity() : x;
+    };
+    if (auto* f = std::get_if<float>(&value)) *f = number(*f);
+    if (auto* d = std::get_if<double>(&value)) *d = number(*d);
+    if (auto* c = std::get_if<Color>(&value)) *c = {number(c->r), number(c->g), number(c->b)};
+    return value;
+}
+
 PictureExtent ExtentOf(const SourceSlot& slot) {
     return {slot.sourceWidth, slot.sourceHeight, slot.usedWidth,
             slot.usedHeight,  slot.textureWidth, slot.textureHeight};
@@ -262,7 +275,7 @@ FrameFingerprint EngineOps::TakeFingerprint() {
     f.viewportWidth = view.ViewportWidth;
     f.viewportHeight = view.ViewportHeight;
     for (const SettingRow& row : SettingRows())
-        f.settings[static_cast<int>(row.id)] = row.get(engine);
+        f.settings[static_cast<int>(row.id)] = Comparable(row.get(engine));
     if (parts_->Transition) f.transitionLevel = parts_->compositor.TransitionLevel;
 
     const bool control = overlay.PlayControl != EnumPlayControl::Hide &&

@@ -1,5 +1,6 @@
 #include "files/SettingElements.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/StereoEngine.h"
@@ -10,6 +11,17 @@ namespace files {
 namespace {
 
 constexpr const char* kColourAttributes[] = {"r", "g", "b"};
+
+// What a file may ask of a font: a height the overlay can draw and a face name a person
+// would type. A hostile height (a negative one, or billions) would have the overlay build
+// glyphs past any memory.
+constexpr int kMinFontHeight = 1, kMaxFontHeight = 1000;
+
+// A colour component as the engine draws it, from 0 to 1; what is no number at all is 0.
+float ColourComponent(double value) {
+    if (!(value >= 0.0)) return 0.0f;  // negative and not a number alike
+    return value > 1.0 ? 1.0f : static_cast<float>(value);
+}
 
 // The text of a value that a text element holds; false leaves the element out.
 bool TextOf(const SettingRow& row, const SettingValue& value, std::string& text) {
@@ -78,7 +90,7 @@ void ApplyColour(const SettingRow& row, const pugi::xml_node& node, StereoEngine
     float components[3] = {0.0f, 0.0f, 0.0f};
     for (int i = 0; i < 3; ++i)
         if (pugi::xml_attribute value = node.attribute(kColourAttributes[i]))
-            components[i] = static_cast<float>(ParseNumber(value.value()));
+            components[i] = ColourComponent(ParseNumber(value.value()));
     row.set(engine, Color{components[0], components[1], components[2]});
 }
 
@@ -93,7 +105,8 @@ void ApplyFont(const SettingRow& row, const pugi::xml_node& node, StereoEngine& 
     if (!name && !size) return;
     const FontSetting current = SettingAs<FontSetting>(row.get(engine));
     const std::string face = name ? name.value() : current.face;
-    row.set(engine, FontSetting{face.c_str(), size ? ParseInteger(size.value()) : current.height});
+    const int height = size ? ParseInteger(size.value()) : current.height;
+    row.set(engine, FontSetting{face.c_str(), std::clamp(height, kMinFontHeight, kMaxFontHeight)});
 }
 
 }  // namespace

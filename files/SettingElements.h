@@ -17,7 +17,8 @@ bool AppendSettingElement(pugi::xml_node parent, const char* name, const Setting
 
 // Hands the element's value to the engine. A keyword not in the row's table changes nothing,
 // a number that does not parse is 0, an absent colour attribute gives 0 and an absent font
-// attribute keeps the engine's current value.
+// attribute keeps the engine's current value. A colour component is held to 0..1 and a font
+// height to 1..1000 points (a screen high), whatever the file says.
 void ApplySettingElement(const pugi::xml_node& element, const SettingRow& row,
                          StereoEngine& engine);
 

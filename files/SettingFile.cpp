@@ -1,6 +1,9 @@
 #include "files/SettingFile.h"
 
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/SettingsTable.h"
 #include "files/SettingElements.h"
@@ -34,11 +37,20 @@ int ReadSettingFile(StereoEngine& engine, const char* baseDirectory, const char*
                         parsed ? "another root" : parsed.description());
         return 0;
     }
-    // Each element is applied as it is met, so the sources that come first are open before
-    // the settings after them apply.
+    // Of an element that is repeated only the last counts: it is what a reader that applied
+    // each in turn would end with, without opening a source again for every repeat. The last
+    // ones apply in the file's order, so the sources that come first are open before the
+    // settings after them apply.
+    std::vector<std::pair<pugi::xml_node, const SettingRow*>> elements;
+    std::unordered_map<const SettingRow*, std::size_t> last;
     for (const pugi::xml_node& child : root.children())
-        if (const SettingRow* row = FindSettingByKey(SettingStore::SettingFile, child.name()))
-            files::ApplySettingElement(child, *row, engine);
+        if (const SettingRow* row = FindSettingByKey(SettingStore::SettingFile, child.name())) {
+            last[row] = elements.size();
+            elements.emplace_back(child, row);
+        }
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        if (last[elements[i].second] == i)
+            files::ApplySettingElement(elements[i].first, *elements[i].second, engine);
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <strings.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/log.h>
@@ -22,10 +23,12 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <unordered_map>
 
 #include "control/X11Support.h"
 #include "control/host/Page.h"
 #include "control/host/Steps.h"
+#include "control/host/TextWrap.h"
 #include "control/runtime/Duvu.h"
 
 namespace {
@@ -187,10 +190,7 @@ class HostFrame final : public wxFrame {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         for (host::PageItem& item : page_.items) {
             if (!item.isObject) {
-                auto* text = new wxStaticText(this, wxID_ANY, wxEmptyString);
-                text->SetLabelText(wxString::FromUTF8(item.text));
-                text->Wrap(800);
-                sizer->Add(text, 0, wxALL, 4);
+                AddText(sizer, item.text);
                 continue;
             }
             auto site = std::make_unique<ObjectSite>();
@@ -211,6 +211,33 @@ class HostFrame final : public wxFrame {
             CloseControls();
             e.Skip();
         });
+    }
+
+    // A text of the page as labels one under the other, wrapped at 800 pixels. The toolkit's
+    // own wrapping measures the rest of the text again for every line it breaks off, and its
+    // labels lay out in time that grows with the square of their lines: a long page would
+    // take minutes either way.
+    void AddText(wxSizer* sizer, const std::string& text) {
+        auto* first = new wxStaticText(this, wxID_ANY, wxEmptyString);
+        std::unordered_map<std::string_view, int> widths;  // a text repeats its words
+        const std::vector<std::string> lines =
+            host::WrapText(text, 800, [first, &widths](std::string_view word) {
+                auto [at, added] = widths.try_emplace(word, 0);
+                if (added)
+                    at->second =
+                        first->GetTextExtent(wxString::FromUTF8(word.data(), word.size())).x;
+                return at->second;
+            });
+        for (std::size_t at = 0; at < lines.size(); at += host::kLinesPerLabel) {
+            const std::size_t end = std::min(lines.size(), at + host::kLinesPerLabel);
+            std::string part;
+            for (std::size_t i = at; i < end; ++i) part += (i > at ? "\n" : "") + lines[i];
+            auto* label = at == 0 ? first : new wxStaticText(this, wxID_ANY, wxEmptyString);
+            label->SetLabelText(wxString::FromUTF8(part));
+            const int sides =
+                wxLEFT | wxRIGHT | (at == 0 ? wxTOP : 0) | (end == lines.size() ? wxBOTTOM : 0);
+            sizer->Add(label, 0, sides, 4);
+        }
     }
 
     // Once the frame is on the screen: every control is created and put in place.
@@ -349,7 +376,19 @@ class HostFrame final : public wxFrame {
             std::fprintf(stderr, "duvuhost: a GL context is current after %s\n", what.c_str());
     }
 
+    // A control's menu or modal dialog runs a loop of its own inside the call that opened
+    // it, and the toolkit's grab shows it: a step run from there, a quit above all, would
+    // take the control away from under its menu.
+    static bool InNestedLoop() {
+        return gtk_grab_get_current() != nullptr ||
+               wxEventLoopBase::GetActive() != wxTheApp->GetMainLoop();
+    }
+
     void RunSteps() {
+        if (InNestedLoop()) {
+            timer_.StartOnce(kPollMs);  // once the menu or dialog is closed
+            return;
+        }
         while (next_ < steps_.size()) {
             const host::Step& step = steps_[next_++];
             if (step.kind == host::StepKind::WaitFor) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "engine/SettingsTable.h"
 #include "platform/Clock.h"
@@ -134,6 +135,36 @@ TEST_F(ComposeOnlyChanges, EverySettingRowComposesWhenItChanges) {
         EXPECT_TRUE(engine->DrawFrame()) << row.name << " must compose";
         EXPECT_FALSE(engine->DrawFrame()) << row.name << ": the next tick has nothing new";
         ExpectShownFrameIsCurrent(row.name);
+    }
+}
+
+// A value that is no number is unequal even to itself: a setting that holds one (a hostile
+// options file, a careless host) composes once, not on every tick after, and a number in
+// its place composes again.
+TEST_F(ComposeOnlyChanges, ASettingThatIsNoNumberComposesOnceAndNotOnEveryTick) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    engine->SetStatistics(true);
+    for (const SettingRow& row : SettingRows()) {
+        SettingValue none;
+        if (row.type == SettingType::Float)
+            none = nan;
+        else if (row.type == SettingType::Double)
+            none = double(nan);
+        else if (row.type == SettingType::Colour)
+            none = Color{nan, 0.5f, nan};
+        else
+            continue;
+        const SettingValue before = row.get(*engine);
+        clock.Advance(2000);
+        engine->DrawFrame();
+        engine->DrawFrame();
+        row.set(*engine, none);
+        EXPECT_TRUE(engine->DrawFrame()) << row.name << " must compose";
+        int again = 0;
+        for (int tick = 0; tick < 5; ++tick) again += engine->DrawFrame();
+        EXPECT_EQ(again, 0) << row.name << ": composed on every tick";
+        row.set(*engine, before);
+        EXPECT_TRUE(engine->DrawFrame()) << row.name << ": a number again must compose";
     }
 }
 

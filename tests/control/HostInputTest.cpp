@@ -247,6 +247,28 @@ TEST_F(HostInput, AStereoMethodFromTheContextMenuFiresNeedsResizeAndMarksModifie
     EXPECT_TRUE(std::regex_search(out, expected)) << out;
 }
 
+// The control's context menu runs a loop of its own inside the click: a file waited for that
+// comes while it is open must not run the steps from in there, where a quit took the control
+// away under its menu (a crash, or a host that never ended). They run once it closes.
+TEST_F(HostInput, StepsWaitedForWhileAContextMenuIsOpenRunOnceItCloses) {
+    const std::string params =
+        "<param name=LeftFileName value='" + PictureFile("red.png", {200, 30, 30}) + "'>";
+    std::string window;
+    int x = 0, y = 0;
+    auto host = Start(params, Join({WaitFor("go"), {"c.Zoom", "quit"}}), window, x, y);
+    ASSERT_FALSE(window.empty());
+    ASSERT_GT(x, 0) << host->Output();
+    ASSERT_TRUE(host->Xdotool(Pointer(window, x, y) + " click 3"));
+    usleep(500000);  // the menu is up
+    Go("go");
+    usleep(1500000);  // many polls of the file while the menu stays open
+    EXPECT_TRUE(host->Running()) << host->Output();
+    EXPECT_EQ(host->Output().find("c.Zoom"), std::string::npos) << host->Output();
+    ASSERT_TRUE(host->Xdotool("key Escape"));
+    ASSERT_EQ(host->WaitForExit(), 0) << host->Output();
+    EXPECT_NE(host->Output().find("c.Zoom = 1"), std::string::npos) << host->Output();
+}
+
 TEST_F(HostInput, ASatellitesContextMenuIsTheOneTheControlShows) {
     RegisterWithSatellite(CONTEXT_SATELLITE);
     std::string out;

@@ -248,6 +248,19 @@ TEST_F(HostProgram, APageWithBadObjectsSaysSoForEachAndTheRestStillWorks) {
     EXPECT_TRUE(run.Has("huge placed")) << run.output;
 }
 
+// A page of a megabyte of running text, with a control after it, opens and takes its steps
+// while a person still waits: laid out as the toolkit wraps a label, it took minutes.
+TEST_F(HostProgram, AMegabyteOfTextIsLaidOutAndTheControlAfterItStillWorks) {
+    std::string text = "<p>";
+    for (int i = 0; text.size() < (1u << 20); ++i)
+        text += "word" + std::to_string(i % 97) + (i % 13 ? " " : " &amp; ");
+    const std::string page = WritePage("long.html", text + "</p>\n" + Object("c", 120, 90, ""));
+    HostRun run = Host(page, {"c.Zoom", "quit"});
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+    EXPECT_TRUE(run.Has("c.Zoom = 1")) << run.output.substr(0, 2000);
+    EXPECT_FALSE(ToolkitComplains(run.output)) << run.output.substr(0, 2000);
+}
+
 TEST_F(HostProgram, TheCanvasFollowsItsPlaceAndDrawsThePictureAtTheNewSize) {
     // A 4:3 picture fits its place with bars of the base colour beside or above it.
     const Rgb red{200, 30, 30}, blue{0, 0, 255};

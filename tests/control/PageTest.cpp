@@ -3,6 +3,7 @@
 
 #include "control/host/Page.h"
 #include "control/host/Steps.h"
+#include "control/host/TextWrap.h"
 
 namespace {
 
@@ -152,6 +153,49 @@ TEST(HostSteps, ValuesPrintAsTheHostShowsThem) {
     EXPECT_EQ(v(VT_R8, [](VARIANT& x) { x.u.dblVal = 1.0 / 3.0; }), "0.3333333333333333");
     EXPECT_EQ(v(VT_UI4, [](VARIANT& x) { x.u.ulVal = 16711680; }), "16711680");
     EXPECT_EQ(FormatError(static_cast<HRESULT>(0x800A017Fu)), "0x800A017F");
+}
+
+// Ten pixels a byte, a space as wide as a letter: a line of the page stays narrower than its
+// width, breaking at the last space that keeps it so, as the toolkit's own wrapping does.
+TEST(HostTextWrap, BreaksAtTheLastSpaceThatKeepsTheLineNarrowerThanTheWidth) {
+    const auto measure = [](std::string_view word) { return int(word.size()) * 10; };
+    const struct {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"one", {"one"}},
+        {"aaaa bbbb", {"aaaa bbbb"}},       // 90 pixels
+        {"aaaa bbbbb", {"aaaa", "bbbbb"}},  // 100: as wide as the width is too wide
+        {"a b c d e f g h i j", {"a b c d e", "f g h i j"}},
+        {"x waytoolongforanyline y", {"x", "waytoolongforanyline", "y"}},
+        {"waytoolongforanyline", {"waytoolongforanyline"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrapText(c.text, 100, measure), c.lines) << c.text;
+}
+
+// A megabyte of text is measured a word at a time, each once: the work grows with the text,
+// not with the square of its lines, and every line still fits or holds one word.
+TEST(HostTextWrap, AMegabyteOfTextIsMeasuredOnceAWord) {
+    std::string text;
+    std::size_t words = 0;
+    for (; text.size() < (1u << 20); ++words)
+        text += (words ? " " : "") + std::string(1 + words % 9, char('a' + words % 26));
+    std::size_t calls = 0, bytes = 0;
+    const auto lines = WrapText(text, 800, [&](std::string_view word) {
+        ++calls;
+        bytes += word.size();
+        return int(word.size()) * 7;
+    });
+    EXPECT_EQ(calls, words + 1);  // and one space
+    EXPECT_EQ(bytes, text.size() - (words - 1) + 1);
+    std::string joined;
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.size() * 7 < 800 || line.find(' ') == std::string::npos) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, text);
+    EXPECT_GT(lines.size(), 9000u);
 }
 
 }  // namespace

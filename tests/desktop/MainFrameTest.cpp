@@ -187,6 +187,42 @@ TEST_F(MainFrame, AProgramLeftInFullScreenStartsInFullScreen) {
     EXPECT_EQ(running.WaitForExit(), 0);
 }
 
+// Values no one would set, as a hostile options file holds them: a font of the smallest int
+// (once 400 MB), colours that are no numbers (once a still picture composed on every tick,
+// 90% of a processor). They are held in range on reading, so the program starts as usual,
+// composes a still picture a few times and no more, and writes the held values at exit.
+TEST_F(MainFrame, ExtremeOptionValuesAreHeldInRangeAndAStillPictureStaysStill) {
+    WriteOptions(
+        "<leftColor r=\"nan\" g=\"-1e30\" b=\"inf\"/><rightColor r=\"nan\" g=\"nan\" "
+        "b=\"nan\"/><statistics>-2147483648</statistics><playControl>show</playControl>"
+        "<statisticsFont name=\"Courier\" size=\"-2147483648\"/><statisticsColor r=\"nan\" "
+        "g=\"inf\" b=\"-inf\"/><baseColor r=\"nan\" g=\"1e38\" b=\"-1e38\"/>"
+        "<forceSync>-7</forceSync><loop>99999</loop><keepAspectRatio>-1</keepAspectRatio>"
+        "<playOnLoad>-2147483648</playOnLoad>");
+    const std::string pair = PairSettingFile(320, 240);
+    const std::string frames = user.dir.File("frames.txt");
+    {
+        Program running(display, user, program, {pair}, "DUOVUE_FRAME_LOG=" + frames);
+        const std::string window = running.WaitForWindow("Duovue");
+        ASSERT_FALSE(window.empty());
+        WaitForView(window, 320, 240);
+        // Two seconds of a still picture: at a frame a tick that would be over a hundred.
+        std::this_thread::sleep_for(2s);
+        running.Xdotool("key Escape");
+        EXPECT_EQ(running.WaitForExit(), 0);
+    }
+    std::smatch m;
+    const std::string log = testsupport::ReadBytes(frames);
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("frames (\\d+)"))) << log;
+    EXPECT_LT(std::stoi(m[1]), 30) << log;
+    const std::string saved = testsupport::ReadBytes(options);
+    EXPECT_NE(saved.find("<statisticsFont name=\"Courier\" size=\"1\"/>"), std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("<leftColor r=\"0\" g=\"0\" b=\"1\"/>"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<baseColor r=\"0\" g=\"1\" b=\"0\"/>"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
+}
+
 // An options file the program cannot use leaves it as it starts without one; and a folder it
 // cannot write at exit loses nothing already there and does not hold up the exit.
 TEST_F(MainFrame, BadOptionsFilesChangeNothingAndAFailedSaveKeepsTheOldFile) {

@@ -153,7 +153,19 @@ TEST_F(AppOptionsTest, AppliesWhatTheFileSaysAndNothingElse) {
         {"a colour without attributes", "<baseColor/><statisticsColor r=\"x\" g=\"1\" b=\"2\"/>",
          [](const StereoEngine& e, const MainFrameFlags&) {
              EXPECT_EQ(BaseColor(e), (std::tuple{0.0f, 0.0f, 0.0f}));
-             EXPECT_EQ(StatisticsColor(e), (std::tuple{0.0f, 1.0f, 2.0f}));
+             EXPECT_EQ(StatisticsColor(e), (std::tuple{0.0f, 1.0f, 1.0f}));
+         }},
+        {"colour components past 0 to 1 or no number are held to it",
+         "<leftColor r=\"-1\" g=\"1e30\" b=\"nan\"/><rightColor r=\"inf\" g=\"-inf\" "
+         "b=\"0.5\"/><baseColor r=\"-0\" g=\"1.0000001\" b=\"1e-40\"/>",
+         [](const StereoEngine& e, const MainFrameFlags&) {
+             EXPECT_EQ(EyeColor(e, 0), (std::tuple{0.0f, 1.0f, 0.0f}));
+             EXPECT_EQ(EyeColor(e, 1), (std::tuple{1.0f, 0.0f, 0.5f}));
+             const auto [r, g, b] = BaseColor(e);
+             EXPECT_EQ(r, 0.0f);
+             EXPECT_EQ(g, 1.0f);
+             EXPECT_GE(b, 0.0f);
+             EXPECT_LT(b, 1e-30f);
          }},
         {"a keyword in other letter case", "<playControl>Show</playControl>",
          [](const StereoEngine& e, const MainFrameFlags&) {
@@ -173,6 +185,16 @@ TEST_F(AppOptionsTest, AppliesWhatTheFileSaysAndNothingElse) {
          [](const StereoEngine& e, const MainFrameFlags&) {
              EXPECT_STREQ(e.GetStatisticsFontName(), "Courier");
              EXPECT_EQ(e.GetStatisticsFontHeight(), 20);
+         }},
+        {"the smallest int as a font size", "<statisticsFont name=\"Mono\" size=\"-2147483648\"/>",
+         [](const StereoEngine& e, const MainFrameFlags&) {
+             EXPECT_STREQ(e.GetStatisticsFontName(), "Mono");
+             EXPECT_EQ(e.GetStatisticsFontHeight(), 1);
+         }},
+        {"font sizes past 1 to 1000 points are held to it",
+         "<statisticsFont size=\"0\"/><statisticsFont size=\"99999999999\"/>",
+         [](const StereoEngine& e, const MainFrameFlags&) {
+             EXPECT_EQ(e.GetStatisticsFontHeight(), 1000);
          }},
         {"a font without either", "<statisticsFont/>",
          [](const StereoEngine& e, const MainFrameFlags&) {

@@ -364,4 +364,37 @@ TEST_F(SettingFileTest, AFailureAtAnyStepOfAWriteKeepsTheOldFile) {
     }
 }
 
+// A hostile file that repeats its sources a hundred thousand times opens each once, the last
+// of its kind, and ends as the file with only the last of each would: every failed open is an
+// event, so the events count the opens.
+TEST(SettingFileRepeats, ARepeatedElementOpensOnceAndEndsAsItsLastAloneWould) {
+    testsupport::GLTestWindow window{64, 64};
+    ASSERT_TRUE(window.ok());
+    TempDir dir;
+    std::string repeated = "<duvu>";
+    for (int i = 0; i < 100000; ++i)
+        repeated += "<left>gone" + std::to_string(i % 3) + ".png</left><zoom>" +
+                    std::to_string(i % 7 + 1) + "</zoom>";
+    const std::string lastAlone = "<duvu><left>gone0.png</left><zoom>5</zoom>";
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {{"repeated", repeated + "<right>lost.png</right></duvu>"},
+                 {"the last alone", lastAlone + "<right>lost.png</right></duvu>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StereoEngine engine;
+        engine.InitGL();
+        WriteBytes(dir.File("s.duv"), c.content);
+        ASSERT_EQ(ReadSettingFile(engine, dir.path().c_str(), "s.duv"), 1);
+        std::vector<std::string> opened;
+        for (EngineEvent event; engine.PollEvent(event);) opened.push_back(event.detail);
+        EXPECT_EQ(engine.GetDroppedEventCount(), 0u);
+        EXPECT_EQ(opened, (std::vector<std::string>{"gone0.png", "lost.png"}));
+        EXPECT_EQ(engine.GetZoom(), 5.0f);
+        EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::NotFound);
+        EXPECT_EQ(engine.GetOpenFailure(1), SourceFailure::NotFound);
+    }
+}
+
 }  // namespace
