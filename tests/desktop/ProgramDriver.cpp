@@ -30,17 +30,6 @@ bool WaitFor(F condition, std::chrono::milliseconds limit = 20000ms) {
     return condition();
 }
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             const std::string& out = "/dev/null", const std::string& folder = "") {
     pid_t pid = fork();
@@ -76,6 +65,17 @@ std::string Quote(const std::string& s) {
 }
 
 }  // namespace
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
 
 std::string InstallProgram(const std::string& executable, const std::string& folder,
                            const std::string& satellite) {

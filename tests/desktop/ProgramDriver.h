@@ -12,6 +12,9 @@
 
 namespace desktoptest {
 
+// What a shell command writes to its standard output.
+std::string Capture(const std::string& command);
+
 class PrivateDisplay {
   public:
     // `screen` as Xvfb takes it: width x height x depth.

@@ -21,16 +21,7 @@ using testsupport::Picture;
 constexpr int kPanel = 60;
 constexpr int kWorkWidth = 1920, kWorkHeight = 1080 - kPanel;
 
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
+using desktoptest::Capture;
 
 struct Frame {
     int x = 0, y = 0, width = 0, height = 0;
