@@ -15,7 +15,7 @@ set(rooms
   "frontend:engine,files,platform"
   "desktop:frontend,engine,files,platform"
   "control:frontend,engine,files,platform"
-  "console:engine,files,platform"
+  "console:frontend,engine,files,platform"
   "samples:engine,files,platform"
   "artwork:engine,platform"
   "testkit:engine,movie,files,protocol,platform"

@@ -1,6 +1,7 @@
 #include "console/ConsoleTexts.h"
 
 #include "console/ConsoleKeys.h"
+#include "frontend/FailureTexts.h"
 #include "platform/Trace.h"
 
 const char kUsageText[] =
@@ -13,15 +14,15 @@ const char kUsageText[] =
     "         Duolite.exe left.bmp\n";
 
 void PrintLeftError(std::FILE* out, const char* name) {
-    std::fprintf(out, "ERROR: Can't open the left source file %s.\n", name);
+    commands::PrintOpenFailure(out, {commands::FailedFile::LeftSource, name, ""}, false);
 }
 
 void PrintRightError(std::FILE* out, const char* name) {
-    std::fprintf(out, "ERROR: Can't open the right source file %s.\n", name);
+    commands::PrintOpenFailure(out, {commands::FailedFile::RightSource, name, ""}, false);
 }
 
 void PrintFailureReason(std::FILE* out, SourceFailure failure) {
-    std::fprintf(out, "Reason: %s.\n", SourceFailureReason(failure));
+    std::fprintf(out, "%s\n", commands::ReasonLine(SourceFailureReason(failure)).c_str());
 }
 
 namespace {
@@ -33,8 +34,6 @@ struct ErrorLine {
 };
 
 const ErrorLine kErrorLines[] = {
-    {EngineEventKind::SourceFailed, 0, "ERROR: Can't open the left source file %s.\n"},
-    {EngineEventKind::SourceFailed, 1, "ERROR: Can't open the right source file %s.\n"},
     {EngineEventKind::MovieError, 0, "ERROR: Can't go on playing the left source file %s.\n"},
     {EngineEventKind::MovieError, 1, "ERROR: Can't go on playing the right source file %s.\n"},
 };
@@ -45,9 +44,17 @@ void ReportEngineEvent(std::FILE* out, const EngineEvent& event, const char* lef
                        const char* right, bool sayWhy) {
     platform::Trace("%s", DescribeEngineEvent(event).c_str());
     if (out == nullptr || !IsEngineError(event)) return;
+    const char* name = event.slot == 0 ? left : right;
+    // A failed open is told as the command line's opens tell it.
+    if (event.kind == EngineEventKind::SourceFailed) {
+        commands::PrintOpenFailure(
+            out, {commands::SourceOfSlot(event.slot), name, SourceFailureReason(event.failure)},
+            sayWhy);
+        return;
+    }
     for (const ErrorLine& line : kErrorLines) {
         if (line.kind != event.kind || line.slot != event.slot) continue;
-        std::fprintf(out, line.format, event.slot == 0 ? left : right);
+        std::fprintf(out, line.format, name);
         if (sayWhy) PrintFailureReason(out, event.failure);
     }
 }

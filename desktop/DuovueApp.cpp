@@ -34,6 +34,11 @@
 
 wxIMPLEMENT_APP_NO_MAIN(DuovueApp);
 
+namespace {
+// The file named on the command line did not open: the program ends as Duolite does then.
+bool startFileFailed = false;
+}  // namespace
+
 // Help and version are answered before the toolkit starts, so that they need no display and
 // end well; a file literally named so is still reached as ./--help.
 int main(int argc, char** argv) {
@@ -54,7 +59,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    return startFileFailed ? 1 : status;
 }
 
 using namespace commands;
@@ -151,11 +157,18 @@ bool DuovueApp::OnInit() {
         frame_ = nullptr;
         return false;
     }
-    if (!commandLineFile_.empty() && !OpenDocumentFile(commandLineFile_)) {
-        // The frame goes without ever being shown; the program ends with no message of its own.
-        frame_->Destroy();
-        frame_ = nullptr;
-        return false;
+    if (!commandLineFile_.empty()) {
+        // Nobody sees a window yet: the error and its reason go to standard error.
+        frame_->GetView()->TellFailuresOnConsole(true);
+        const bool opened = OpenDocumentFile(commandLineFile_);
+        frame_->GetView()->TellFailuresOnConsole(false);
+        if (!opened) {
+            // The frame goes without ever being shown, and a script sees the failure.
+            startFileFailed = true;
+            frame_->Destroy();
+            frame_ = nullptr;
+            return false;
+        }
     }
 
     // 8. Sized to the sources, 9. shown (or full screen) and painted at once.

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <wx/dcclient.h>
 #include <wx/dnd.h>
+#include <wx/msgdlg.h>
 #include <wx/utils.h>
 
 #include "desktop/Document.h"
@@ -15,6 +16,7 @@
 #include "frontend/wx/WxResources.h"
 #include "frontend/wx/WxView.h"
 #include "platform/FrameLog.h"
+#include "platform/Trace.h"
 
 namespace {
 
@@ -221,6 +223,22 @@ bool DuovueView::ChooseColour(commands::Rgb8& colour) {
 void DuovueView::SettingFileUsed(const std::string& path) {
     doc_->SetModified(false);
     doc_->SetPathName(path, true);
+}
+
+void DuovueView::OpenFailed(const commands::OpenFailure& failure) {
+    const std::string line = commands::FailureLine(failure.file, failure.name.c_str());
+    const std::string reason = commands::ReasonLine(failure.reason.c_str());
+    platform::Trace("%s %s", line.c_str(), reason.c_str());
+    // Standard error has it either way: whoever started the program from a terminal sees it.
+    commands::PrintOpenFailure(stderr, failure, true);
+    if (failuresOnConsole_) return;
+    // After the open's own event has run to its end: a drop must be answered before a modal
+    // box holds the program.
+    const wxString text = desktop::FromUtf8(line + "\n" + reason);
+    CallAfter([this, text] {
+        wxMessageBox(text, desktop::ResourceString(commands::kAppTitle), wxOK | wxICON_ERROR,
+                     frame_);
+    });
 }
 
 bool DuovueView::WheelZooms(bool, bool, bool) const {

@@ -32,6 +32,9 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     // The view's file operations, with a path or (null) asking with a dialog.
     bool OpenByExtension(const char* path);
     bool SaveSettingFile(const char* path);
+    // While on, a file that fails to open is told on standard error alone, as a program that
+    // cannot start with its file tells it; otherwise in a message box as well.
+    void TellFailuresOnConsole(bool on) { failuresOnConsole_ = on; }
 
     // commands::FrontEnd
     bool MarksModified(commands::SettingKind kind) const override;
@@ -40,6 +43,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     bool ChooseFile(commands::FileDialog kind, std::string& path) override;
     bool ChooseColour(commands::Rgb8& colour) override;
     void SettingFileUsed(const std::string& path) override;
+    void OpenFailed(const commands::OpenFailure& failure) override;
     bool WheelZooms(bool ctrl, bool shift, bool anyButton) const override;
 
   private:
@@ -64,6 +68,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     bool current_ = false;
     bool tickPending_ = false;  // the next paint is the timer's
     bool swapFailureShown_ = false;
+    bool failuresOnConsole_ = false;
     // Mesa's software renderer takes the window's new size only at a swap, so a first frame
     // composed after the frame took the picture's size would be drawn at the size the view
     // was made with and never seen. Before the first frame an empty one is swapped instead,

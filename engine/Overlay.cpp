@@ -194,6 +194,9 @@ void EngineOps::DrawStatistics(int x, int y, unsigned slot) {
     snapshot.duration = engine.GetSourceDuration(slot);
     snapshot.playing = engine.IsPlaying(0);
     snapshot.loadAudio = source.loadAudio;
+    // A movie that stopped on an error says why where its numbers stopped moving.
+    if (source.movie && source.movieFailure != SourceFailure::None)
+        snapshot.failure = SourceFailureReason(source.movieFailure);
 
     // A left-out line moves the ones after it up.
     char text[kMaxTextLine];

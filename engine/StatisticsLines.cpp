@@ -55,6 +55,7 @@ constexpr Line kLines[kStatisticsLineCount] = {
     {"%s", [](S s) { return TextValue(StereoKeywordLine(s.stereoType)); }},
     {"Swapped:  %s", [](S s) { return TextValue(YesNo(s.swap)); }},
     {"Offset:   %.2f", [](S s) { return RealValue(s.offset); }},
+    {"Failure:  %s", [](S s) { return TextValue(s.failure); }},
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The statistics panel's sixteen lines as a table of formats and value getters, walked over a
+// The statistics panel's lines as a table of formats and value getters, walked over a
 // snapshot of what the panel describes; plain text formatting without GL.
 #pragma once
 
@@ -25,12 +25,15 @@ struct StatisticsSnapshot {
     std::int32_t format{}, stereoType{};
     bool swap{};
     float offset{};
+    // Why the slot's movie stopped while it played; null while it has not failed.
+    const char* failure = nullptr;
 };
 
-constexpr int kStatisticsLineCount = 16;
+constexpr int kStatisticsLineCount = 17;
 
-// Formats line index (0-15) of the panel. Returns false for a line that is left out: the
-// format and stereo lines when their value is outside its enumeration.
+// Formats line index (0-16) of the panel. Returns false for a line that is left out: the
+// format and stereo lines when their value is outside its enumeration, the failure line while
+// there is none.
 bool FormatStatisticsLine(int index, const StatisticsSnapshot& snapshot,
                           char (&text)[kMaxTextLine]);
 

@@ -54,10 +54,28 @@ bool OpenSourceFile(CommandContext& context, unsigned slot, const char* path) {
         if (!context.frontEnd.ChooseFile(FileDialog::OpenSource, chosen)) return false;
         path = chosen.c_str();
     }
+    StereoEngine& engine = context.engine;
+    // The engine empties the slot before it tries the new name. A name that fails brings the
+    // one before back, with the layout it had by then: the user loses nothing but a movie's
+    // position. Trying before closing would mean two sources in one slot inside the engine.
+    const std::string previous = slot < 2 ? engine.GetFileName(slot) : "none";
+    const std::int32_t format = engine.GetFormat();
+    const bool swap = engine.GetSwap();
     context.frontEnd.BeginGL();
-    bool opened = context.engine.OpenSource(slot, path, true);
+    bool opened = engine.OpenSource(slot, path, true);
+    // An engine without GL only takes the name, for later: nothing failed yet.
+    const SourceFailure failure = opened ? SourceFailure::None : engine.GetOpenFailure(slot);
+    if (failure != SourceFailure::None) {
+        if (previous != "none" && !previous.empty()) {
+            engine.OpenSource(slot, previous.c_str(), true);
+            engine.SetFormat(format);
+            engine.SetSwap(swap);
+        }
+    }
     context.frontEnd.EndGL();
     if (opened) context.frontEnd.RequestResize();
+    if (failure != SourceFailure::None)
+        context.frontEnd.OpenFailed({SourceOfSlot(slot), path, SourceFailureReason(failure)});
     // A failed open marks too, so that leaving the program may still ask to save.
     MarkSettingChange(context.frontEnd);
     return opened;
@@ -72,9 +90,15 @@ bool OpenSettingFile(CommandContext& context, const char* path) {
     context.frontEnd.BeginGL();
     bool read = ReadSettingFile(context.engine, context.engine.GetBaseDirectory(), path) == 1;
     context.frontEnd.EndGL();
-    if (read) context.frontEnd.RequestResize();
+    if (!read) {
+        // Nothing of it was applied: the document keeps its name and the picture stays.
+        context.frontEnd.OpenFailed(
+            {FailedFile::SettingFile, path, FileReason(path, kNotASettingFile)});
+        return false;
+    }
+    context.frontEnd.RequestResize();
     context.frontEnd.SettingFileUsed(path);
-    return read;
+    return true;
 }
 
 bool SaveSettingFile(CommandContext& context, const char* path) {
@@ -97,6 +121,9 @@ bool OpenByExtension(CommandContext& context, const char* path) {
             context.frontEnd.BeginGL();
             bool loaded = context.slides.LoadList(path, true);
             context.frontEnd.EndGL();
+            if (!loaded)
+                context.frontEnd.OpenFailed(
+                    {FailedFile::SlideList, path, FileReason(path, kNotASlideList)});
             return loaded;
         }
         case FileKind::Source:

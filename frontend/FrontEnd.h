@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "frontend/FailureTexts.h"
+
 namespace commands {
 
 // The settings a command changes, by where they are kept. The desktop document marks itself
@@ -50,6 +52,9 @@ class FrontEnd {
     // A setting file was read or written under this path: the desktop document takes the
     // path and becomes unmodified, the control has no path.
     virtual void SettingFileUsed(const std::string& path) = 0;
+    // A source, setting file or slide list named by the user did not open; what was shown
+    // before is still shown. The desktop tells the user; by default nothing is said.
+    virtual void OpenFailed(const OpenFailure&) {}
     // Whether the wheel zooms with these modifiers (the control wants Ctrl alone).
     virtual bool WheelZooms(bool ctrl, bool shift, bool anyButton) const = 0;
 };

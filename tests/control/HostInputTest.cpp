@@ -341,7 +341,12 @@ TEST_F(HostInput, ADroppedTxtLoadsAsASlideListAndWithShiftOpensAsTheRightSource)
     const std::string out = host->Output();
     EXPECT_NE(out.find("c.SaveSetting = true"), std::string::npos) << out;
     EXPECT_NE(out.find("c.LeftFile = " + red + "\nc.RightFile = "), std::string::npos) << out;
-    EXPECT_NE(out.find("c.RightFile = none\n"), std::string::npos) << out;
+    // A slide list is no picture: the right eye keeps the one it showed.
+    const std::string green = user.dir.File("green.png");
+    EXPECT_EQ(out.find("c.RightFile = none\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("c.RightFile = " + green + "\nc.RightFile = " + green + "\n"),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(HostInput, WithASatelliteBesideTheModuleTheAboutBoxComesFromIt) {

@@ -39,6 +39,7 @@ class RecordingFrontEnd : public FrontEnd {
         return true;
     }
     void SettingFileUsed(const std::string& path) override { usedSettingFiles.push_back(path); }
+    void OpenFailed(const OpenFailure& failure) override { failures.push_back(failure); }
     bool WheelZooms(bool ctrl, bool, bool) const override { return !control_ || ctrl; }
 
     int marks = 0, resizes = 0;
@@ -47,6 +48,7 @@ class RecordingFrontEnd : public FrontEnd {
     std::optional<Rgb8> chosenColour;
     Rgb8 offeredColour{};
     std::vector<std::string> usedSettingFiles;
+    std::vector<OpenFailure> failures;
 
   private:
     bool control_;
@@ -389,16 +391,22 @@ TEST_F(FileCommandsGL, SourceOpensResizeOnlyOnSuccessAndAlwaysMark) {
     EXPECT_EQ(e.frontEnd.marks, 1);
 }
 
-TEST_F(FileCommandsGL, SettingFilesAreUsedByTheirPathWhetherOrNotTheyRead) {
+// A setting file that does not read is told and leaves the document's path alone.
+TEST_F(FileCommandsGL, SettingFilesAreUsedByTheirPathOnlyWhenTheyRead) {
     const std::string saved = dir.File("saved.duv"), broken = dir.File("broken.duv");
     ASSERT_TRUE(OpenSourceFile(e.context, 0, picture.c_str()));
     EXPECT_TRUE(SaveSettingFile(e.context, saved.c_str()));
     testsupport::WriteBytes(broken, "<duvu><left>");
     EXPECT_FALSE(OpenSettingFile(e.context, broken.c_str()));
+    ASSERT_EQ(e.frontEnd.failures.size(), 1u);
+    EXPECT_EQ(e.frontEnd.failures[0].file, FailedFile::SettingFile);
+    EXPECT_EQ(e.frontEnd.failures[0].name, broken);
+    EXPECT_EQ(e.frontEnd.failures[0].reason, "it is not a Duovue setting file");
+    EXPECT_EQ(e.engine.GetSourceWidth(0), 320u) << "the picture stays";
     const int resizesBefore = e.frontEnd.resizes;
     EXPECT_TRUE(OpenSettingFile(e.context, saved.c_str()));
     EXPECT_EQ(e.frontEnd.resizes, resizesBefore + 1) << "a setting file that reads resizes";
-    EXPECT_EQ(e.frontEnd.usedSettingFiles, (std::vector<std::string>{saved, broken, saved}));
+    EXPECT_EQ(e.frontEnd.usedSettingFiles, (std::vector<std::string>{saved, saved}));
     // Opening and saving a setting file never marks the document modified.
     EXPECT_EQ(e.frontEnd.marks, 1);
     e.frontEnd.chosenFile.clear();
@@ -406,7 +414,51 @@ TEST_F(FileCommandsGL, SettingFilesAreUsedByTheirPathWhetherOrNotTheyRead) {
     e.Run(kOpenSettings);
     EXPECT_EQ(e.frontEnd.dialogs,
               (std::vector<FileDialog>{FileDialog::SaveSettings, FileDialog::OpenSettings}));
-    EXPECT_EQ(e.frontEnd.usedSettingFiles.size(), 3u) << "cancelled dialogs use no path";
+    EXPECT_EQ(e.frontEnd.usedSettingFiles.size(), 2u) << "cancelled dialogs use no path";
+}
+
+// A source that fails to open is told, with its eye and why, and the eye keeps what it showed;
+// an empty eye stays empty.
+TEST_F(FileCommandsGL, AFailedSourceIsToldAndTheEyeKeepsWhatItShowed) {
+    const std::string damaged = dir.File("damaged.png"), list = dir.File("missing.duw");
+    testsupport::WriteBytes(damaged, std::string("\x89PNG\r\n\x1a\n garbage", 17));
+    ASSERT_TRUE(OpenSourceFile(e.context, 0, picture.c_str()));
+    e.engine.SetFormat(ToInt(EnumFormat::HorizontallyCombined));
+    struct Case {
+        unsigned slot;
+        std::string path;
+        FailedFile file;
+        const char* reason;
+        const char* nameAfter;
+        unsigned widthAfter;
+    };
+    const Case cases[] = {
+        {0, dir.File("missing.png"), FailedFile::LeftSource, "the file was not found",
+         picture.c_str(), 320},
+        {0, damaged, FailedFile::LeftSource, "unsupported or damaged picture", picture.c_str(),
+         320},
+        {1, damaged, FailedFile::RightSource, "unsupported or damaged picture", "none", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        e.frontEnd.failures.clear();
+        EXPECT_FALSE(OpenSourceFile(e.context, c.slot, c.path.c_str()));
+        ASSERT_EQ(e.frontEnd.failures.size(), 1u);
+        EXPECT_EQ(e.frontEnd.failures[0].file, c.file);
+        EXPECT_EQ(e.frontEnd.failures[0].name, c.path);
+        EXPECT_EQ(e.frontEnd.failures[0].reason, c.reason);
+        EXPECT_STREQ(e.engine.GetFileName(c.slot), c.nameAfter);
+        EXPECT_EQ(e.engine.GetSourceWidth(c.slot), c.widthAfter);
+        EXPECT_EQ(e.engine.GetFormat(), ToInt(EnumFormat::HorizontallyCombined))
+            << "the layout stays as the user left it";
+    }
+    // A slide list that cannot be read is told as well.
+    e.frontEnd.failures.clear();
+    EXPECT_FALSE(OpenByExtension(e.context, list.c_str()));
+    ASSERT_EQ(e.frontEnd.failures.size(), 1u);
+    EXPECT_EQ(e.frontEnd.failures[0].file, FailedFile::SlideList);
+    EXPECT_EQ(e.frontEnd.failures[0].reason, "the file was not found");
+    EXPECT_EQ(e.engine.GetSourceWidth(0), 320u);
 }
 
 TEST_F(FileCommandsGL, DropsOpenTheFirstFileByExtensionOrAsTheRightSource) {

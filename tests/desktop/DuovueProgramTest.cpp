@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -141,17 +142,32 @@ TEST_F(DuovueProgram, APictureLargerThanTheScreenGetsAFirstWindowThatFitsIt) {
     EXPECT_TRUE(Near(seen, kRed)) << testsupport::ToString(seen);
 }
 
-// A file that cannot be opened ends the program before its window is ever shown.
+// A file that cannot be opened ends the program with status 1 before its window is ever
+// shown, with the error and its reason on standard error, as Duolite says them.
 TEST_F(DuovueProgram, AFileThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
-    const std::string hostile = user.dir.File("hostile.png");
+    const std::string hostile = user.dir.File("hostile.png"), bad = user.dir.File("bad.duv");
     testsupport::WriteBytes(hostile, std::string("\x89PNG\r\n\x1a\n garbage", 17));
-    const std::string names[] = {user.dir.File("missing.png"), hostile, user.dir.path().string()};
-    for (const std::string& name : names) {
-        Program program(display, user, exe, {name});
-        EXPECT_EQ(program.WaitForWindow("Duovue"), "") << name;
-        int status = program.WaitForExit();
-        EXPECT_NE(status, 0) << name;
-        EXPECT_NE(status, -1) << name << ": it ended by itself";
+    testsupport::WriteBytes(bad, "<duvu><left>");
+    struct Case {
+        std::string name;
+        const char* error;  // the error line, after the name
+        const char* reason;
+    };
+    const Case cases[] = {
+        {user.dir.File("missing.png"), "left source file", "the file was not found"},
+        {hostile, "left source file", "unsupported or damaged picture"},
+        {user.dir.path().string(), "left source file", "it is not a regular file"},
+        {bad, "setting file", "it is not a Duovue setting file"},
+        {user.dir.File("missing.duv"), "setting file", "the file was not found"},
+        {user.dir.File("missing.duw"), "slide list", "the file was not found"},
+    };
+    for (const Case& c : cases) {
+        Program program(display, user, exe, {c.name});
+        EXPECT_EQ(program.WaitForWindow("Duovue"), "") << c.name;
+        EXPECT_EQ(program.WaitForExit(), 1) << c.name;
+        const std::string expected = std::string("ERROR: Can't open the ") + c.error + " " +
+                                     c.name + ".\nReason: " + c.reason + ".\n";
+        EXPECT_NE(program.Output().find(expected), std::string::npos) << program.Output();
     }
 }
 
@@ -197,6 +213,30 @@ class DuovueSession : public DuovueProgram {
         return {engine.GetSwap(),       engine.GetPanX(),   engine.GetPanY(),
                 engine.GetZoom(),       engine.GetOffset(), engine.GetFormat(),
                 engine.GetStereoType(), engine.GetVolume(), engine.GetSpeed()};
+    }
+    // The message boxes shown now. After a drop the toolkit keeps a window of one pixel
+    // under the program's name, which is not one.
+    std::vector<std::string> MessageBoxes(Program& program) {
+        std::vector<std::string> boxes;
+        for (const std::string& window : program.FindWindows("^Duovue$")) {
+            int width = 0, height = 0;
+            if (program.Geometry(window, width, height) && width > 1 && height > 1)
+                boxes.push_back(window);
+        }
+        return boxes;
+    }
+    // The message box of a file that failed to open, closed with its OK.
+    void AnswerFailureMessage(Program& program) {
+        std::vector<std::string> boxes;
+        for (int wait = 0; wait < 400 && boxes.empty(); ++wait) {
+            boxes = MessageBoxes(program);
+            if (boxes.empty()) usleep(50000);
+        }
+        ASSERT_EQ(boxes.size(), 1u) << "the failure message";
+        // The window manager does not hand the keyboard to a box that a drop brought up.
+        program.Xdotool("windowfocus " + boxes[0] + " sleep 0.2 key Return");
+        for (int wait = 0; wait < 400 && !MessageBoxes(program).empty(); ++wait) usleep(50000);
+        EXPECT_TRUE(MessageBoxes(program).empty()) << program.Output();
     }
     // Ends the program with Esc and answers the save-changes question with `answer`.
     void EndAnswering(Program& program, const std::string& answer) {
@@ -256,11 +296,13 @@ TEST_F(DuovueSession, DroppedFilesOpenByExtensionOrAsTheRightSource) {
         const char* title;
         const char* keysAfter;
         Rgb centre;
+        bool failed = false;
     };
     const Case cases[] = {
         {{setting}, false, "DROP.DUV - Duovue", "", kRed},
-        // Held Shift: the setting file is tried as a right picture, which it is not.
-        {{setting}, true, "Untitled - Duovue", "", kRed},
+        // Held Shift: the setting file is tried as a right picture, which it is not, and the
+        // message says so.
+        {{setting}, true, "Untitled - Duovue", "", kRed, true},
         // The right source, seen once the view shows the right eye alone.
         {{right, setting}, true, "Untitled - Duovue", "t", kBlue},
         // Only the first of several files counts: the picture replaces the left source.
@@ -279,11 +321,66 @@ TEST_F(DuovueSession, DroppedFilesOpenByExtensionOrAsTheRightSource) {
         EXPECT_TRUE(
             desktoptest::DropFiles(display.name(), window, width / 2, height - 50, c.files));
         if (c.shift) program.Xdotool("keyup shift");
+        if (c.failed) AnswerFailureMessage(program);
         EXPECT_FALSE(program.WaitForWindow(std::string("^") + c.title + "$").empty());
         if (*c.keysAfter) program.Xdotool(std::string("key ") + c.keysAfter);
         Rgb seen = WaitForViewCentre(program, window, c.centre);
         EXPECT_TRUE(Near(seen, c.centre)) << testsupport::ToString(seen);
         EXPECT_EQ(program.Name(window), c.title);
+    }
+}
+
+// A file that fails to open while the program runs is told in a message box and changes
+// nothing: the document keeps its title, the recent files stay as they were and each eye
+// shows what it showed.
+TEST_F(DuovueSession, AFileThatFailsToOpenIsToldAndChangesNothing) {
+    const std::string bad = user.dir.File("bad.duv"), hostile = user.dir.File("hostile.png");
+    testsupport::WriteBytes(bad, "<duvu><left>");
+    testsupport::WriteBytes(hostile, std::string("\x89PNG\r\n\x1a\n garbage", 17));
+    const std::string recent = user.Config() + "/duovue/recent-files";
+    struct Case {
+        std::string file;
+        bool shift;         // dropped with Shift held: as the right source
+        const char* error;  // the error line, after the name
+    };
+    const Case cases[] = {
+        {bad, false, "setting file"},
+        {user.dir.File("missing.duw"), false, "slide list"},
+        {user.dir.File("missing.png"), false, "left source file"},
+        {hostile, true, "right source file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string shown = PairSettingFile("shown.duv");
+        std::remove(recent.c_str());
+        Program program(display, user, exe, {shown});
+        std::string window = program.WaitForWindow("^shown.duv - Duovue$");
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
+        ClickView(program, window);
+        int width = 0, height = 0;
+        ASSERT_TRUE(program.Geometry(window, width, height));
+        if (c.shift) program.Xdotool("keydown shift");
+        EXPECT_TRUE(
+            desktoptest::DropFiles(display.name(), window, width / 2, height - 50, {c.file}));
+        if (c.shift) program.Xdotool("keyup shift");
+        AnswerFailureMessage(program);
+        EXPECT_NE(program.Output().find(std::string("ERROR: Can't open the ") + c.error + " " +
+                                        c.file + ".\nReason: "),
+                  std::string::npos)
+            << program.Output();
+        EXPECT_EQ(program.Name(window), "shown.duv - Duovue");
+        // Both eyes still show their pictures: left, then right alone.
+        EXPECT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
+        ClickView(program, window);
+        program.Xdotool("key t");
+        Rgb seen = WaitForViewCentre(program, window, kBlue);
+        EXPECT_TRUE(Near(seen, kBlue)) << testsupport::ToString(seen);
+        program.Xdotool("key Escape");
+        // The stereo type changed, which the setting file keeps: leave it as it was.
+        if (!program.WaitForWindow("^Duovue$").empty()) program.Xdotool("key alt+n");
+        EXPECT_EQ(program.WaitForExit(), 0);
+        EXPECT_EQ(testsupport::ReadBytes(recent), shown + "\n");
     }
 }
 
@@ -438,8 +535,8 @@ TEST_F(DuovueSession, RecentFilesSurviveARestart) {
     second.Xdotool("key Escape");
     ASSERT_EQ(second.WaitForExit(), 0);
 
-    // Once the file is gone, choosing it fails and takes it off the list; as with every
-    // setting file that fails to read, the title names it all the same.
+    // Once the file is gone, choosing it fails, says so and takes it off the list; the title
+    // stays as it was.
     std::remove(file.c_str());
     Program third(display, user, exe, {});
     window = third.WaitForWindow("Untitled - Duovue");
@@ -447,7 +544,8 @@ TEST_F(DuovueSession, RecentFilesSurviveARestart) {
     ClickView(third, window);
     third.Xdotool("key alt+f");
     third.Xdotool("key 1");
-    EXPECT_FALSE(third.WaitForWindow("recent.duv - Duovue").empty());
+    AnswerFailureMessage(third);
+    EXPECT_EQ(third.Name(window), "Untitled - Duovue");
     third.Xdotool("key Escape");
     ASSERT_EQ(third.WaitForExit(), 0);
     EXPECT_EQ(testsupport::ReadBytes(user.Config() + "/duovue/recent-files"), "");

@@ -193,6 +193,14 @@ int Program::CountWindows(const std::string& namePattern) {
     return count;
 }
 
+std::vector<std::string> Program::FindWindows(const std::string& namePattern) {
+    std::vector<std::string> windows;
+    const std::string found = Run("xdotool search --onlyvisible --name " + Quote(namePattern));
+    for (std::size_t at = 0, lf; (lf = found.find('\n', at)) != std::string::npos; at = lf + 1)
+        windows.push_back(found.substr(at, lf - at));
+    return windows;
+}
+
 bool Program::WaitForWindowGone(const std::string& namePattern) {
     return WaitFor(
         [&] { return Run("xdotool search --onlyvisible --name " + Quote(namePattern)).empty(); });

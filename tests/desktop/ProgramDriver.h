@@ -56,6 +56,8 @@ class Program {
     std::string WaitForWindow(const std::string& namePattern);
     // How many visible windows' names match now.
     int CountWindows(const std::string& namePattern);
+    // The visible windows whose names match now.
+    std::vector<std::string> FindWindows(const std::string& namePattern);
     // True once no visible window's name matches (waited for up to 20 s).
     bool WaitForWindowGone(const std::string& namePattern);
     // Runs xdotool with these arguments on the display; true on success.

@@ -91,6 +91,35 @@ TEST_F(EngineEvents, AMovieWhosePipelineFailsIsStoppedAndKeepsTheReason) {
     }
 }
 
+// The statistics panel of a movie that failed says why, in a line of its own after the
+// others, until the slot opens again.
+TEST_F(EngineEvents, AMovieThatFailedSaysWhyInTheStatisticsPanel) {
+    const std::string movie = Path(kCodecChange);
+    ASSERT_FALSE(movie.empty());
+    engine.SetLoop(false);
+    ASSERT_TRUE(engine.OpenSource(0, movie.c_str(), false));
+    engine.SetPosition(1.6);
+    ASSERT_EQ(DrawUntil(AnyEvent).size(), 1u);
+    // Seventeen lines of 12 pixels fit the window.
+    constexpr int kLine = 12;
+    engine.Resize(window.width(), window.height());
+    engine.SetStatisticsFont("Courier", kLine);
+    // The rows of the seventeenth line, with the panel shown or not.
+    auto seventeenth = [&](bool statistics) {
+        engine.SetStatistics(statistics);
+        engine.Invalidate();
+        engine.DrawFrame();
+        std::vector<testsupport::Rgb> rows;
+        for (int y = 16 * kLine; y < 17 * kLine; ++y)
+            for (int x = 0; x < window.width(); ++x)
+                rows.push_back(window.BackPixel(x, window.height() - 1 - y));
+        return rows;
+    };
+    EXPECT_NE(seventeenth(true), seventeenth(false)) << "the failure line";
+    ASSERT_TRUE(engine.OpenSource(0, "none", false));
+    EXPECT_EQ(seventeenth(true), seventeenth(false)) << "an empty slot has no failure";
+}
+
 // A movie that does not loop tells of its end once; one that loops tells nothing.
 TEST_F(EngineEvents, TheEndOfAMovieThatDoesNotLoopIsToldOnce) {
     const std::string movie = Path(kAvi);

@@ -56,6 +56,11 @@ TEST(StatisticsLines, EveryLineAndValue) {
         "Offset:   0.10",
     };
     EXPECT_EQ(Panel(s), expected);
+    // A movie that stopped on an error adds the reason as a last line.
+    s.failure = "its stream failed while playing";
+    std::vector<std::string> failed = expected;
+    failed.push_back("Failure:  its stream failed while playing");
+    EXPECT_EQ(Panel(s), failed);
 
     overlay::StatisticsSnapshot defaults;
     const std::vector<std::string> panel = Panel(defaults);
