@@ -8,6 +8,7 @@
 
 #include "engine/FixedString.h"
 #include "files/SettingFile.h"
+#include "platform/Trace.h"
 
 namespace {
 
@@ -83,8 +84,11 @@ void CDuovueCtrl::FireNeedsResize() {
 
 void CDuovueCtrl::TakeEngineEvents() {
     EngineEvent event;
-    while (engine_->PollEvent(event))
+    while (engine_->PollEvent(event)) {
+        // A host may not read LastError at all: the trace is where its user can look.
+        platform::Trace("%s", DescribeEngineEvent(event).c_str());
         if (IsEngineError(event)) lastError_ = SourceFailureReason(event.failure);
+    }
 }
 
 bool CDuovueCtrl::OpenFile(unsigned slot, const char* fileName) {

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "control/DuovueCtrl.h"
+#include "platform/Trace.h"
 #include "tests/control/HostObjects.h"
 
 namespace {
@@ -244,6 +246,9 @@ TEST_F(Control, AHostilePutNeverCrashes) {
 // empty until there is one. A name past the path limit fails even before the control has
 // a window.
 TEST_F(Control, LastErrorTellsTheLastFailureInWords) {
+    std::vector<std::string> traced;
+    const platform::TraceSink previous =
+        platform::SetTraceSink([&](const std::string& line) { traced.push_back(line); });
     EXPECT_EQ(AsText(GetByName(control, "LastError")), "");
     EXPECT_EQ(Get(control, 37).vt, VT_BSTR);
     const std::string tooLong = "/" + std::string(4200, 'n') + ".png";
@@ -256,6 +261,13 @@ TEST_F(Control, LastErrorTellsTheLastFailureInWords) {
     EXPECT_EQ(AsText(GetByName(control, "LastError")),
               "the name is longer than the system's path limit")
         << "until the next error";
+    platform::SetTraceSink(previous);
+    // A host that never reads LastError still leaves the failure in the trace.
+    bool said = false;
+    for (const std::string& line : traced)
+        said = said ||
+               line.find("the name is longer than the system's path limit") != std::string::npos;
+    EXPECT_TRUE(said);
 }
 
 TEST_F(Control, TheFontPropertyTakesAHostsFontAndHearsItsChanges) {
