@@ -515,8 +515,8 @@ const EyeProgram& EyeProgramOf(CompositorState& state) {
     return state.Interleaver;
 }
 
-// Rows or columns of two eyes in one texture, the halves of a combined picture, read once a
-// pixel: the program moves each odd pixel's coordinates from the one eye's half to the other's.
+// Rows, columns or squares of two eyes in one texture, the halves of a combined picture, read once
+// a pixel: the program moves each odd pixel's coordinates from the one eye's half to the other's.
 bool EngineOps::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
@@ -542,8 +542,7 @@ bool EngineOps::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&p
     glLoadIdentity();
     glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
     glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
-    const EyeProgramPass program(eyeProgram, even, odd,
-                                 FindMethodPlan(view.StereoType)->pattern == StencilPattern::Rows);
+    const EyeProgramPass program(eyeProgram, even, odd, FindMethodPlan(view.StereoType)->pattern);
     DrawQuad(parts[evenEye].quad, even, 1.0f, 1.0f);
     state.EyesByProgram = true;
     return true;

@@ -8,14 +8,14 @@ namespace {
 // gl_FragCoord is the pixel's centre in window coordinates from the lower left, as the stencil
 // pattern counts: half of it has the fraction 0.25 on even pixels and 0.75 on odd ones.
 // `toOdd` moves the coordinates from the even pixels' eye to the odd pixels' eye, `axis` picks
-// the coordinate counted.
+// the coordinates counted: one for rows or columns, both, added, for the checkerboard.
 constexpr const char* kShader =
     "#version 110\n"
     "uniform sampler2D eyes;\n"
     "uniform vec2 toOdd;\n"
     "uniform vec2 axis;\n"
     "void main() {\n"
-    "    float odd = dot(step(0.5, fract(gl_FragCoord.xy * 0.5)), axis);\n"
+    "    float odd = mod(dot(step(0.5, fract(gl_FragCoord.xy * 0.5)), axis), 2.0);\n"
     "    gl_FragColor = texture2D(eyes, gl_TexCoord[0].st + odd * toOdd);\n"
     "}\n";
 
@@ -59,10 +59,11 @@ void DeleteEyeProgram(EyeProgram& program) {
 }
 
 EyeProgramPass::EyeProgramPass(const EyeProgram& program, const TextureRect& even,
-                               const TextureRect& odd, bool byRows) {
+                               const TextureRect& odd, StencilPattern pattern) {
     glUseProgram(program.program);
     glUniform2f(program.toOdd, odd.s0 - even.s0, odd.t0 - even.t0);
-    glUniform2f(program.axis, byRows ? 0.0f : 1.0f, byRows ? 1.0f : 0.0f);
+    const bool columns = pattern != StencilPattern::Rows, rows = pattern != StencilPattern::Columns;
+    glUniform2f(program.axis, columns ? 1.0f : 0.0f, rows ? 1.0f : 0.0f);
 }
 
 EyeProgramPass::~EyeProgramPass() {

@@ -1,12 +1,13 @@
 // Interleaved eyes from one texture in one pass with a single texture read a pixel: a fragment
 // shader (GL 2.0) moves the even pixels' eye's texture coordinates onto the other eye's in
-// every other row or column of the window. Combiners would read both eyes at every
+// every other row, column or square of the window. Combiners would read both eyes at every
 // pixel and keep one. GUI thread, with the engine's context current.
 #pragma once
 
 #include <GL/gl.h>
 
 #include "engine/EyeTextureRects.h"
+#include "engine/PresentationMethods.h"
 
 // The program and where its per-quad values go, looked up once when it is made.
 struct EyeProgram {
@@ -28,10 +29,10 @@ void DeleteEyeProgram(EyeProgram& program);
 // again.
 class EyeProgramPass {
   public:
-    // `even` is the rect of the eye that even rows (byRows) or columns show; the odd ones show
-    // the rect `odd`, of the same size in the same texture.
+    // `even` is the rect of the eye that the pattern's even rows, columns or squares show; the
+    // odd ones show the rect `odd`, of the same size in the same texture.
     EyeProgramPass(const EyeProgram& program, const TextureRect& even, const TextureRect& odd,
-                   bool byRows);
+                   StencilPattern pattern);
     ~EyeProgramPass();
     EyeProgramPass(const EyeProgramPass&) = delete;
     EyeProgramPass& operator=(const EyeProgramPass&) = delete;

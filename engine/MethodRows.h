@@ -53,7 +53,9 @@
         32792, "Vertically Interleaved", "Vertically interleaved\nVertically Interleaved") \
     ROW(Sharp3D, 7, "sharp3D", "Stereo:   Sharp3D", 32793, "Sharp3D", "Sharp3D\nSharp3D") \
     ROW(QuadBuffer, 8, "quadBuffer", "Stereo:   Quad-buffer", 32796, "Quad Buffer", \
-        "Quad buffer\nQuad Buffer")
+        "Quad buffer\nQuad Buffer") \
+    ROW(Checkerboard, 9, "checkerboard", "Stereo:   Checkerboard", 32845, "Checkerboard", \
+        "Checkerboard\nCheckerboard")
 /* clang-format on */
 
 /* Pieces of a row, for the lists made of them. */

@@ -29,6 +29,20 @@ bool CoversWindow(const EyePlan& eye) {
     return eye.drawn && eye.region == EyeRegion::Full && eye.buffer == EyeBuffer::Current;
 }
 
+// What the stencil pattern counts at a pixel: marked where it is even.
+int PatternCount(StencilPattern pattern, int row, int column) {
+    switch (pattern) {
+        case StencilPattern::Rows:
+            return row;
+        case StencilPattern::Checkerboard:
+            return row + column;
+        case StencilPattern::Columns:
+        case StencilPattern::None:
+            break;
+    }
+    return column;
+}
+
 OnePassPlan Patterned(const MethodPlan& plan) {
     Writers writers;
     for (auto& pixels : writers) pixels.fill(kUnwritten);
@@ -52,9 +66,8 @@ OnePassPlan Patterned(const MethodPlan& plan) {
     }
     for (int row = 0; row < 2; ++row) {
         for (int column = 0; column < 2; ++column) {
-            const int pixels = (plan.pattern == StencilPattern::Rows ? row : column) % 2 == 0
-                                   ? kMarked
-                                   : kUnmarked;
+            const int pixels =
+                PatternCount(plan.pattern, row, column) % 2 == 0 ? kMarked : kUnmarked;
             for (int channel = 0; channel < 4; ++channel)
                 onePass.pattern[(row * 2 + column) * 4 + channel] =
                     writers[pixels][channel] == 0 ? 255 : 0;

@@ -25,8 +25,8 @@ struct OnePassPlan {
     // Some pixel takes channels from both eyes. A fade blends each eye by its own alpha, so
     // such a pixel comes out the same in one pass only while nothing fades.
     bool mixesWithinPixel = false;
-    // Patterned without mixing: the eye (0 left, 1 right) that even rows or columns, as the
-    // pattern counts them, show; odd ones show the other.
+    // Patterned without mixing: the eye (0 left, 1 right) that even rows, columns or squares, as
+    // the pattern counts them, show; odd ones show the other.
     unsigned evenEye = 0;
 };
 

@@ -79,6 +79,11 @@ constexpr PlanRow kPlans[] = {
       false,
       true,
       {Eye(EyeRegion::Full, EyeBuffer::BackLeft), Eye(EyeRegion::Full, EyeBuffer::BackRight)}}},
+    {M::Checkerboard,
+     {StencilPattern::Checkerboard,
+      false,
+      false,
+      {Through(StencilPass::Marked), Through(StencilPass::Unmarked)}}},
 };
 
 constexpr bool PlansFollowTheirMethods() {
@@ -104,8 +109,17 @@ constexpr Stipple MakeColumnStipple() {
     return columns;
 }
 
+// Even rows start with a marked pixel, odd ones with an unmarked one.
+constexpr Stipple MakeCheckerboardStipple() {
+    Stipple squares{};
+    for (int row = 0; row < 32; ++row)
+        for (int byte = 0; byte < 4; ++byte) squares[row * 4 + byte] = row % 2 == 0 ? 0xAA : 0x55;
+    return squares;
+}
+
 constexpr Stipple kRowStipple = MakeRowStipple();
 constexpr Stipple kColumnStipple = MakeColumnStipple();
+constexpr Stipple kCheckerboardStipple = MakeCheckerboardStipple();
 
 }  // namespace
 
@@ -125,6 +139,8 @@ const std::uint8_t* StipplePattern(StencilPattern pattern) {
             return kRowStipple.data();
         case StencilPattern::Columns:
             return kColumnStipple.data();
+        case StencilPattern::Checkerboard:
+            return kCheckerboardStipple.data();
         case StencilPattern::None:
             break;
     }

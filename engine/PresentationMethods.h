@@ -10,7 +10,8 @@ enum class EyeRegion : std::uint8_t { Full, LeftHalf, RightHalf, UpperHalf, Lowe
 enum class EyeBuffer : std::uint8_t { Current, BackLeft, BackRight };
 enum class StencilPass : std::uint8_t { Off, Marked, Unmarked };
 enum class ChannelMask : std::uint8_t { All, RedBlueAlpha, GreenOnly };
-enum class StencilPattern : std::uint8_t { None, Rows, Columns };
+// Checkerboard marks the window pixels whose column and row add up to an even number.
+enum class StencilPattern : std::uint8_t { None, Rows, Columns, Checkerboard };
 // How the window is shared between the eyes: each eye has a half of it, side by side or one
 // above the other, or both have all of it.
 enum class WindowSplit : std::uint8_t { None, SideBySide, AboveBelow };
@@ -51,6 +52,6 @@ const MethodPlan* FindMethodPlan(std::int32_t stereoType);
 bool MethodIsStencilled(std::int32_t stereoType);
 
 // 32 x 32 polygon stipple, 4 bytes a row, the first row the window's bottom row, the most
-// significant bit the leftmost pixel. Marks window rows 0, 2, 4, ... or columns 0, 2, 4, ...
-// Returns nullptr for StencilPattern::None.
+// significant bit the leftmost pixel. Marks window rows 0, 2, 4, ..., columns 0, 2, 4, ... or
+// the pixels (x, y) with x + y even. Returns nullptr for StencilPattern::None.
 const std::uint8_t* StipplePattern(StencilPattern pattern);

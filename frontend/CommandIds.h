@@ -10,7 +10,7 @@ enum CommandId : unsigned {
     kOpenRight = 32779,
     kOpenSettings = 32780,
     kSaveSettings = 32781,
-    // The commands that choose a format (32782-32786) or a method (32788-32796) are
+    // The commands that choose a format (32782-32786) or a method (32788-32796, 32845) are
     // numbered in the format and method rows (engine/MethodRows.h); see CommandOf.
     kCycleFormat = 32787,
     kCycleStereoType = 32797,

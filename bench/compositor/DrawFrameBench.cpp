@@ -79,13 +79,12 @@ void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
 
     // Short blocks in many rounds: the load of a shared machine changes within seconds, so
     // each method's blocks lie close in time to the left eye's.
-    constexpr int kRounds = 15, kMethods = ToInt(EnumStereoType::QuadBuffer) + 1;
+    constexpr int kRounds = 15, kMethods = kStereoTypeCount;
     // [method][one pass or pass by pass][round]
     std::vector<double> compose[kMethods][2], cpu[kMethods][2];
     unsigned quads[kMethods][2] = {};
     for (int round = 0; round < kRounds; ++round) {
-        for (std::int32_t type = ToInt(EnumStereoType::LeftOnly);
-             type <= ToInt(EnumStereoType::QuadBuffer); ++type) {
+        for (std::int32_t type = ToInt(EnumStereoType::LeftOnly); type < kStereoTypeCount; ++type) {
             engine.SetStereoType(type);
             for (int passes = 0; passes < 2; ++passes) {
                 Inspect(engine).SetOnePassAllowed(passes == 0);
@@ -119,8 +118,7 @@ void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
     std::printf("|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(39, '-').c_str(),
                 std::string(39, '-').c_str(), std::string(8, '-').c_str());
     Inspect(engine).SetOnePassAllowed(true);
-    for (std::int32_t type = ToInt(EnumStereoType::LeftOnly);
-         type <= ToInt(EnumStereoType::QuadBuffer); ++type) {
+    for (std::int32_t type = ToInt(EnumStereoType::LeftOnly); type < kStereoTypeCount; ++type) {
         engine.SetStereoType(type);
         const double calledMs = MedianFrameMs(engine, 20);
         std::printf("| %-24s |", compositortest::MethodName(type));

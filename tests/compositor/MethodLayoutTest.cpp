@@ -116,6 +116,10 @@ const std::vector<MethodCase>& MethodCases() {
         {ToInt(EnumStereoType::Sharp3D), Join(Full(S::SharpMarked), Full(S::SharpUnmarked, 1, 0))},
         // No right buffers here: the right eye lands over the left one in the same buffer.
         {ToInt(EnumStereoType::QuadBuffer), Full(S::RightEye)},
+        // The left eye where column and row add up to an even number.
+        {ToInt(EnumStereoType::Checkerboard),
+         Join(Join(Full(S::LeftEye), Full(S::RightEye, 1, 0)),
+              Join(Full(S::RightEye, 0, 1), Full(S::LeftEye, 1, 1)))},
     };
     return cases;
 }

@@ -36,7 +36,7 @@ TEST(OnePassPlan, EveryMethodAsItsPassesDrawIt) {
         bool mixesWithinPixel;
         unsigned evenEye = 0;
     };
-    // The stencil marks even rows or columns counted from the window's lower left.
+    // The stencil marks even rows, columns or squares counted from the window's lower left.
     const Case cases[] = {
         {ToInt(EnumStereoType::LeftOnly), OnePassKind::None, {}, false},
         {ToInt(EnumStereoType::RightOnly), OnePassKind::None, {}, false},
@@ -50,6 +50,7 @@ TEST(OnePassPlan, EveryMethodAsItsPassesDrawIt) {
         {ToInt(EnumStereoType::Sharp3D), OnePassKind::Patterned,
          Pattern(SharpMarked, SharpUnmarked, SharpMarked, SharpUnmarked), true},
         {ToInt(EnumStereoType::QuadBuffer), OnePassKind::None, {}, false},
+        {ToInt(EnumStereoType::Checkerboard), OnePassKind::Patterned, Pattern(L, R, R, L), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(compositortest::MethodName(c.method));

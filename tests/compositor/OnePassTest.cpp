@@ -140,7 +140,8 @@ class CompositorOnePass : public ::testing::TestWithParam<bool> {
 bool OnePassMethod(std::int32_t method) {
     return method == EnumStereoType::Anagryph ||
            method == EnumStereoType::HorizontallyInterLeaved ||
-           method == EnumStereoType::VerticallyInterLeaved || method == EnumStereoType::Sharp3D;
+           method == EnumStereoType::VerticallyInterLeaved || method == EnumStereoType::Sharp3D ||
+           method == EnumStereoType::Checkerboard;
 }
 
 // The anaglyph of the two halves of one picture, or of two pictures of one size, is mixed at
@@ -149,10 +150,12 @@ bool Mixed(std::int32_t method) {
     return method == EnumStereoType::Anagryph;
 }
 
-// Whole rows or columns of the two halves of one picture: the shader reads one texel a pixel.
+// Whole rows, columns or squares of the two halves of one picture: the shader reads one texel
+// a pixel.
 bool ByProgram(std::int32_t method, std::int32_t format) {
     return (method == EnumStereoType::HorizontallyInterLeaved ||
-            method == EnumStereoType::VerticallyInterLeaved) &&
+            method == EnumStereoType::VerticallyInterLeaved ||
+            method == EnumStereoType::Checkerboard) &&
            format != EnumFormat::Separated;
 }
 
@@ -169,7 +172,8 @@ TEST_P(CompositorOnePass, EveryMethodAndLayoutGivesThePassesFrame) {
             for (std::int32_t method :
                  {ToInt(EnumStereoType::LeftOnly), ToInt(EnumStereoType::Anagryph),
                   ToInt(EnumStereoType::HorizontallyInterLeaved),
-                  ToInt(EnumStereoType::VerticallyInterLeaved), ToInt(EnumStereoType::Sharp3D)}) {
+                  ToInt(EnumStereoType::VerticallyInterLeaved), ToInt(EnumStereoType::Sharp3D),
+                  ToInt(EnumStereoType::Checkerboard)}) {
                 SCOPED_TRACE(std::string(MethodName(method)) + ", format " +
                              std::to_string(format) + (swap ? ", swapped" : ""));
                 engine->SetStereoType(method);
@@ -454,6 +458,59 @@ TEST_P(CompositorOnePass, MakesTheShaderOnlyWhenAFrameNeedsIt) {
     const Drawn drawn = Draw(true);
     EXPECT_EQ(Inspect(*engine).HasMadeEyeProgram(), shader);
     EXPECT_EQ(drawn.byProgram, shader);
+}
+
+// A white left eye and a black right eye: every pixel of the window alternates with the parity
+// of x + y, white where it is even (odd when swapped), in one pass and pass by pass, from two
+// pictures and from the halves of one.
+TEST_P(CompositorOnePass, CheckerboardAlternatesByPixel) {
+    constexpr int kSize = 64;
+    constexpr Rgb kWhite = {255, 255, 255}, kBlack = {0, 0, 0};
+    const std::string white = Save(dir, "white.png", Solid(kSize, kSize, kWhite));
+    const std::string black = Save(dir, "black.png", Solid(kSize, kSize, kBlack));
+    Picture side(kSize * 2, kSize, kBlack);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) side.at(x, y) = kWhite;
+    const std::string halves = Save(dir, "halves.png", side);
+    struct Layout {
+        std::int32_t format;
+        std::string left, right;
+    };
+    const Layout layouts[] = {{ToInt(EnumFormat::Separated), white, black},
+                              {ToInt(EnumFormat::HorizontallyCombined), halves, "none"}};
+    ResizeWindow(*window, kSize, kSize);
+    engine->Resize(kSize, kSize);
+    engine->SetStereoType(ToInt(EnumStereoType::Checkerboard));
+    for (const Layout& layout : layouts) {
+        ASSERT_TRUE(engine->OpenSource(0, layout.left.c_str(), false));
+        ASSERT_TRUE(engine->OpenSource(1, layout.right.c_str(), false));
+        engine->SetFormat(layout.format);
+        for (bool swap : {false, true}) {
+            engine->SetSwap(swap);
+            for (bool onePass : {true, false}) {
+                SCOPED_TRACE("format " + std::to_string(layout.format) + (swap ? ", swapped" : "") +
+                             (onePass ? ", one pass" : ", passes"));
+                const Drawn drawn = Draw(onePass);
+                EXPECT_EQ(drawn.inOnePass, onePass);
+                EXPECT_EQ(drawn.byProgram,
+                          onePass && shader && layout.format != EnumFormat::Separated);
+                int wrong = 0;
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x) {
+                        const bool leftEye = (x + y) % 2 == (swap ? 1 : 0);
+                        const std::uint8_t want = leftEye ? 255 : 0;
+                        const std::uint8_t* rgb = &drawn.rgb[(std::size_t(y) * kSize + x) * 3];
+                        if (rgb[0] != want || rgb[1] != want || rgb[2] != want) {
+                            if (wrong++ == 0)
+                                ADD_FAILURE()
+                                    << "first at (" << x << ", " << y << "): " << int(rgb[0]) << ","
+                                    << int(rgb[1]) << "," << int(rgb[2]);
+                        }
+                    }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, CompositorOnePass, ::testing::Bool(),

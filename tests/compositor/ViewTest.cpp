@@ -263,16 +263,18 @@ TEST_F(CompositorView, StencilPatternsFollowTheWindowAtAnySize) {
 
     struct Method {
         std::int32_t type;
-        bool byRows;
+        int countsX, countsY;  // a pixel is marked where countsX * x + countsY * y is even
         Rgb marked, unmarked;
     };
     const Method methods[] = {
-        {ToInt(EnumStereoType::HorizontallyInterLeaved), true, kLeft, kRight},
-        {ToInt(EnumStereoType::VerticallyInterLeaved), false, kLeft, kRight},
+        {ToInt(EnumStereoType::HorizontallyInterLeaved), 0, 1, kLeft, kRight},
+        {ToInt(EnumStereoType::VerticallyInterLeaved), 1, 0, kLeft, kRight},
         {ToInt(EnumStereoType::Sharp3D),
-         false,
+         1,
+         0,
          {kLeft.r, kRight.g, kLeft.b},
          {kRight.r, kLeft.g, kRight.b}},
+        {ToInt(EnumStereoType::Checkerboard), 1, 1, kLeft, kRight},
     };
     struct Size {
         int width, height;
@@ -299,7 +301,7 @@ TEST_F(CompositorView, StencilPatternsFollowTheWindowAtAnySize) {
                                                   {w / 2, h - 1}, {0, h / 2},     {1, h / 2},
                                                   {w - 2, h / 2}, {w - 1, h / 2}, {w - 1, h - 1}};
             for (auto [x, y] : probes) {
-                const bool marked = (m.byRows ? y : x) % 2 == 0;
+                const bool marked = (m.countsX * x + m.countsY * y) % 2 == 0;
                 const Rgb shown = frame.at(x, y);
                 EXPECT_EQ(Distance(shown, m.marked) < Distance(shown, m.unmarked), marked)
                     << "at (" << x << ", " << y << ") " << testsupport::ToString(shown);

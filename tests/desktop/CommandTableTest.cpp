@@ -76,9 +76,10 @@ std::set<unsigned> Join(std::initializer_list<std::set<unsigned>> sets) {
 }
 
 // R and M as the command tables state them, and what the control marks instead.
-const std::set<unsigned> kResizes = Range(32782, 32797);
-const std::set<unsigned> kDesktopMarks = Join(
-    {Range(32782, 32797), {32800}, Range(32801, 32810), Range(32819, 32823), Range(32826, 32828)});
+// Checkerboard (32845) chooses a method as 32788-32796 do.
+const std::set<unsigned> kResizes = Join({Range(32782, 32797), {32845}});
+const std::set<unsigned> kDesktopMarks =
+    Join({kResizes, {32800}, Range(32801, 32810), Range(32819, 32823), Range(32826, 32828)});
 const std::set<unsigned> kControlMarks = Join(
     {kDesktopMarks, {32843, 32811, 32812}, Range(32813, 32815), {32818, 32824, 32825}, {32842}});
 

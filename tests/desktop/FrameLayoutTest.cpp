@@ -24,7 +24,7 @@ TEST(FrameLayout, EachDropDownOpensItsPopupOfTheViewMenu) {
     const Menu mainMenu = BuiltinResources().FindMenu(kMainMenu).value();
     const DropDownCase cases[] = {
         {kCycleFormat, "&Format\tF", CommandOf(EnumFormat::Separated), 5},
-        {kCycleStereoType, "Stereo &Type\tT", CommandOf(EnumStereoType::LeftOnly), 9},
+        {kCycleStereoType, "Stereo &Type\tT", CommandOf(EnumStereoType::LeftOnly), 10},
         {kCyclePlayControl, "&Play Control\tP", kPlayControlShow, 3},
     };
     for (const DropDownCase& c : cases) {

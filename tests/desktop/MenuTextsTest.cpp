@@ -61,6 +61,7 @@ const Entry kMainMenuTexts[] = {
     {K::Item, 32792, "Vertically Interleaved"},
     {K::Item, 32793, "Sharp3D"},
     {K::Item, 32796, "Quad Buffer"},
+    {K::Item, 32845, "Checkerboard"},
     {K::End, 0, ""},
     {K::Popup, 0, "Anagryph Color"},
     {K::Item, 32798, "Edit Left Color..."},
@@ -153,6 +154,7 @@ const Entry kContextMenuTexts[] = {
     {K::Item, 32792, "Vertically Interleaved"},
     {K::Item, 32793, "Sharp3D"},
     {K::Item, 32796, "Quad Buffer"},
+    {K::Item, 32845, "Checkerboard"},
     {K::End, 0, ""},
     {K::Popup, 0, "Anagryph Color"},
     {K::Item, 32798, "Edit Left Color..."},
@@ -293,6 +295,7 @@ const Prompt kCommandPrompts[] = {
     {32842, "Fade transition\nFade Transition"},
     {32843, "Keep aspect ratio\nKeep Aspect Ratio"},
     {32844, "Save modified settings when exit.\nSave Modified Settings when Exit.\n"},
+    {32845, "Checkerboard\nCheckerboard"},
 };
 
 void ExpectMenu(unsigned id, std::span<const Entry> expected) {
@@ -315,7 +318,7 @@ TEST(MenuTexts, TheContextMenuKeepsEveryText) {
 
 TEST(MenuTexts, EveryCommandKeepsItsPromptAndTooltip) {
     std::vector<unsigned> held;
-    for (unsigned id = 32778; id <= 32844; ++id)
+    for (unsigned id = 32778; id <= 32845; ++id)
         if (BuiltinResources().FindString(id)) held.push_back(id);
     ASSERT_EQ(held.size(), std::size(kCommandPrompts));
     for (const Prompt& p : kCommandPrompts)

@@ -67,11 +67,11 @@ TEST(Resources, TheMainMenuHasItsPopupsInTheirFixedPlaces) {
     EXPECT_EQ(view[4], "-");
     EXPECT_EQ(view[5], "&Format\tF");
     EXPECT_EQ(view[6], "Stereo &Type\tT");
-    EXPECT_EQ(
-        Texts(PopupAt(menu, {1, 6})),
-        (std::vector<std::string>{"Left Only", "Right Only", "Anagryph", "Horizontally Splitted",
-                                  "Vertically Splitted", "Horizontally Interleaved",
-                                  "Vertically Interleaved", "Sharp3D", "Quad Buffer"}));
+    EXPECT_EQ(Texts(PopupAt(menu, {1, 6})),
+              (std::vector<std::string>{"Left Only", "Right Only", "Anagryph",
+                                        "Horizontally Splitted", "Vertically Splitted",
+                                        "Horizontally Interleaved", "Vertically Interleaved",
+                                        "Sharp3D", "Quad Buffer", "Checkerboard"}));
     EXPECT_EQ(Texts(PopupAt(menu, {0})),
               (std::vector<std::string>{"Open &Left...\tCtrl+L", "Open &Right...\tCtrl+R", "-",
                                         "&Open Settings...\tCtrl+O", "&Save Settings...\tCtrl+S",

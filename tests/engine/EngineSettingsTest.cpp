@@ -66,7 +66,7 @@ TEST(EngineCycles, StereoTypeCycleReachesQuadBufferOnlyWhenAvailable) {
         StereoEngine engine;
         engine.SetQuadBufferAvailable(quad);
         std::vector<std::int32_t> seen;
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 10; ++i) {
             engine.CycleStereoType();
             seen.push_back(engine.GetStereoType());
         }
@@ -77,10 +77,13 @@ TEST(EngineCycles, StereoTypeCycleReachesQuadBufferOnlyWhenAvailable) {
                                               ToInt(EnumStereoType::HorizontallyInterLeaved),
                                               ToInt(EnumStereoType::VerticallyInterLeaved),
                                               ToInt(EnumStereoType::Sharp3D)};
+        // Checkerboard follows Quad Buffer, whether or not the cycle passes through it.
         if (quad) {
             expected.push_back(ToInt(EnumStereoType::QuadBuffer));
+            expected.push_back(ToInt(EnumStereoType::Checkerboard));
             expected.push_back(ToInt(EnumStereoType::LeftOnly));
         } else {
+            expected.push_back(ToInt(EnumStereoType::Checkerboard));
             expected.push_back(ToInt(EnumStereoType::LeftOnly));
             expected.push_back(ToInt(EnumStereoType::RightOnly));
         }
@@ -105,7 +108,8 @@ TEST(EngineCycles, StencilTypesAndResizeMarkThePatternDirty) {
                           {ToInt(EnumStereoType::HorizontallyInterLeaved), true},
                           {ToInt(EnumStereoType::VerticallyInterLeaved), true},
                           {ToInt(EnumStereoType::Sharp3D), true},
-                          {ToInt(EnumStereoType::QuadBuffer), false}};
+                          {ToInt(EnumStereoType::QuadBuffer), false},
+                          {ToInt(EnumStereoType::Checkerboard), true}};
     for (const Case& c : cases) {
         StereoEngine setType;
         setType.SetStereoType(c.type);

@@ -133,16 +133,31 @@ TEST_F(SettingFileTest, AnEmptySlotIsWrittenAsNoneAndReadingNoneEmptiesIt) {
 }
 
 TEST_F(SettingFileTest, EnumerationsOutsideTheirTablesAreLeftOut) {
-    engine.SetFormat(7);
-    engine.SetStereoType(9);
-    std::string written = Write();
-    EXPECT_EQ(written.find("<format>"), std::string::npos);
-    EXPECT_EQ(written.find("<stereoType>"), std::string::npos);
-    EXPECT_NE(written.find("<swap>0</swap>"), std::string::npos);
+    // The first number past the last method, and one below the first.
+    for (std::int32_t type : {10, -1}) {
+        engine.SetFormat(7);
+        engine.SetStereoType(type);
+        std::string written = Write();
+        EXPECT_EQ(written.find("<format>"), std::string::npos) << type;
+        EXPECT_EQ(written.find("<stereoType>"), std::string::npos) << type;
+        EXPECT_NE(written.find("<swap>0</swap>"), std::string::npos) << type;
+        StereoEngine back;
+        back.SetFormat(ToInt(EnumFormat::VerticallyCombined));
+        back.SetStereoType(ToInt(EnumStereoType::Sharp3D));
+        ASSERT_EQ(ReadSettingFile(back, dir.path().c_str(), "setting.duv"), 1);
+        EXPECT_EQ(back.GetFormat(), ToInt(EnumFormat::VerticallyCombined)) << type;
+        EXPECT_EQ(back.GetStereoType(), ToInt(EnumStereoType::Sharp3D)) << type;
+    }
+}
+
+// The method appended after the others keeps the numbers and keywords before it.
+TEST_F(SettingFileTest, CheckerboardIsNineAndWrittenByItsKeyword) {
+    engine.SetStereoType(ToInt(EnumStereoType::Checkerboard));
+    EXPECT_EQ(ToInt(EnumStereoType::Checkerboard), 9);
+    EXPECT_NE(Write().find("<stereoType>checkerboard</stereoType>"), std::string::npos);
     StereoEngine back;
-    back.SetFormat(ToInt(EnumFormat::VerticallyCombined));
     ASSERT_EQ(ReadSettingFile(back, dir.path().c_str(), "setting.duv"), 1);
-    EXPECT_EQ(back.GetFormat(), ToInt(EnumFormat::VerticallyCombined));
+    EXPECT_EQ(back.GetStereoType(), 9);
 }
 
 // Files with a root of their own: what each one does to an engine with the defaults.

@@ -85,7 +85,8 @@ TEST(StatisticsLines, KeywordLinesOfEveryValue) {
                            "Stereo:   Horizontal interleaved",
                            "Stereo:   Vertical interleaved",
                            "Stereo:   Sharp3D",
-                           "Stereo:   Quad-buffer"};
+                           "Stereo:   Quad-buffer",
+                           "Stereo:   Checkerboard"};
     static_assert(std::size(formats) == kFormatCount && std::size(types) == kStereoTypeCount);
     for (int i = 0; i < kFormatCount; ++i) EXPECT_STREQ(overlay::FormatKeywordLine(i), formats[i]);
     for (int i = 0; i < kStereoTypeCount; ++i)
