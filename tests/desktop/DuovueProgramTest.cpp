@@ -10,6 +10,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "engine/StereoEngine.h"
 #include "files/SettingFile.h"
@@ -83,6 +84,18 @@ class DuovueProgram : public ::testing::Test {
         program.Geometry(window, width, height);
         program.Xdotool("mousemove --window " + window + " " + std::to_string(width / 2) + " " +
                         std::to_string(height - 20) + " click 1");
+    }
+
+    // Drops the files on the view, after a click that gives it the keyboard; with Shift held,
+    // they go to the right source.
+    void DropOnView(Program& program, const std::string& window,
+                    const std::vector<std::string>& files, bool shift) {
+        ClickView(program, window);
+        int width = 0, height = 0;
+        ASSERT_TRUE(program.Geometry(window, width, height));
+        if (shift) program.Xdotool("keydown shift");
+        EXPECT_TRUE(desktoptest::DropFiles(display.name(), window, width / 2, height - 50, files));
+        if (shift) program.Xdotool("keyup shift");
     }
 
     PrivateDisplay display;
@@ -314,13 +327,7 @@ TEST_F(DuovueSession, DroppedFilesOpenByExtensionOrAsTheRightSource) {
         std::string window = program.WaitForWindow("Untitled - Duovue");
         ASSERT_FALSE(window.empty());
         ASSERT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
-        ClickView(program, window);
-        int width = 0, height = 0;
-        ASSERT_TRUE(program.Geometry(window, width, height));
-        if (c.shift) program.Xdotool("keydown shift");
-        EXPECT_TRUE(
-            desktoptest::DropFiles(display.name(), window, width / 2, height - 50, c.files));
-        if (c.shift) program.Xdotool("keyup shift");
+        DropOnView(program, window, c.files, c.shift);
         if (c.failed) AnswerFailureMessage(program);
         EXPECT_FALSE(program.WaitForWindow(std::string("^") + c.title + "$").empty());
         if (*c.keysAfter) program.Xdotool(std::string("key ") + c.keysAfter);
@@ -357,13 +364,7 @@ TEST_F(DuovueSession, AFileThatFailsToOpenIsToldAndChangesNothing) {
         std::string window = program.WaitForWindow("^shown.duv - Duovue$");
         ASSERT_FALSE(window.empty());
         ASSERT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
-        ClickView(program, window);
-        int width = 0, height = 0;
-        ASSERT_TRUE(program.Geometry(window, width, height));
-        if (c.shift) program.Xdotool("keydown shift");
-        EXPECT_TRUE(
-            desktoptest::DropFiles(display.name(), window, width / 2, height - 50, {c.file}));
-        if (c.shift) program.Xdotool("keyup shift");
+        DropOnView(program, window, {c.file}, c.shift);
         AnswerFailureMessage(program);
         EXPECT_NE(program.Output().find(std::string("ERROR: Can't open the ") + c.error + " " +
                                         c.file + ".\nReason: "),
