@@ -6,12 +6,14 @@
 #include <cmath>
 #include <new>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "control/DuovueCtrl.h"
 #include "control/StoredStream.h"
 #include "control/runtime/ColorTranslate.h"
 #include "engine/SettingsTable.h"
+#include "platform/Trace.h"
 
 namespace {
 
@@ -177,14 +179,43 @@ struct StoredProperties {
         control.FireNeedsResize();
     }
 
+    // What the bag said of a value it holds but could not give as the type asked for.
+    static bool Unusable(HRESULT hr) { return hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW; }
+
+    // A font comes as a font object or as the text a page writes, "Face,points".
+    static bool TakeFont(const VARIANT& read, StoredValue& v, std::string& unusable) {
+        if (read.vt == VT_DISPATCH && read.u.pdispVal)
+            return SUCCEEDED(duvu::ReadFontDescription(read.u.pdispVal, v.font, v.font));
+        if (read.vt == VT_BSTR && read.u.strVal &&
+            duvu::ParseFontText(read.u.strVal, v.font, v.font))
+            return true;
+        unusable = read.vt == VT_BSTR && read.u.strVal
+                       ? "\"" + std::string(read.u.strVal) + "\" is no font"
+                       : "the value is no font";
+        unusable += " (a font object or \"face,points\", such as \"Arial,20\")";
+        return false;
+    }
+
     // The value a bag holds for a key, coerced to the key's type; false keeps the current one.
-    static bool ReadFromBag(IPropertyBag* bag, const StoredKey& k, StoredValue& v) {
+    // A value the bag holds that cannot be taken leaves the reason in `unusable`.
+    static bool ReadFromBag(IPropertyBag* bag, const StoredKey& k, StoredValue& v,
+                            std::string& unusable) {
         VARIANT read, coerced;
         DuvuVariantInit(&read);
         DuvuVariantInit(&coerced);
-        read.vt = CarrierOf(k.type);
-        bool found = SUCCEEDED(bag->Read(k.key, &read, nullptr)) &&
-                     SUCCEEDED(DuvuVariantChangeType(&coerced, &read, CarrierOf(k.type)));
+        // A font is asked for as whatever the bag holds, so that its text form reaches the
+        // control rather than being refused by the bag.
+        read.vt = k.type == StoredType::Font ? std::uint16_t{VT_EMPTY} : CarrierOf(k.type);
+        HRESULT hr = bag->Read(k.key, &read, nullptr);
+        if (Unusable(hr)) unusable = "the value cannot be read as the property's type";
+        bool found = SUCCEEDED(hr);
+        if (found && k.type == StoredType::Font) {
+            found = TakeFont(read, v, unusable);
+        } else if (found) {
+            hr = DuvuVariantChangeType(&coerced, &read, CarrierOf(k.type));
+            found = SUCCEEDED(hr);
+            if (!found) unusable = "the value cannot be read as the property's type";
+        }
         if (found) {
             switch (k.type) {
                 case StoredType::Float:
@@ -200,8 +231,6 @@ struct StoredProperties {
                     v.flag = coerced.u.boolVal != 0;
                     break;
                 case StoredType::Font:
-                    found = coerced.u.pdispVal && SUCCEEDED(duvu::ReadFontDescription(
-                                                      coerced.u.pdispVal, v.font, v.font));
                     break;
             }
         }
@@ -250,16 +279,28 @@ HRESULT CDuovueCtrl::LoadFromBag(IPropertyBag* bag) {
     if (!bag) return E_POINTER;
     std::vector<StoredValue> values = StoredProperties::Current(*this);
     const auto& keys = StoredKeys();
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        StoredProperties::ReadFromBag(bag, keys[i], values[i]);
+    // A value that cannot be taken keeps the current one and is told: in LastError for the
+    // host and in the trace for its user.
+    std::string refused;
+    auto read = [&](const StoredKey& key, StoredValue& value) {
+        std::string unusable;
+        const bool found = StoredProperties::ReadFromBag(bag, key, value, unusable);
+        if (!unusable.empty()) {
+            const std::string line =
+                std::string("The property bag's ") + key.key + " is not used: " + unusable;
+            platform::Trace("%s", line.c_str());
+            refused += (refused.empty() ? "" : "; ") + line;
+        }
+        return found;
+    };
+    for (std::size_t i = 0; i < keys.size(); ++i) read(keys[i], values[i]);
     StoredValue extent;
     extent.type = StoredType::Long;
-    if (StoredProperties::ReadFromBag(bag, {"_ExtentX", StoredType::Long, nullptr}, extent) &&
-        extent.integer > 0)
+    if (read({"_ExtentX", StoredType::Long, nullptr}, extent) && extent.integer > 0)
         extentWidth_ = extent.integer;
-    if (StoredProperties::ReadFromBag(bag, {"_ExtentY", StoredType::Long, nullptr}, extent) &&
-        extent.integer > 0)
+    if (read({"_ExtentY", StoredType::Long, nullptr}, extent) && extent.integer > 0)
         extentHeight_ = extent.integer;
+    if (!refused.empty()) lastError_ = refused;
     StoredProperties::Apply(*this, values);
     modified_ = false;
     return S_OK;

@@ -20,23 +20,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "control/runtime/DuvuStatus.h"
+
+/* The functions of libduvu.so: the only names it exports. */
 #ifdef __cplusplus
-#include "platform/Status.h"
-#define DUVU_EXTERN_C extern "C"
+#define DUVU_EXTERN_C extern "C" __attribute__((visibility("default")))
 #else
-typedef int32_t HRESULT;
-#define DUVU_HR(x) ((HRESULT)(x))
-/* The status codes of platform/StatusCodes.h: an enumeration, as the
- * preprocessor cannot write a list out as macros. Each constant is an int, which is what
- * HRESULT is. */
-#define DUVU_STATUS(name, value) name = DUVU_HR(value),
-enum DuvuStatus {
-#include "platform/StatusCodes.h"
-};
-#undef DUVU_STATUS
-#define SUCCEEDED(hr) ((HRESULT)(hr) >= 0)
-#define FAILED(hr) ((HRESULT)(hr) < 0)
-#define DUVU_EXTERN_C
+#define DUVU_EXTERN_C __attribute__((visibility("default")))
 #endif
 
 /* ---- identifiers ---------------------------------------------------------------------- */
@@ -459,17 +449,76 @@ typedef HRESULT (*DuvuRegisterServerFn)(void);
  * resources. */
 typedef HRESULT (*DuvuGetTypeLibFn)(struct ITypeLib** lib);
 
-/* The per-user registry (a file in the XDG data folder). The ProgID or the braced class GUID
- * names the class; the module registered for it is loaded and its factory asked. The module
- * stays loaded for the life of the process. */
+/* ---- creating objects through the per-user registry ---------------------------------- *
+ *
+ * The registry is one text file per user:
+ *   $XDG_DATA_HOME/duvu/registry, or ~/.local/share/duvu/registry when XDG_DATA_HOME is not
+ *   an absolute path. A file "registry.lock" beside it serialises writers.
+ * It is UTF-8 text, one entry a line, "key=value": the key runs to the first '=', the value is
+ * the rest of the line (it may hold '=' and may be empty). Keys are paths of names joined by
+ * backslashes and are compared without regard to case. Empty lines and lines starting with
+ * '#' are comments; lines without '=' or with an empty key are skipped, as are lines longer
+ * than 4096 bytes and anything after 4096 entries or 1 MiB. No entry holds a control
+ * character. A class with its ProgID and type library writes these entries:
+ *   CLSID\{clsid}=Type Name
+ *   CLSID\{clsid}\InprocServer32=/absolute/path/of/Module.so
+ *   CLSID\{clsid}\InprocServer32\ThreadingModel=Apartment
+ *   CLSID\{clsid}\ProgID=Vendor.Class.1
+ *   CLSID\{clsid}\MiscStatus=131473            (decimal)
+ *   CLSID\{clsid}\Version=1.0
+ *   CLSID\{clsid}\TypeLib={libid}
+ *   CLSID\{clsid}\Insertable=                   (present or not)
+ *   CLSID\{clsid}\Control=                      (present or not)
+ *   Vendor.Class.1=Type Name
+ *   Vendor.Class.1\CLSID={clsid}
+ *   TypeLib\{libid}\1.0=LibraryName
+ *   TypeLib\{libid}\1.0\409\linux=/absolute/path/of/Module.so   (locale in hex)
+ *   TypeLib\{libid}\1.0\HELPDIR=/absolute/path/of
+ * GUIDs are written in the braced form of DuvuGuidToString, upper case.
+ *
+ * Writing: `duvureg Module.so` loads the module and calls its DllRegisterServer, which takes
+ * the lock, reads the file, replaces the class's and the ProgID's keys (and everything below
+ * them), writes the whole file to a temporary "registry.PID.XXXXXX" beside it and renames it
+ * over the old one, so a reader never sees half a file; `duvureg -u Module.so` removes them
+ * the same way. A file that is there but cannot be read is never written over.
+ *
+ * Reading: lookups take no lock. DuvuCLSIDFromProgID reads "ProgID\CLSID"; DuvuCreateInstance
+ * reads "CLSID\{clsid}\InprocServer32", which must be an absolute path of a regular file that
+ * nobody but the user or root could have written or put there (the file and every folder
+ * above it theirs and not writable by group or others, a sticky folder excepted); it is
+ * loaded from there and stays loaded for the life of the process, and its DllGetClassObject
+ * gives the factory. A missing or unreadable file, or one that is not a regular file, reads
+ * as an empty registry. */
+
+/* The ProgID or the braced class GUID names the class. CO_E_CLASSSTRING for a ProgID that is
+ * not registered. */
 DUVU_EXTERN_C HRESULT DuvuCLSIDFromProgID(const char* progId, DuvuGuid* clsid);
+/* REGDB_E_CLASSNOTREG for a class without a module that may be loaded; E_FAIL for a module
+ * that was refused or could not be loaded (with a line on standard error). */
 DUVU_EXTERN_C HRESULT DuvuCreateInstance(const DuvuGuid* clsid, const DuvuGuid* iid, void** object);
-/* Memory-backed bag and stream, for hosts that keep a control's properties themselves. */
+
+/* ---- bags, streams and fonts for hosts ------------------------------------------------ */
+
+/* A memory-backed bag, for hosts that keep a control's properties themselves. Names are
+ * matched without regard to case; Read coerces to the type asked for (DISP_E_TYPEMISMATCH or
+ * DISP_E_OVERFLOW when the value held cannot be that type) and fails with E_INVALIDARG for a
+ * name the bag does not hold. */
 DUVU_EXTERN_C HRESULT DuvuCreatePropertyBag(IPropertyBag** bag);
-/* Reads from the start of what was written; a stream given bytes reads those. */
+/* A memory-backed stream: reads from the start of what was written; a stream given bytes
+ * (copied) reads those. */
 DUVU_EXTERN_C HRESULT DuvuCreateStream(const void* bytes, uint32_t size, IStream** stream);
+/* A stream on a file, from its start: forWriting 0 reads the file, any other value creates
+ * or empties it and writes. E_FILE_NOT_FOUND for a file that is not there, E_INVALIDARG for
+ * anything but a regular file, E_FAIL when it cannot be opened. The file closes with the
+ * stream's last Release. */
+DUVU_EXTERN_C HRESULT DuvuCreateFileStream(const char* path, int forWriting, IStream** stream);
 /* A font object (IDispatch with Name, Size, Bold, Weight, Charset, Italic, Underline,
- * Strikethrough), as a host hands one to a font property. */
+ * Strikethrough), as a host hands one to a font property. E_INVALIDARG for a size that is not
+ * above 0 and at most 10000 points. */
 DUVU_EXTERN_C HRESULT DuvuCreateFont(const char* name, double points, IDispatch** font);
+/* The same from the text form a page writes, "Face,points" ("Arial,20", "DejaVu Sans,9.5",
+ * a point for the decimal); DISP_E_TYPEMISMATCH for text that is not that. A control's font
+ * property takes this text from a bag as well as a font object. */
+DUVU_EXTERN_C HRESULT DuvuCreateFontFromText(const char* text, IDispatch** font);
 
 #endif /* DUVU_RUNTIME_DUVU_H */

@@ -1,14 +1,12 @@
 #include "control/runtime/Font.h"
 
+#include <charconv>
 #include <cmath>
 #include <new>
 
 #include "control/runtime/Dispatch.h"
 
 namespace duvu {
-
-// The largest size taken: far beyond any screen font, small enough for every conversion.
-constexpr double kMaxPoints = 10000.0;
 
 namespace {
 
@@ -173,20 +171,32 @@ HRESULT ReadFontDescription(IDispatch* font, const FontDescription& base, FontDe
     return S_OK;
 }
 
+bool ParseFontText(const std::string& text, const FontDescription& base, FontDescription& out) {
+    const std::size_t comma = text.rfind(',');
+    if (comma == std::string::npos) return false;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t faceBegin = 0, faceEnd = comma;
+    while (faceBegin < faceEnd && blank(text[faceBegin])) ++faceBegin;
+    while (faceEnd > faceBegin && blank(text[faceEnd - 1])) --faceEnd;
+    const char* first = text.data() + comma + 1;
+    const char* last = text.data() + text.size();
+    while (first < last && blank(*first)) ++first;
+    while (last > first && blank(last[-1])) --last;
+    double points = 0.0;
+    // from_chars, not strtod: a host in a locale that writes "9,5" must not read "9.5" as 9.
+    const auto [end, error] = std::from_chars(first, last, points);
+    if (faceBegin == faceEnd || error != std::errc() || end != last || !(points > 0.0) ||
+        points > kMaxPoints)
+        return false;
+    out = base;
+    out.name = text.substr(faceBegin, faceEnd - faceBegin);
+    out.points = points;
+    return true;
+}
+
 int PixelHeightFromPoints(double points) {
     if (!(points > 0.0)) return 0;
     return static_cast<int>(std::lround(std::min(points, kMaxPoints) * 96.0 / 72.0));
 }
 
 }  // namespace duvu
-
-extern "C" HRESULT DuvuCreateFont(const char* name, double points, IDispatch** font) {
-    if (!font) return E_POINTER;
-    *font = nullptr;
-    if (!(points > 0.0) || points > duvu::kMaxPoints) return E_INVALIDARG;
-    duvu::FontDescription description;
-    description.name = name ? name : "";
-    description.points = points;
-    *font = new (std::nothrow) duvu::FontObject(description);
-    return *font ? S_OK : E_OUTOFMEMORY;
-}

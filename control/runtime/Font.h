@@ -9,6 +9,9 @@
 
 namespace duvu {
 
+// The largest size taken: far beyond any screen font, small enough for every conversion.
+constexpr double kMaxPoints = 10000.0;
+
 struct FontDescription {
     std::string name;
     double points = 0.0;
@@ -60,6 +63,11 @@ class FontObject final : public RefCounted, public IDispatch {
 // Reads a font's description from any dispatch object that answers the standard font names,
 // so that a host may hand over a font of its own making. Missing properties keep `base`.
 HRESULT ReadFontDescription(IDispatch* font, const FontDescription& base, FontDescription& out);
+
+// A font as a page writes it, "Face,points" ("Arial,20", "DejaVu Sans,9.5"): the face up to
+// the last comma, the size in points after it, a point for the decimal in every locale. False
+// for text that is not that or a size out of range; `out` keeps the rest of `base`.
+bool ParseFontText(const std::string& text, const FontDescription& base, FontDescription& out);
 
 // A font's character height in pixels at 96 dots per inch, as a platform font of that size in
 // points has it (0 for no size).

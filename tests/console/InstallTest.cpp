@@ -121,13 +121,14 @@ class Install : public ::testing::Test {
     // tree hidden; its working folder is the user's, not the prefix.
     std::unique_ptr<Program> Start(const PrivateDisplay& display, const UserFolders& user,
                                    const std::string& executable,
-                                   const std::vector<std::string>& arguments) {
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& extraEnv = "") {
         std::vector<std::string> words = BuildTreeHidden();
         words.push_back(executable);
         words.insert(words.end(), arguments.begin(), arguments.end());
         const std::string first = words.front();
         words.erase(words.begin());
-        return std::make_unique<Program>(display, user, first, words);
+        return std::make_unique<Program>(display, user, first, words, extraEnv);
     }
 
     TempDir dir;
@@ -157,6 +158,13 @@ TEST_F(Install, LaysTheFilesOutInTheConfiguredFoldersAndNothingElsewhere) {
         {DUOVUE_INSTALL_MANDIR "/man1", "duvureg.1"},
         {DUOVUE_INSTALL_DOCDIR, "LICENSE"},
         {DUOVUE_INSTALL_ICONDIR, "duovue.png"},
+        // The SDK a foreign host builds against.
+        {DUOVUE_INSTALL_LIBDIR, "libduvu.so.1.0.0"},
+        {DUOVUE_INSTALL_LIBDIR, "libduvu.so.1"},
+        {DUOVUE_INSTALL_LIBDIR, "libduvu.so"},
+        {DUOVUE_INSTALL_LIBDIR "/pkgconfig", "duvu.pc"},
+        {DUOVUE_INSTALL_INCLUDEDIR "/duvu", "Duvu.h"},
+        {DUOVUE_INSTALL_INCLUDEDIR "/duvu", "DuvuStatus.h"},
     };
     std::set<fs::path> files;
     for (const auto& e : expected) {
@@ -291,7 +299,9 @@ TEST_F(Install, TheInstalledControlInAHostFromElsewhereFindsItsArtwork) {
     }
     // A host that is no part of the install: the installed duvuhost in a folder of its own,
     // from where neither the install's data nor its picture helper (which decodes the
-    // artwork) is to be found; the control finds both from its own module folder.
+    // artwork) is to be found; the control finds both from its own module folder. The host
+    // finds the installed libduvu.so as a foreign host finds a library, through the loader's
+    // path.
     const fs::path host = elsewhere / "host" / "duvuhost";
     fs::create_directories(host.parent_path());
     fs::copy_file(Installed(DUOVUE_INSTALL_BINDIR, "duvuhost"), host);
@@ -310,7 +320,8 @@ TEST_F(Install, TheInstalledControlInAHostFromElsewhereFindsItsArtwork) {
         Seen seen;
         const std::string shot = dir.File(name);
         auto duvuhost = Start(display, user, host.string(),
-                              {page, "--do", "wait 2000", "--do", "shot " + shot, "--do", "quit"});
+                              {page, "--do", "wait 2000", "--do", "shot " + shot, "--do", "quit"},
+                              "LD_LIBRARY_PATH=" + Installed(DUOVUE_INSTALL_LIBDIR, ""));
         EXPECT_EQ(duvuhost->WaitForExit(), 0) << duvuhost->Output();
         const std::string out = duvuhost->Output();
         std::smatch m;
