@@ -259,6 +259,43 @@ TEST_F(Stored, BagValuesOfTheWrongTypeAreCoercedOrLeaveTheKeyAsItWas) {
     EXPECT_EQ(AsText(GetByName(control, "Format")), "0");
     EXPECT_EQ(plain(control).Engine().GetStatisticsFontHeight(),
               21);  // the default font, 16 points
+    // Every value kept is told, and only those.
+    const std::string error = AsText(GetByName(control, "LastError"));
+    for (const auto& [key, value] : values) {
+        const bool kept = std::string(key) != "Zoom" && std::string(key) != "Swap" &&
+                          std::string(key) != "Volume";
+        EXPECT_EQ(error.find(std::string("The property bag's ") + key + " is not used") !=
+                      std::string::npos,
+                  kept)
+            << key << ": " << error;
+    }
+}
+
+TEST_F(Stored, ABagsFontIsAFontObjectOrThePageTextFaceCommaPoints) {
+    IDispatch* font = nullptr;
+    ASSERT_EQ(DuvuCreateFont("Courier", 30, &font), S_OK);
+    const struct {
+        VARIANT value;
+        const char* name;
+        double points;
+    } cases[] = {
+        {{VT_DISPATCH, {}, {.pdispVal = font}}, "Courier", 30.0},
+        {Text("DejaVu Sans,9.5"), "DejaVu Sans", 9.5},
+        {Text("Liberation Mono , 12 "), "Liberation Mono", 12.0},
+    };
+    for (const auto& c : cases) {
+        IPropertyBag* bag = nullptr;
+        DuvuCreatePropertyBag(&bag);
+        Var owned(c.value);
+        bag->Write("StatisticsFont", &owned);
+        ASSERT_EQ(LoadBag(control, bag), S_OK);
+        bag->Release();
+        const Var read = GetByName(control, "StatisticsFont");
+        ASSERT_EQ(read.vt, VT_DISPATCH);
+        EXPECT_EQ(AsText(GetByName(read.u.pdispVal, "Name")), c.name);
+        EXPECT_DOUBLE_EQ(GetByName(read.u.pdispVal, "Size").u.dblVal, c.points);
+    }
+    EXPECT_EQ(AsText(GetByName(control, "LastError")), "");
 }
 
 TEST_F(Stored, ATruncatedOrHostileStreamIsRefusedAndTheControlKeepsItsState) {

@@ -13,6 +13,7 @@
 #include "control/runtime/Duvu.h"
 #include "control/runtime/Font.h"
 #include "control/runtime/Registry.h"
+#include "testkit/TestSupport.h"
 #include "tests/control/ControlTestSupport.h"
 
 extern "C" const HRESULT kStatusCodesInC[];
@@ -254,6 +255,84 @@ TEST(Storage, StreamReadsBackWhatWasWrittenAndStopsAtTheEnd) {
     EXPECT_EQ(done, 2u);
     EXPECT_EQ(std::string(buffer, 2), "ef");
     stream->Release();
+}
+
+TEST(Storage, AFileStreamWritesAFileAndReadsItBackAndRefusesWhatIsNoRegularFile) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("stream");
+    IStream* stream = nullptr;
+    ASSERT_EQ(DuvuCreateFileStream(path.c_str(), 1, &stream), S_OK);
+    std::uint32_t done = 0;
+    ASSERT_EQ(stream->Write("abcdef", 6, &done), S_OK);
+    EXPECT_EQ(done, 6u);
+    EXPECT_EQ(stream->Release(), 0u);
+    ASSERT_EQ(DuvuCreateFileStream(path.c_str(), 0, &stream), S_OK);
+    char buffer[8] = {};
+    EXPECT_EQ(stream->Read(buffer, 8, &done), S_FALSE);
+    EXPECT_EQ(std::string(buffer, done), "abcdef");
+    EXPECT_EQ(stream->Write("x", 1, &done), STG_E_WRITEFAULT);  // opened for reading
+    EXPECT_EQ(stream->Release(), 0u);
+
+    // A pipe nobody writes to is refused at once rather than holding the host.
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        int forWriting;
+        HRESULT hr;
+    } refused[] = {
+        {dir.File("missing"), 0, E_FILE_NOT_FOUND},
+        {dir.path().string(), 0, E_INVALIDARG},
+        {"/dev/zero", 0, E_INVALIDARG},
+        {fifo, 0, E_INVALIDARG},
+        {dir.File("no/such/folder"), 1, E_FILE_NOT_FOUND},
+    };
+    for (const auto& r : refused) {
+        stream = reinterpret_cast<IStream*>(&dir);
+        EXPECT_EQ(DuvuCreateFileStream(r.path.c_str(), r.forWriting, &stream), r.hr) << r.path;
+        EXPECT_EQ(stream, nullptr) << r.path;
+    }
+    EXPECT_EQ(DuvuCreateFileStream(nullptr, 0, &stream), E_POINTER);
+}
+
+TEST(Font, TheTextFormIsFaceCommaPointsWithAPointForTheDecimal) {
+    const struct {
+        const char* text;
+        const char* name;  // null: refused
+        double points;
+    } cases[] = {
+        {"Arial,20", "Arial", 20.0},
+        {"DejaVu Sans, 9.5", "DejaVu Sans", 9.5},
+        {"  Courier  ,  12  ", "Courier", 12.0},
+        {"Face, with comma,8", "Face, with comma", 8.0},
+        {"Arial,10000", "Arial", 10000.0},
+        {"Arial", nullptr, 0},
+        {"Arial,", nullptr, 0},
+        {",12", nullptr, 0},
+        {"Arial,0", nullptr, 0},
+        {"Arial,-4", nullptr, 0},
+        {"Arial,10001", nullptr, 0},
+        {"Arial,9,5x", nullptr, 0},
+        {"Arial,12pt", nullptr, 0},
+        {"Arial,nan", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        IDispatch* font = nullptr;
+        const HRESULT hr = DuvuCreateFontFromText(c.text, &font);
+        if (!c.name) {
+            EXPECT_EQ(hr, DISP_E_TYPEMISMATCH) << c.text;
+            EXPECT_EQ(font, nullptr) << c.text;
+            continue;
+        }
+        ASSERT_EQ(hr, S_OK) << c.text;
+        duvu::FontDescription read;
+        ASSERT_EQ(duvu::ReadFontDescription(font, {}, read), S_OK);
+        EXPECT_EQ(read.name, c.name) << c.text;
+        EXPECT_DOUBLE_EQ(read.points, c.points) << c.text;
+        font->Release();
+    }
+    IDispatch* font = nullptr;
+    EXPECT_EQ(DuvuCreateFontFromText(nullptr, &font), E_POINTER);
 }
 
 // The registry file lives in a temporary XDG data folder for each of these tests.
