@@ -75,13 +75,13 @@ bool TakeLibrary(Found& found, ITypeLib* lib) {
 bool LoadModule(Found& found, const std::string& path) {
     std::string trusted;
     if (std::string why = platform::WhyNotTrustedCode(path, &trusted); !why.empty()) {
-        found.info.why += path + ": " + why + "; ";
+        found.info.why += why + "; ";  // it names the file
         return false;
     }
     // Kept loaded: the type library's descriptions and every control live in it.
     void* module = ::dlopen(trusted.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
-        found.info.why += path + ": " + ::dlerror() + "; ";
+        found.info.why += std::string(::dlerror()) + "; ";
         return false;
     }
     auto getTypeLib = reinterpret_cast<DuvuGetTypeLibFn>(::dlsym(module, "DllGetTypeLib"));

@@ -29,7 +29,9 @@ struct _DuovuePlayer {
 };
 
 G_DEFINE_TYPE(DuovuePlayer, duovue_player, GTK_TYPE_BIN)
-G_DEFINE_QUARK(duovue - player - error - quark, duovue_player_error)
+// clang-format off
+G_DEFINE_QUARK(duovue-player-error-quark, duovue_player_error)
+// clang-format on
 
 namespace duovuegtk {
 

@@ -1,6 +1,6 @@
 """The README's example, run as it is: its two players show the anaglyph (the left eye's
 filter colour on the screen), and the host's own 1 ms timeout keeps firing beside them.
-    example_test.py EXAMPLE"""
+    example_test.py EXAMPLE README"""
 import contextlib
 import io
 import runpy
@@ -62,6 +62,13 @@ def main():
 
 
 Gtk.main = main
+# The README shows the example as it is, line by line.
+with open(sys.argv[2]) as readme:
+    shown = [line.strip() for line in readme]
+with open(sys.argv[1]) as example:
+    for line in example:
+        if line.strip() not in shown:
+            faults.append(f"the README does not show the example's line {line.strip()!r}")
 sys.argv = [sys.argv[1], gtkdisplay.side_by_side_picture()]
 printed = io.StringIO()
 with contextlib.redirect_stdout(printed):

@@ -1,20 +1,33 @@
 """What the widget's Python tests share: a private X server and private folders, set up
 before GTK starts, a side-by-side test picture, pixels read back from the screen, and a wait
 that runs the GTK loop."""
+import ctypes
 import os
+import signal
 import subprocess
 import tempfile
 import time
 
 _folder = tempfile.TemporaryDirectory(prefix="duovue-gtk-")
-for name in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
-    os.environ[name] = os.path.join(_folder.name, name.lower())
-    os.makedirs(os.environ[name], exist_ok=True)
+# A test that made the user's folders itself (with a registry in them) keeps them.
+if os.environ.get("DUOVUE_TEST_FOLDERS") != "given":
+    for name in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"):
+        os.environ[name] = os.path.join(_folder.name, name.lower())
+        os.makedirs(os.environ[name], exist_ok=True)
+
+
+
+def _end_with_this_process():
+    # The server goes when the test does, even when the test is killed.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+
 
 _read, _write = os.pipe()
 _server = subprocess.Popen(
     ["Xvfb", "-displayfd", str(_write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-     "-noreset"], pass_fds=(_write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+     "-noreset"], pass_fds=(_write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+    preexec_fn=_end_with_this_process)
 os.close(_write)
 with os.fdopen(_read) as announced:
     os.environ["DISPLAY"] = ":" + announced.readline().strip()
