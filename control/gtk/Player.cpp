@@ -58,13 +58,13 @@ struct ModifierRow {
     GdkModifierType gdk;
     std::uint32_t control;
 };
-bool SizeChanged(DuovuePlayer* self);
-
 constexpr ModifierRow kModifiers[] = {
     {GDK_SHIFT_MASK, DUVU_KEY_SHIFT},
     {GDK_CONTROL_MASK, DUVU_KEY_CTRL},
     {GDK_MOD1_MASK, DUVU_KEY_ALT},
 };
+
+bool SizeChanged(DuovuePlayer* self);
 
 }  // namespace
 
