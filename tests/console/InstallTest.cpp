@@ -165,6 +165,14 @@ TEST_F(Install, LaysTheFilesOutInTheConfiguredFoldersAndNothingElsewhere) {
         {DUOVUE_INSTALL_LIBDIR "/pkgconfig", "duvu.pc"},
         {DUOVUE_INSTALL_INCLUDEDIR "/duvu", "Duvu.h"},
         {DUOVUE_INSTALL_INCLUDEDIR "/duvu", "DuvuStatus.h"},
+#ifdef DUOVUE_GTK_WIDGET_INSTALLED
+        {DUOVUE_INSTALL_LIBDIR, "libduovue-gtk-1.0.so"},
+        {DUOVUE_INSTALL_LIBDIR, "libduovue-gtk-1.0.so.0"},
+        {DUOVUE_INSTALL_LIBDIR, "libduovue-gtk-1.0.so." DUOVUE_GTK_LIBRARY_VERSION},
+        {DUOVUE_INSTALL_LIBDIR "/girepository-1.0", "Duovue-1.0.typelib"},
+        {DUOVUE_INSTALL_GIRDIR, "Duovue-1.0.gir"},
+        {DUOVUE_INSTALL_INCLUDEDIR "/duovue", "duovue-player.h"},
+#endif
     };
     std::set<fs::path> files;
     for (const auto& e : expected) {
