@@ -381,4 +381,53 @@ TEST_F(HostProgram, UIDeactivationStopsAPlayingMovieAtTheStart) {
     EXPECT_FALSE(run.Has("GL context is current")) << run.output;
 }
 
+// A position past either end of a movie is that end, and reads back as it, paused or playing
+// (a movie that does not loop stays at its end).
+TEST_F(HostProgram, SetPositionPastTheEndsGoesToTheEnds) {
+    const std::string movie = moviefixtures::Path(moviefixtures::kAvi);
+    ASSERT_FALSE(movie.empty());
+    const std::string page = WritePage("seek.html", Object("m", 166, 120, ""));
+    const struct {
+        const char* before;
+        const char* position;
+        const char* expected;  // four seconds of movie
+    } cases[] = {
+        {"m.Pause()", "1000", "m.GetPosition = 4\n"},
+        {"m.Pause()", "-5", "m.GetPosition = 0\n"},
+        {"m.Play()", "1000", "m.GetPosition = 4\n"},
+        {"wait 300", "4.5", "m.GetPosition = 4\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.position);
+        HostRun run = Host(page, {"m.Loop=false", "m.LeftFile=" + movie, c.before,
+                                  std::string("m.SetPosition(") + c.position + ")",
+                                  "m.GetPosition()", "wait 300", "m.GetPosition()", "quit"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string twice = std::string(c.expected) + c.expected;
+        EXPECT_TRUE(run.Has(twice)) << run.output;
+    }
+}
+
+// No name in a file property is no file, with the control in place: it reads back and is
+// saved as "none".
+TEST_F(HostProgram, AnEmptyFileNameIsNoneInPlaceAndInTheSavedPage) {
+    const std::string red = PictureFile("red.png", 64, 48, {200, 30, 30});
+    const std::string page =
+        WritePage("empty.html",
+                  Object("c", 160, 120, Param("LeftFileName", red) + Param("RightFileName", "")));
+    const std::string saved = user.dir.File("saved.html");
+    HostRun run = Host(
+        page, {"c.RightFile", "c.LeftFile=", "c.LeftFile", "c.LastError", "save " + saved, "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::size_t right = run.output.find("c.RightFile = none\n"),
+                      left = run.output.find("c.LeftFile = none\n"),
+                      error = run.output.find("c.LastError = \n");
+    EXPECT_TRUE(right != std::string::npos && left != std::string::npos &&
+                error != std::string::npos && right < left && left < error)
+        << run.output;
+    const std::string params = SavedParams(saved);
+    EXPECT_NE(params.find("LeftFileName=none\n"), std::string::npos) << params;
+    EXPECT_NE(params.find("RightFileName=none\n"), std::string::npos) << params;
+}
+
 }  // namespace
