@@ -2,7 +2,7 @@
 """A host of the control in Python with PyGObject and ctypes, written from the header alone:
 the module loaded by path, its class factory, the in-place interface. Each case puts a control
 into the window of one kind of GTK widget and prints what it saw, one line a fact, for the test
-that runs it. Usage: gtk_parents.py MODULE PICTURE CASE..."""
+that runs it. Usage: gtk_parents.py MODULE PICTURE CASE... (drawing-area, event-box, socket, about)."""
 import ctypes
 import subprocess
 import sys
@@ -107,6 +107,12 @@ class Control:
                                   ctypes.c_uint32(0), ctypes.c_uint16(4), ctypes.pointer(params),
                                   ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p())
 
+    def call(self, name):
+        params = DispParams(None, None, 0, 0)
+        return self.dispatch.call(6, HRESULT, ctypes.c_int32(self.id_of(name)), ctypes.c_void_p(),
+                                  ctypes.c_uint32(0), ctypes.c_uint16(1), ctypes.pointer(params),
+                                  ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p())
+
     def swap(self):
         result = Variant()
         params = DispParams(None, None, 0, 0)
@@ -172,7 +178,7 @@ def main():
     box = Gtk.Box(orientation=Gtk.Orientation.HORIZONTAL)
     top.add(box)
     widgets = {"drawing-area": Gtk.DrawingArea, "event-box": Gtk.EventBox, "socket": Gtk.Socket,
-               "layout": Gtk.Layout}
+               "about": Gtk.EventBox}
     parents = {}
     for case in cases:
         widget = widgets[case]()
@@ -208,8 +214,12 @@ def main():
         controls[case] = control
     pump(0.5)
     top.present()
+    if "about" in controls:
+        # Without a window manager nothing could give a modal box the focus: the call returns.
+        say("about", hr_text(controls["about"].call("AboutBox")))
+        pump(0.3)
     for case, control in controls.items():
-        if not control.window():
+        if not control.window() or case == "about":
             continue
         say(case, "centre", centre(control.window()))
         control.ui_activate()
