@@ -25,7 +25,7 @@ std::string RunHost(const PrivateDisplay& display, const UserFolders& user,
     EXPECT_TRUE(testsupport::SavePicture(testsupport::Picture(64, 48, {200, 30, 30}), picture));
     std::vector<std::string> args = {GTK_PARENTS_SCRIPT, DUVUCTRL_PATH, picture};
     args.insert(args.end(), cases.begin(), cases.end());
-    Program host(display, user, SYSTEM_PYTHON3, args);
+    Program host(display, user, SYSTEM_PYTHON3, args, GTK_PARENTS_ENV);
     EXPECT_EQ(host.WaitForExit(), 0);
     return host.Output();
 }
