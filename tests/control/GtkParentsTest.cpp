@@ -1,7 +1,7 @@
 // The control in the windows of GTK widgets of every kind, from a host written in Python with
-// PyGObject and ctypes from the header alone: it draws, takes keys with the pointer over it,
-// comes back clean when put in place again, and a widget it cannot live in is refused without
-// a box that would stop the host.
+// PyGObject and ctypes from the header alone: it draws, takes clicks and keys with the pointer
+// over it, comes back clean when put in place again, and a widget it cannot live in is refused
+// without a box that would stop the host.
 #include <gtest/gtest.h>
 
 #include "testkit/TestSupport.h"
@@ -40,11 +40,11 @@ TEST(GtkParents, EveryWidgetsWindowTakesTheControlOrRefusesItWithoutABox) {
         std::vector<std::string> lines;
     } cases[] = {
         {"drawing-area",
-         {"activate 0x00000000 window yes", "centre 200 30 30", "swap by key changed",
-          "again 0 0x00000000 window yes", "again 1 0x00000000 window yes"}},
+         {"activate 0x00000000 window yes", "centre 200 30 30", "click asks to be active",
+          "swap by key changed", "again 0 0x00000000 window yes", "again 1 0x00000000 window yes"}},
         {"event-box",
-         {"activate 0x00000000 window yes", "centre 200 30 30", "swap by key changed",
-          "again 0 0x00000000 window yes", "again 1 0x00000000 window yes"}},
+         {"activate 0x00000000 window yes", "centre 200 30 30", "click asks to be active",
+          "swap by key changed", "again 0 0x00000000 window yes", "again 1 0x00000000 window yes"}},
         // An XEmbed socket holds only plugs.
         {"socket", {"activate 0x80070057 window no"}},
     };

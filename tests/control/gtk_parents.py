@@ -75,6 +75,33 @@ class Object:
         return self.call(2, ctypes.c_uint32)
 
 
+class Site:
+    """The host's in-place site, a table of four functions: a click on the control asks it to
+    make the control the active one."""
+
+    QI = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p)
+    REF = ctypes.CFUNCTYPE(ctypes.c_uint32, ctypes.c_void_p)
+    REQUEST = ctypes.CFUNCTYPE(HRESULT, ctypes.c_void_p)
+
+    def __init__(self, name):
+        self.requests = 0
+
+        def query(this, iid, out):
+            ctypes.cast(out, ctypes.POINTER(ctypes.c_void_p))[0] = this
+            return 0
+
+        def request(this):
+            self.requests += 1
+            say(name, "click asks to be active")
+            return 0
+
+        self.functions = [Site.QI(query), Site.REF(lambda this: 2), Site.REF(lambda this: 1),
+                          Site.REQUEST(request)]
+        self.table = (ctypes.c_void_p * 4)(*[ctypes.cast(f, ctypes.c_void_p) for f in
+                                             self.functions])
+        self.object = ctypes.c_void_p(ctypes.addressof(self.table))
+
+
 class Control:
     VT_R4 = 4
 
@@ -121,10 +148,11 @@ class Control:
                            ctypes.pointer(result), ctypes.c_void_p(), ctypes.c_void_p())
         return ctypes.c_int16.from_buffer(result, 8).value != 0
 
-    def activate(self, xid, w, h):
+    def activate(self, xid, w, h, site=None):
         rect = Rect(0, 0, w, h)
         return self.inplace.call(3, HRESULT, ctypes.c_uint64(xid), ctypes.pointer(rect),
-                                 ctypes.c_void_p())
+                                 ctypes.c_void_p(ctypes.addressof(site.object)) if site
+                                 else ctypes.c_void_p())
 
     def ui_activate(self):
         return self.inplace.call(5, HRESULT)
@@ -188,6 +216,7 @@ def main():
     top.show_all()
     pump(0.3)
     controls = {}
+    sites = {}
     # Keys reach the host's window first, which hands them to the active control, as a host
     # of the platform's controls pre-translates them.
     active = []
@@ -206,7 +235,8 @@ def main():
         control = Control(module)
         control.put_text("LeftFile", sys.argv[2])
         control.put_text("RightFile", sys.argv[2])
-        hr = control.activate(window.get_xid(), 160, 120)
+        sites[case] = Site(case)
+        hr = control.activate(window.get_xid(), 160, 120, sites[case])
         xid = control.window()
         say(case, "activate", hr_text(hr), "window", "yes" if xid else "no")
         if hr == 0 and not xid:
@@ -232,6 +262,8 @@ def main():
         subprocess.run(["xdotool", "windowfocus", "--sync", str(wid)], check=False)
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=False)
         pump(0.3)
+        subprocess.run(["xdotool", "click", "1"], check=False)
+        pump(0.3)
         subprocess.run(["xdotool", "key", "w"], check=False)
         pump(0.5)
         say(case, "swap by key", "changed" if control.swap() != before else "stayed")
@@ -240,7 +272,7 @@ def main():
             control.deactivate()
             pump(0.2)
             window = widget.get_window()
-            hr = control.activate(window.get_xid(), 160, 120)
+            hr = control.activate(window.get_xid(), 160, 120, sites[case])
             pump(0.3)
             say(case, "again", again, hr_text(hr), "window", "yes" if control.window() else "no")
     for case, control in controls.items():
