@@ -127,8 +127,15 @@ class DuovueObject final : public duvu::RefCounted,
         if (window_) return S_OK;
         if (!gWindowFactory || parent == 0 || rect->width <= 0 || rect->height <= 0)
             return E_INVALIDARG;
-        window_ = gWindowFactory(control_, parent, *rect, site);
-        return window_ ? S_OK : E_FAIL;
+        HRESULT why = E_FAIL;
+        window_ = gWindowFactory(control_, parent, *rect, site, why);
+        // In place means a window the host can ask for: success without one would leave the
+        // host holding nothing.
+        if (window_ && window_->Window() == 0) {
+            window_.reset();
+            why = E_FAIL;
+        }
+        return window_ ? S_OK : why;
     }
     HRESULT SetObjectRect(const DuvuRect* rect) override {
         DUVU_OWNER_THREAD_ONLY();

@@ -10,9 +10,11 @@
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/nativewin.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +98,16 @@ bool EnsureToolkit() {
     {
         LateLocaleWarningFilter filter;
         started = wxEntryStart(argc, argv) && wxTheApp && wxTheApp->CallOnInit();
+    }
+    if (started) {
+        // A guest in another program's process never stops it on a box of the toolkit's own:
+        // its log messages and failed checks go to standard error as lines.
+        delete wxLog::SetActiveTarget(new wxLogStderr());
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func,
+                              const wxString& cond, const wxString& msg) {
+            std::fprintf(stderr, "DuvuCtrl: %s:%d: %s: %s %s\n", file.utf8_str().data(), line,
+                         func.utf8_str().data(), cond.utf8_str().data(), msg.utf8_str().data());
+        });
     }
     return started;
 }
@@ -395,14 +407,21 @@ class ControlWindow final : public InPlaceWindow {
             container_->Show();
             canvas_ = new ControlCanvas(container_, control, site, false);
             canvas_->SetSize(0, 0, rect.width, rect.height);
+            // The X server gives keys to the window under the pointer, which is ours and not
+            // in the host's widget tree: the host must still see them to pre-translate them.
+            controlx11::ForwardKeys(container_->GetHandle(), parent);
         }
         canvas_->Start();
     }
     ~ControlWindow() override {
         // The canvas releases the engine's GL objects while its context still exists.
         delete canvas_;
-        if (container_) container_->Destroy();
-        controlx11::DestroyPlace(place_);
+        if (container_) {
+            DestroyPlaceAfter(container_, place_);
+            container_->Destroy();
+        } else {
+            controlx11::DestroyPlace(place_);
+        }
         holder_->Destroy();
     }
 
@@ -430,15 +449,39 @@ class ControlWindow final : public InPlaceWindow {
         canvas_->DrawNow();
     }
     void ShowAboutBox() override {
+        // Without a window manager nobody gives the box the focus, and a modal loop would
+        // wait for an OK that cannot come: the box is then shown and the call returns.
         desktop::ShowDialogTemplate(
             canvas_,
             commands::CurrentResources::Module()
                 .FindDialog(commands::kControlAboutDialog)
                 .value_or(commands::DialogTemplate{}),
-            platform::DataFile(control_.Engine().GetBaseDirectory(), "duovue.png"));
+            platform::DataFile(control_.Engine().GetBaseDirectory(), "duovue.png"),
+            controlx11::WindowManagerRuns());
     }
 
   private:
+    // The toolkit deletes the container of the place at its next idle time, and its GDK
+    // window must still name a window until then: a place destroyed first made GDK warn and
+    // the input extension fail on the window that was gone.
+    static void DestroyPlaceAfter(wxWindow* container, std::uint64_t place) {
+        if (place == 0) return;
+        struct Watch {
+            wxWeakRef<wxWindow> container;
+            std::uint64_t place;
+        };
+        g_timeout_add(
+            10,
+            [](gpointer data) -> gboolean {
+                auto* watch = static_cast<Watch*>(data);
+                if (watch->container) return G_SOURCE_CONTINUE;
+                controlx11::DestroyPlace(watch->place);
+                delete watch;
+                return G_SOURCE_REMOVE;
+            },
+            new Watch{container, place});
+    }
+
     CDuovueCtrl& control_;
     wxFrame* holder_ = nullptr;
     wxNativeContainerWindow* container_ = nullptr;
@@ -449,12 +492,24 @@ class ControlWindow final : public InPlaceWindow {
 };
 
 std::unique_ptr<InPlaceWindow> MakeWindow(CDuovueCtrl& control, std::uint64_t parent,
-                                          const DuvuRect& rect, IDuvuInPlaceSite* site) {
+                                          const DuvuRect& rect, IDuvuInPlaceSite* site,
+                                          HRESULT& why) {
+    why = E_FAIL;
     if (!EnsureToolkit()) return nullptr;
     // A window id that names nothing would end the host with the display's error.
     if (!controlx11::WindowExists(parent)) {
         std::fprintf(stderr, "DuvuCtrl: window 0x%llx does not exist\n",
                      static_cast<unsigned long long>(parent));
+        return nullptr;
+    }
+    // A socket's window holds only the plugs it embeds: a child put there would never be
+    // realised and the control could not draw.
+    if (controlx11::IsEmbedSocket(parent)) {
+        std::fprintf(stderr,
+                     "DuvuCtrl: window 0x%llx is an XEmbed socket's: give the control the window "
+                     "of a widget that draws, or of a plug in the socket\n",
+                     static_cast<unsigned long long>(parent));
+        why = E_INVALIDARG;
         return nullptr;
     }
     return std::make_unique<ControlWindow>(control, parent, rect, site);

@@ -95,7 +95,8 @@ bool CDuovueCtrl::OpenFile(unsigned slot, const char* fileName) {
     bool opened;
     {
         ContextScope scope(*this);
-        opened = engine_->OpenSource(slot, fileName ? fileName : "", true);
+        // No name empties the slot, window or not, and reads back and is saved as "none".
+        opened = engine_->OpenSource(slot, fileName && *fileName ? fileName : "none", true);
         if (opened) FireNeedsResize();
     }
     SetModifiedFlag();

@@ -21,15 +21,17 @@ class InPlaceWindow {
     virtual std::uint64_t Window() const = 0;
     // Draws a frame at once, as a paint would.
     virtual void Redraw() = 0;
-    // The about box, modal until its OK.
+    // The about box, modal until its OK where a window manager can give it the focus.
     virtual void ShowAboutBox() = 0;
 };
 
-// Null when the window could not be made at all.
+// Null when the window could not be made at all; `why` then says why (E_INVALIDARG for a
+// parent the control cannot live in, E_FAIL for one that is not there).
 using InPlaceWindowFactory = std::unique_ptr<InPlaceWindow> (*)(CDuovueCtrl& control,
                                                                 std::uint64_t parent,
                                                                 const DuvuRect& rect,
-                                                                IDuvuInPlaceSite* site);
+                                                                IDuvuInPlaceSite* site,
+                                                                HRESULT& why);
 void SetInPlaceWindowFactory(InPlaceWindowFactory factory);
 InPlaceWindowFactory GetInPlaceWindowFactory();
 // The module's window half puts itself in as the factory.

@@ -140,7 +140,8 @@ struct StoredProperties {
                 StereoEngine& engine = control.Engine();
                 switch (k.setting->type) {
                     case SettingType::FileName:
-                        k.setting->set(engine, v.text.c_str());
+                        // As for a put: no name is no file.
+                        k.setting->set(engine, v.text.empty() ? "none" : v.text.c_str());
                         break;
                     case SettingType::Enumeration:
                     case SettingType::Integer:

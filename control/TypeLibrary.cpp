@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr DuvuGuid Enumeration(std::uint32_t n) {
-    return {0x6B1D3F30 + n, 0x8C47, 0x4E2B, {0x9A, 0x61, 0x3D, 0x5E, 0x7F, 0x0C, 0x9B, 0x14}};
-}
-
 DuvuMemberDesc Constant(const char* name, std::int32_t value) {
     return {value, name, DUVU_MEMBER_CONSTANT, VT_I4, nullptr, 0, 0, nullptr, 0};
 }
@@ -54,10 +50,10 @@ const DuvuTypeDesc& CDuovueCtrl::EventType() {
 
 const DuvuLibDesc& DuovueTypeLibrary() {
     static const DuvuTypeDesc types[] = {
-        {"EnumFormat", DUVU_TKIND_ENUM, Enumeration(0), nullptr, 0, Count(kFormats), kFormats},
-        {"EnumStereoType", DUVU_TKIND_ENUM, Enumeration(1), nullptr, 0, Count(kStereoTypes),
+        {"EnumFormat", DUVU_TKIND_ENUM, kEnumFormatGuid, nullptr, 0, Count(kFormats), kFormats},
+        {"EnumStereoType", DUVU_TKIND_ENUM, kEnumStereoTypeGuid, nullptr, 0, Count(kStereoTypes),
          kStereoTypes},
-        {"EnumPlayControl", DUVU_TKIND_ENUM, Enumeration(2), nullptr, 0, Count(kPlayControls),
+        {"EnumPlayControl", DUVU_TKIND_ENUM, kEnumPlayControlGuid, nullptr, 0, Count(kPlayControls),
          kPlayControls},
         CDuovueCtrl::DispatchType(),
         CDuovueCtrl::EventType(),

@@ -1,8 +1,10 @@
 #include "control/X11Support.h"
 
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <gtk/gtkx.h>
 
 namespace controlx11 {
 
@@ -125,6 +127,100 @@ GdkWindow* ForeignWindow(std::uint64_t xid) {
     GdkWindow* window = gdk_x11_window_foreign_new_for_display(display, xid);
     gdk_x11_display_error_trap_pop_ignored(display);
     return window;
+}
+
+bool IsEmbedSocket(std::uint64_t xid) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || xid == 0) return false;
+    GdkWindow* window = gdk_x11_window_lookup_for_display(GDK_X11_DISPLAY(display), xid);
+    gpointer owner = nullptr;
+    if (window) gdk_window_get_user_data(window, &owner);
+    return owner && GTK_IS_SOCKET(owner);
+}
+
+bool WindowManagerRuns() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    // The manager's check window names itself in the same property, and only while it runs.
+    auto checkWindow = [x](Window on, Window& found) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const Atom property = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+        const bool read = XGetWindowProperty(x, on, property, 0, 1, False, XA_WINDOW, &type,
+                                             &format, &count, &after, &data) == Success;
+        found = read && type == XA_WINDOW && format == 32 && count == 1
+                    ? static_cast<Window>(*reinterpret_cast<unsigned long*>(data))
+                    : None;
+        if (data) XFree(data);
+        return found != None;
+    };
+    gdk_x11_display_error_trap_push(display);
+    Window check = None, again = None;
+    const bool runs =
+        checkWindow(DefaultRootWindow(x), check) && checkWindow(check, again) && again == check;
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    return runs && !failed;
+}
+
+namespace {
+
+gboolean ForwardKey(GdkEventKey* key, gpointer data) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return FALSE;
+    const Window host = static_cast<Window>(reinterpret_cast<std::uintptr_t>(data));
+    // A window of this process: the key goes to the toolkit's window that holds it, as the
+    // toolkit hands a key to a window, which passes it on to its focus. The host's toolkit
+    // reads keys from the input extension and would never see a key sent as an X event.
+    if (GdkWindow* own = gdk_x11_window_lookup_for_display(GDK_X11_DISPLAY(display), host)) {
+        gpointer owner = nullptr;
+        gdk_window_get_user_data(own, &owner);
+        GtkWidget* top =
+            owner && GTK_IS_WIDGET(owner) ? gtk_widget_get_toplevel(GTK_WIDGET(owner)) : nullptr;
+        if (!top || !GTK_IS_WINDOW(top)) return FALSE;
+        GdkEvent* copy = gdk_event_copy(reinterpret_cast<GdkEvent*>(key));
+        g_object_unref(copy->key.window);
+        copy->key.window = GDK_WINDOW(g_object_ref(own));
+        copy->key.send_event = TRUE;
+        gtk_widget_event(top, copy);
+        gdk_event_free(copy);
+        return TRUE;
+    }
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    XKeyEvent event{};
+    event.type = key->type == GDK_KEY_PRESS ? KeyPress : KeyRelease;
+    event.display = x;
+    event.window = host;
+    event.root = DefaultRootWindow(x);
+    event.subwindow = None;
+    event.time = key->time;
+    event.x = event.y = event.x_root = event.y_root = 1;
+    event.state = key->state;
+    event.keycode = key->hardware_keycode;
+    event.same_screen = True;
+    gdk_x11_display_error_trap_push(display);
+    XSendEvent(x, host, True, event.type == KeyPress ? KeyPressMask : KeyReleaseMask,
+               reinterpret_cast<XEvent*>(&event));
+    XFlush(x);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return TRUE;
+}
+
+}  // namespace
+
+void ForwardKeys(GtkWidget* toplevel, std::uint64_t host) {
+    if (!toplevel || host == 0) return;
+    // On the first signal a widget emits for an event: the toolkit's handler of the key
+    // signals, connected when the window was made, takes a key before any connected later.
+    g_signal_connect(toplevel, "event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
+                         if (event->type != GDK_KEY_PRESS && event->type != GDK_KEY_RELEASE)
+                             return FALSE;
+                         return ForwardKey(&event->key, data);
+                     }),
+                     reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(host)));
 }
 
 }  // namespace controlx11

@@ -32,5 +32,14 @@ void DestroyPlace(std::uint64_t place);
 bool WindowExists(std::uint64_t xid);
 // A GDK window for another window's id (one reference, the caller's), or null.
 _GdkWindow* ForeignWindow(std::uint64_t xid);
+// Whether `xid` is the window of an XEmbed socket of this process: its only children are the
+// plugs it embeds, and a child put in it is never realised.
+bool IsEmbedSocket(std::uint64_t xid);
+// Whether a window manager runs on the display, as it announces itself on the root window.
+bool WindowManagerRuns();
+// Keys the X server gives `toplevel`'s windows (with the pointer over them while the host's
+// window has the focus) go on to `host`'s window, as if they had come there: the host
+// pre-translates keys from its own window.
+void ForwardKeys(_GtkWidget* toplevel, std::uint64_t host);
 
 }  // namespace controlx11

@@ -7,12 +7,14 @@
 #include <signal.h>
 #include <strings.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/log.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -26,9 +28,9 @@
 #include <unordered_map>
 
 #include "control/X11Support.h"
+#include "control/host/Flow.h"
 #include "control/host/Page.h"
 #include "control/host/Steps.h"
-#include "control/host/TextWrap.h"
 #include "control/runtime/Duvu.h"
 
 namespace {
@@ -115,6 +117,7 @@ class HostFrame;
 // One object of the page: its control, the control's event sink and its in-place site.
 struct ObjectSite final : IDispatch, IDuvuInPlaceSite {
     host::PageObject object;
+    std::size_t item = 0;  // of the page
     HostFrame* host = nullptr;
     wxWindow* window = nullptr;
     IDispatch* control = nullptr;
@@ -179,6 +182,41 @@ VARIANT Text(const std::string& text) {
     return v;
 }
 
+// The page as a browser shows it: its text drawn where the flow put it and each object's box a
+// window of its own there, in a view that scrolls when the page is larger than the window.
+class PageView final : public wxScrolledWindow {
+  public:
+    explicit PageView(wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxVSCROLL | wxHSCROLL) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        SetScrollRate(10, 10);
+        Bind(wxEVT_PAINT, &PageView::OnPaint, this);
+    }
+
+    std::vector<host::FlowRun> runs;
+    int lineHeight = 0;
+
+  private:
+    void OnPaint(wxPaintEvent&) {
+        wxPaintDC dc(this);
+        DoPrepareDC(dc);
+        dc.SetBackground(wxBrush(GetBackgroundColour()));
+        dc.Clear();
+        dc.SetFont(GetFont());
+        dc.SetTextForeground(GetForegroundColour());
+        // Only the lines in sight are drawn: a long page holds many thousands.
+        int top = 0, bottom = 0;
+        CalcUnscrolledPosition(0, 0, nullptr, &top);
+        CalcUnscrolledPosition(0, GetClientSize().y, nullptr, &bottom);
+        const auto first =
+            std::lower_bound(runs.begin(), runs.end(), top - lineHeight,
+                             [](const host::FlowRun& run, int y) { return run.y < y; });
+        for (auto run = first; run != runs.end() && run->y <= bottom; ++run)
+            dc.DrawText(wxString::FromUTF8(run->text), run->x, run->y);
+    }
+};
+
 class HostFrame final : public wxFrame {
   public:
     HostFrame(const std::string& path, host::Page page, std::vector<host::Step> steps)
@@ -187,23 +225,38 @@ class HostFrame final : public wxFrame {
           page_(std::move(page)),
           steps_(std::move(steps)),
           timer_(this) {
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        for (host::PageItem& item : page_.items) {
-            if (!item.isObject) {
-                AddText(sizer, item.text);
-                continue;
-            }
+        view_ = new PageView(this);
+        for (std::size_t i = 0; i < page_.items.size(); ++i) {
+            const host::PageItem& item = page_.items[i];
+            if (!item.isObject) continue;
             auto site = std::make_unique<ObjectSite>();
             site->object = item.object;
+            site->item = i;
             site->host = this;
             const wxSize size(item.object.width, item.object.height);
-            site->window = new wxWindow(this, wxID_ANY, wxDefaultPosition, size);
-            site->window->SetMinSize(size);
+            site->window = new wxWindow(view_, wxID_ANY, wxDefaultPosition, size);
             site->window->SetBackgroundColour(*wxLIGHT_GREY);
-            sizer->Add(site->window, 0, wxALL, 4);
             sites_.push_back(std::move(site));
         }
-        SetSizerAndFit(sizer);
+        // The page opens at the width its text used to wrap at, as large as it is and no
+        // larger than the screen; then it follows the window's width.
+        LayOutPage(kOpeningWidth);
+        GrowToThePage();
+        // At its size from the start: scrollbars in a view of the toolkit's default size of a
+        // few pixels would be given less room than they take.
+        view_->SetSize(GetClientSize());
+        // Nor does it follow the frame below a size that holds them: a window manager gives
+        // the frame a pixel or two for a moment as it maps it.
+        SetMinClientSize(wxSize(kMinimumSide, kMinimumSide));
+        Bind(wxEVT_SIZE, [this](wxSizeEvent&) {
+            const wxSize client = GetClientSize();
+            view_->SetSize(std::max(client.x, kMinimumSide), std::max(client.y, kMinimumSide));
+        });
+        view_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+            event.Skip();
+            const int width = view_->GetSize().x - ScrollbarWidth();
+            if (width > 0 && width != laidOutWidth_) LayOutPage(width);
+        });
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RunSteps(); });
         Bind(wxEVT_ACTIVATE, &HostFrame::OnActivate, this);
         Bind(wxEVT_CHAR_HOOK, &HostFrame::OnKey, this);
@@ -213,37 +266,69 @@ class HostFrame final : public wxFrame {
         });
     }
 
-    // A text of the page as labels one under the other, wrapped at 800 pixels. The toolkit's
-    // own wrapping measures the rest of the text again for every line it breaks off, and its
-    // labels lay out in time that grows with the square of their lines: a long page would
-    // take minutes either way.
-    void AddText(wxSizer* sizer, const std::string& text) {
-        auto* first = new wxStaticText(this, wxID_ANY, wxEmptyString);
-        std::unordered_map<std::string_view, int> widths;  // a text repeats its words
-        const std::vector<std::string> lines =
-            host::WrapText(text, 800, [first, &widths](std::string_view word) {
-                auto [at, added] = widths.try_emplace(word, 0);
+    // The page flowed at `width`: every object's box moves to its place, and once the controls
+    // are there a box that moved says where it is now.
+    void LayOutPage(int width) {
+        laidOutWidth_ = width;
+        std::vector<host::FlowItem> items;
+        items.reserve(page_.items.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < page_.items.size(); ++i) {
+            const host::PageItem& item = page_.items[i];
+            if (!item.isObject) {
+                items.push_back({false, item.text, 0, 0});
+                continue;
+            }
+            // The box's own size: a control placed beyond it has made it grow.
+            const wxSize box = sites_[next++]->window->GetSize();
+            items.push_back({true, {}, box.x, box.y});
+        }
+        const int lineHeight = view_->GetCharHeight();
+        host::Flow flow =
+            host::LayOutFlow(items, {width, lineHeight, kMargin}, [this](std::string_view word) {
+                auto [at, added] = widths_.try_emplace(std::string(word), 0);
                 if (added)
                     at->second =
-                        first->GetTextExtent(wxString::FromUTF8(word.data(), word.size())).x;
+                        view_->GetTextExtent(wxString::FromUTF8(word.data(), word.size())).x;
                 return at->second;
             });
-        for (std::size_t at = 0; at < lines.size(); at += host::kLinesPerLabel) {
-            const std::size_t end = std::min(lines.size(), at + host::kLinesPerLabel);
-            std::string part;
-            for (std::size_t i = at; i < end; ++i) part += (i > at ? "\n" : "") + lines[i];
-            auto* label = at == 0 ? first : new wxStaticText(this, wxID_ANY, wxEmptyString);
-            label->SetLabelText(wxString::FromUTF8(part));
-            const int sides =
-                wxLEFT | wxRIGHT | (at == 0 ? wxTOP : 0) | (end == lines.size() ? wxBOTTOM : 0);
-            sizer->Add(label, 0, sides, 4);
+        for (std::size_t b = 0; b < flow.boxes.size(); ++b) {
+            ObjectSite& site = *sites_[b];
+            const wxPoint at =
+                view_->CalcScrolledPosition(wxPoint(flow.boxes[b].x, flow.boxes[b].y));
+            if (site.window->GetPosition() == at) continue;
+            site.window->Move(at);
+            if (opened_) PrintPlace(site);
         }
+        view_->runs = std::move(flow.runs);
+        view_->lineHeight = lineHeight;
+        pageSize_ = wxSize(flow.width, flow.height);
+        view_->SetVirtualSize(pageSize_);
+        view_->Refresh();
+    }
+
+    // The window grows to show the whole page, as far as the screen lets it; what it cannot
+    // show it scrolls to.
+    void GrowToThePage() {
+        const wxRect screen = wxDisplay(0u).GetClientArea();
+        const wxSize now = GetClientSize();
+        const wxSize wanted(std::min(pageSize_.x + ScrollbarWidth(), screen.width),
+                            std::min(pageSize_.y, screen.height));
+        if (wanted.x > now.x || wanted.y > now.y)
+            SetClientSize(std::max(now.x, wanted.x), std::max(now.y, wanted.y));
+    }
+
+    static int ScrollbarWidth() {
+        return std::max(0, wxSystemSettings::GetMetric(wxSYS_VSCROLL_X));
     }
 
     // Once the frame is on the screen: every control is created and put in place.
     void OpenControls() {
         for (auto& site : sites_) Create(*site);
         for (auto& site : sites_) PrintPlace(*site);
+        const wxSize shown = view_->GetClientSize();
+        std::printf("page %d %d shown %d %d\n", pageSize_.x, pageSize_.y, shown.x, shown.y);
+        opened_ = true;
         std::fflush(stdout);
         CheckNoContext("opening the page");
         CallAfter([this] { RunSteps(); });
@@ -311,6 +396,9 @@ class HostFrame final : public wxFrame {
         }
         site.control->QueryInterface(&IID_IDuvuInPlaceObject,
                                      reinterpret_cast<void**>(&site.inPlace));
+        // The box may not be on the screen yet (a window manager maps the frame when it
+        // likes), but its window must exist to take the control.
+        gtk_widget_realize(site.window->GetHandle());
         const std::uint64_t parent = controlx11::XidOf(site.window->GTKGetDrawingWindow());
         site.rect = {0, 0, site.object.width, site.object.height};
         hr =
@@ -333,10 +421,9 @@ class HostFrame final : public wxFrame {
         const wxSize needed(std::max(box.x, rect.x + rect.width),
                             std::max(box.y, rect.y + rect.height));
         if (needed != box) {
-            site.window->SetMinSize(needed);
             site.window->SetSize(needed);
-            GetSizer()->SetSizeHints(this);
-            Layout();
+            LayOutPage(laidOutWidth_);
+            GrowToThePage();
         }
         const HRESULT hr = site.inPlace->SetObjectRect(&rect);
         if (FAILED(hr)) {
@@ -568,6 +655,12 @@ class HostFrame final : public wxFrame {
     std::vector<std::unique_ptr<ObjectSite>> sites_;
     ObjectSite* active_ = nullptr;
     wxTimer timer_;
+    static constexpr int kOpeningWidth = 808, kMargin = 4, kMinimumSide = 100;
+    PageView* view_ = nullptr;
+    std::unordered_map<std::string, int> widths_;  // a text repeats its words
+    wxSize pageSize_;
+    int laidOutWidth_ = 0;
+    bool opened_ = false;  // the controls are in place and their places printed
 };
 
 HRESULT ObjectSite::OnRequestUIActivate() {

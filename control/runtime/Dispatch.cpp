@@ -93,6 +93,10 @@ HRESULT InvokeMember(const DuvuTypeDesc& type, DISPID id, std::uint16_t flags, D
             access = Access::Put;
             expected = 1;
             argumentTypes[0] = member->vt;
+            // As the platform's own dispatch: the value travels as the named argument
+            // DISPID_PROPERTYPUT, and a put without it names no value to set.
+            if (params->cArgs == 0) return DISP_E_BADPARAMCOUNT;
+            if (params->cNamedArgs == 0) return DISP_E_PARAMNOTOPTIONAL;
             for (unsigned i = 0; i < params->cNamedArgs; ++i)
                 if (params->rgdispidNamedArgs[i] != DISPID_PROPERTYPUT) return DISP_E_PARAMNOTFOUND;
         } else if (get) {
@@ -102,7 +106,8 @@ HRESULT InvokeMember(const DuvuTypeDesc& type, DISPID id, std::uint16_t flags, D
             return DISP_E_MEMBERNOTFOUND;
         }
     } else {
-        if (put || !get) return DISP_E_MEMBERNOTFOUND;
+        // A method is called, never read: a property get alone does not run it.
+        if (put || (flags & DISPATCH_METHOD) == 0) return DISP_E_MEMBERNOTFOUND;
         access = Access::Call;
         expected = member->paramCount;
         if (expected > kMaxArguments) return E_UNEXPECTED;

@@ -383,8 +383,11 @@ DUVU_IFACE_DERIVED(IDuvuInPlaceSite, IUnknown) {
 /* A control that shows itself inside a host's window. All calls on the creating thread. */
 DUVU_IFACE_DERIVED(IDuvuInPlaceObject, IUnknown) {
     DUVU_UNKNOWN_METHODS(IDuvuInPlaceObject)
-    /* Creates the control's window inside the host's X11 window `parent` (an XEMBED socket
-     * window) at `rect`; the site is held until InPlaceDeactivate. */
+    /* Creates the control's window inside the host's X11 window `parent` at `rect`: the
+     * window of any widget that draws (a GtkDrawingArea, a GtkEventBox, a container) or of
+     * another process. The window of an XEmbed socket (GtkSocket) holds only plugs and is
+     * refused with E_INVALIDARG; a window that does not exist gives E_FAIL. S_OK always
+     * comes with a window GetWindow answers. The site is held until InPlaceDeactivate. */
     DUVU_CALL(HRESULT, InPlaceActivate)
     (DUVU_THIS_(IDuvuInPlaceObject) uint64_t parent, const DuvuRect* rect,
      struct IDuvuInPlaceSite* site) DUVU_PURE;

@@ -84,9 +84,11 @@ bool ChooseColourWithDialog(wxWindow* parent, commands::Rgb8& colour) {
 }
 
 void ShowDialogTemplate(wxWindow* parent, const commands::DialogTemplate& t,
-                        const std::string& iconPath) {
+                        const std::string& iconPath, bool modal) {
     using commands::DialogItemKind;
-    wxDialog dialog(parent, wxID_ANY, FromUtf8(t.caption));
+    // A box that is not modal outlives this call and goes with its OK.
+    auto* owned = new wxDialog(parent, wxID_ANY, FromUtf8(t.caption));
+    wxDialog& dialog = *owned;
     dialog.SetFont(
         wxFont(wxFontInfo(t.fontPoints > 0 ? t.fontPoints : 8).FaceName(FromUtf8(t.fontFace))));
     auto pixels = [&](int x, int y) { return dialog.ConvertDialogToPixels(wxPoint(x, y)); };
@@ -120,7 +122,15 @@ void ShowDialogTemplate(wxWindow* parent, const commands::DialogTemplate& t,
     wxPoint extent = pixels(t.width, t.height);
     dialog.SetClientSize(extent.x, extent.y);
     dialog.CentreOnParent();
-    dialog.ShowModal();
+    if (modal) {
+        dialog.ShowModal();
+        dialog.Destroy();
+        return;
+    }
+    dialog.Bind(
+        wxEVT_BUTTON, [owned](wxCommandEvent&) { owned->Destroy(); }, wxID_OK);
+    dialog.Bind(wxEVT_CLOSE_WINDOW, [owned](wxCloseEvent&) { owned->Destroy(); });
+    dialog.Show();
 }
 
 bool CommandDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) {

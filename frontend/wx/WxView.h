@@ -52,7 +52,9 @@ class CommandDropTarget : public wxFileDropTarget {
 
 // A dialog of the resources, shown modally until its button closes it; the icon item shows the
 // PNG at `iconPath`.
+// Modal until its OK; or shown and left to its OK, for a session where nothing could give a
+// modal box the focus.
 void ShowDialogTemplate(wxWindow* parent, const commands::DialogTemplate& dialog,
-                        const std::string& iconPath);
+                        const std::string& iconPath, bool modal = true);
 
 }  // namespace desktop

@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <regex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "control/DuovueCtrl.h"
+#include "control/TypeLibrary.h"
+#include "control/runtime/TypeInfo.h"
 #include "platform/Trace.h"
 #include "tests/control/HostObjects.h"
 
@@ -425,6 +429,116 @@ TEST_F(Control, TypeInformationDescribesTheInterface) {
     events->Release();
     lib->Release();
     info->Release();
+}
+
+// Automation's rules, as the platform's own dispatch keeps them: a put carries its value as the
+// named argument DISPID_PROPERTYPUT, and a method runs only when it is called.
+TEST_F(Control, InvokeKeepsAutomationsRulesForPutsAndMethods) {
+    Var zoom(Float(2.0f));
+    DISPID putId = DISPID_PROPERTYPUT, otherId = 0;
+    const DISPID kZoom = IdOf(control, "Zoom"), kPlay = IdOf(control, "Play"),
+                 kGetPosition = IdOf(control, "GetPosition");
+    const struct {
+        const char* what;
+        DISPID id;
+        std::uint16_t flags;
+        unsigned count;
+        DISPID* named;
+        unsigned namedCount;
+        HRESULT hr;
+    } cases[] = {
+        {"put without its named argument", kZoom, DISPATCH_PROPERTYPUT, 1, nullptr, 0,
+         DISP_E_PARAMNOTOPTIONAL},
+        {"put with no value at all", kZoom, DISPATCH_PROPERTYPUT, 0, nullptr, 0,
+         DISP_E_BADPARAMCOUNT},
+        {"put with another named argument", kZoom, DISPATCH_PROPERTYPUT, 1, &otherId, 1,
+         DISP_E_PARAMNOTFOUND},
+        {"method read as a property", kPlay, DISPATCH_PROPERTYGET, 0, nullptr, 0,
+         DISP_E_MEMBERNOTFOUND},
+        {"function read as a property", kGetPosition, DISPATCH_PROPERTYGET, 0, nullptr, 0,
+         DISP_E_MEMBERNOTFOUND},
+        {"put as it should be", kZoom, DISPATCH_PROPERTYPUT, 1, &putId, 1, S_OK},
+        {"method called", kPlay, DISPATCH_METHOD, 0, nullptr, 0, S_OK},
+        {"method called as a get too", kGetPosition, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 0,
+         nullptr, 0, S_OK},
+        {"property read as a get or call", kZoom, DISPATCH_METHOD | DISPATCH_PROPERTYGET, 0,
+         nullptr, 0, S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float before = plain().Engine().GetZoom();
+        Var result;
+        DISPPARAMS params = {c.count ? &zoom : nullptr, c.named, c.count, c.namedCount};
+        EXPECT_EQ(
+            control->Invoke(c.id, nullptr, 0x409, c.flags, &params, &result, nullptr, nullptr),
+            c.hr);
+        // A refused put leaves the value as it was.
+        if (FAILED(c.hr)) {
+            EXPECT_FLOAT_EQ(plain().Engine().GetZoom(), before);
+        }
+    }
+    EXPECT_FLOAT_EQ(plain().Engine().GetZoom(), 2.0f);
+}
+
+struct NamedGuid {
+    std::string name;
+    DuvuGuid guid;
+};
+
+// Every GUID the hosts' header defines, read from the header itself.
+std::vector<NamedGuid> HeaderGuids() {
+    std::vector<NamedGuid> guids;
+    const std::string text = ReadFile(DUVU_HEADER_PATH);
+    const std::regex define(
+        "DUVU_DEFINE_GUID\\(\\s*(\\w+)\\s*,((?:\\s*0x[0-9A-Fa-f]+\\s*,?|\\s*0\\s*,?){11})\\)");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), define);
+         m != std::sregex_iterator(); ++m) {
+        std::vector<unsigned long> v;
+        std::stringstream fields((*m)[2].str());
+        for (std::string field; std::getline(fields, field, ',');)
+            v.push_back(std::stoul(field, nullptr, 0));
+        if (v.size() != 11) continue;
+        DuvuGuid g{static_cast<std::uint32_t>(v[0]),
+                   static_cast<std::uint16_t>(v[1]),
+                   static_cast<std::uint16_t>(v[2]),
+                   {}};
+        for (int i = 0; i < 8; ++i) g.data4[i] = static_cast<std::uint8_t>(v[3 + i]);
+        guids.push_back({(*m)[1].str(), g});
+    }
+    return guids;
+}
+
+// Hosts store these identifiers; each names exactly one thing, so that asking for one never
+// answers with another.
+TEST(Identifiers, EveryGuidOfTheTypeLibraryAndTheHeaderIsDistinct) {
+    std::vector<NamedGuid> all = HeaderGuids();
+    ASSERT_GE(all.size(), 14u) << "the header's GUIDs were not found";
+    const DuvuLibDesc& lib = DuovueTypeLibrary();
+    all.push_back({lib.name, lib.guid});
+    for (unsigned i = 0; i < lib.typeCount; ++i)
+        all.push_back({lib.types[i].name, lib.types[i].guid});
+    for (std::size_t a = 0; a < all.size(); ++a)
+        for (std::size_t b = a + 1; b < all.size(); ++b)
+            EXPECT_FALSE(DuvuGuidEqual(&all[a].guid, &all[b].guid))
+                << all[a].name << " and " << all[b].name;
+
+    // The library answers a GUID with its own type or not at all.
+    ITypeLib* typeLib = nullptr;
+    ASSERT_EQ(duvu::CreateTypeLib(&lib, &typeLib), S_OK);
+    for (const NamedGuid& g : all) {
+        SCOPED_TRACE(g.name);
+        ITypeInfo* info = nullptr;
+        const HRESULT hr = typeLib->GetTypeInfoOfGuid(&g.guid, &info);
+        if (FAILED(hr)) {
+            EXPECT_EQ(hr, TYPE_E_ELEMENTNOTFOUND);
+            continue;
+        }
+        const DuvuTypeDesc* desc = nullptr;
+        ASSERT_EQ(info->GetTypeDesc(&desc), S_OK);
+        EXPECT_EQ(g.name, desc->name);
+        info->Release();
+    }
+    typeLib->Release();
 }
 
 }  // namespace

@@ -381,4 +381,124 @@ TEST_F(HostProgram, UIDeactivationStopsAPlayingMovieAtTheStart) {
     EXPECT_FALSE(run.Has("GL context is current")) << run.output;
 }
 
+// A position past either end of a movie is that end, and reads back as it, paused or playing
+// (a movie that does not loop stays at its end).
+TEST_F(HostProgram, SetPositionPastTheEndsGoesToTheEnds) {
+    const std::string movie = moviefixtures::Path(moviefixtures::kAvi);
+    ASSERT_FALSE(movie.empty());
+    const std::string page = WritePage("seek.html", Object("m", 166, 120, ""));
+    const struct {
+        const char* before;
+        const char* position;
+        const char* expected;  // four seconds of movie
+    } cases[] = {
+        {"m.Pause()", "1000", "m.GetPosition = 4\n"},
+        {"m.Pause()", "-5", "m.GetPosition = 0\n"},
+        {"m.Play()", "1000", "m.GetPosition = 4\n"},
+        {"wait 300", "4.5", "m.GetPosition = 4\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " " + c.position);
+        HostRun run = Host(page, {"m.Loop=false", "m.LeftFile=" + movie, c.before,
+                                  std::string("m.SetPosition(") + c.position + ")",
+                                  "m.GetPosition()", "wait 300", "m.GetPosition()", "quit"});
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string twice = std::string(c.expected) + c.expected;
+        EXPECT_TRUE(run.Has(twice)) << run.output;
+    }
+}
+
+// No name in a file property is no file, with the control in place: it reads back and is
+// saved as "none".
+TEST_F(HostProgram, AnEmptyFileNameIsNoneInPlaceAndInTheSavedPage) {
+    const std::string red = PictureFile("red.png", 64, 48, {200, 30, 30});
+    const std::string page =
+        WritePage("empty.html",
+                  Object("c", 160, 120, Param("LeftFileName", red) + Param("RightFileName", "")));
+    const std::string saved = user.dir.File("saved.html");
+    HostRun run = Host(
+        page, {"c.RightFile", "c.LeftFile=", "c.LeftFile", "c.LastError", "save " + saved, "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::size_t right = run.output.find("c.RightFile = none\n"),
+                      left = run.output.find("c.LeftFile = none\n"),
+                      error = run.output.find("c.LastError = \n");
+    EXPECT_TRUE(right != std::string::npos && left != std::string::npos &&
+                error != std::string::npos && right < left && left < error)
+        << run.output;
+    const std::string params = SavedParams(saved);
+    EXPECT_NE(params.find("LeftFileName=none\n"), std::string::npos) << params;
+    EXPECT_NE(params.find("RightFileName=none\n"), std::string::npos) << params;
+}
+
+// Eight controls on a page with text between them, as a browser lays out inline objects: each
+// has a place of its own, none over another, and each draws its own picture there.
+TEST_F(HostProgram, EachControlOfAPageHasItsOwnPlaceAndDrawsThere) {
+    const Rgb colours[] = {{200, 30, 30},  {30, 200, 30},  {30, 30, 200}, {200, 200, 30},
+                           {30, 200, 200}, {200, 30, 200}, {120, 60, 20}, {240, 240, 240}};
+    std::string body;
+    for (int i = 0; i < 8; ++i) {
+        const std::string picture =
+            PictureFile("p" + std::to_string(i) + ".png", 64, 48, colours[i]);
+        body += "<p>Control number " + std::to_string(i) + " follows.</p>\n" +
+                Object("c" + std::to_string(i), 180, 120,
+                       Param("LeftFileName", picture) + Param("RightFileName", picture));
+    }
+    const std::string page = WritePage("eight.html", body);
+    const std::string shot = user.dir.File("eight.png");
+    HostRun run = Host(page, {"wait 400", "shot " + shot, "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(ToolkitComplains(run.output)) << run.output;
+    const testsupport::Picture picture = testsupport::ReadPng(shot);
+    std::vector<Placed> places;
+    for (int i = 0; i < 8; ++i) {
+        const std::string id = "c" + std::to_string(i);
+        SCOPED_TRACE(id);
+        const Placed p = run.Where(id);
+        ASSERT_EQ(p.width, 180) << run.output;
+        ASSERT_EQ(p.height, 120) << run.output;
+        for (const Placed& q : places)
+            EXPECT_TRUE(p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y ||
+                        q.y + q.height <= p.y)
+                << run.output;
+        places.push_back(p);
+        ASSERT_LE(p.x + p.width, picture.width) << run.output;
+        ASSERT_LE(p.y + p.height, picture.height) << run.output;
+        const Rgb centre = picture.at(p.x + p.width / 2, p.y + p.height / 2);
+        EXPECT_TRUE(Near(centre, colours[i]))
+            << testsupport::ToString(centre) << " expected " << testsupport::ToString(colours[i]);
+    }
+    // Objects share lines with the text and with each other.
+    EXPECT_EQ(places[0].y, places[1].y) << run.output;
+}
+
+// A page larger than the screen is shown in part and scrolls; its controls still each have a
+// place of their own below the part in sight.
+TEST_F(HostProgram, APageLargerThanTheScreenScrollsAndKeepsEveryPlaceApart) {
+    std::string body;
+    for (int i = 0; i < 8; ++i)
+        body += "Movie " + std::to_string(i) + " " + Object("c" + std::to_string(i), 640, 360, "");
+    const std::string page = WritePage("big.html", body);
+    HostRun run = Host(page, {"c7.Zoom", "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(ToolkitComplains(run.output)) << run.output;
+    EXPECT_TRUE(run.Has("c7.Zoom = 1")) << run.output;
+    std::smatch m;
+    const std::string& out = run.output;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex("page (\\d+) (\\d+) shown (\\d+) (\\d+)")))
+        << out;
+    EXPECT_GT(std::stoi(m[2]), std::stoi(m[4])) << out;  // taller than what is shown
+    std::vector<Placed> places;
+    for (int i = 0; i < 8; ++i) {
+        const Placed p = run.Where("c" + std::to_string(i));
+        ASSERT_EQ(p.width, 640) << out;
+        for (const Placed& q : places)
+            EXPECT_TRUE(p.y + p.height <= q.y || q.y + q.height <= p.y || p.x + p.width <= q.x ||
+                        q.x + q.width <= p.x)
+                << i << "\n"
+                << out;
+        places.push_back(p);
+    }
+    EXPECT_LT(places[7].y + places[7].height, std::stoi(m[2])) << out;
+}
+
 }  // namespace

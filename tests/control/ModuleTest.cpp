@@ -138,4 +138,54 @@ TEST_F(ModuleFile, AHostWrittenInCDrivesTheControl) {
     EXPECT_EQ(RunCommand(CHOST_PATH), 0);
 }
 
+// A host releases what it was given in any order; once the last of it is gone the module may
+// go, whatever kinds of objects it held.
+TEST_F(ModuleFile, TheModuleMayUnloadOnceEveryObjectOfEveryKindIsReleased) {
+    std::vector<IUnknown*> held;
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(
+        module.GetClassObject()(&kClassId, &IID_IClassFactory, reinterpret_cast<void**>(&factory)),
+        S_OK);
+    held.push_back(factory);
+    for (int i = 0; i < 2; ++i) {
+        IDispatch* control = nullptr;
+        ASSERT_EQ(
+            factory->CreateInstance(nullptr, &IID_IDispatch, reinterpret_cast<void**>(&control)),
+            S_OK);
+        held.push_back(control);
+        ITypeInfo* info = nullptr;
+        ASSERT_EQ(control->GetTypeInfo(0, 0x409, &info), S_OK);
+        held.push_back(info);
+        ITypeLib* lib = nullptr;
+        ASSERT_EQ(info->GetContainingTypeLib(&lib, nullptr), S_OK);
+        held.push_back(lib);
+        ITypeInfo* enumeration = nullptr;
+        ASSERT_EQ(lib->GetTypeInfo(0, &enumeration), S_OK);
+        held.push_back(enumeration);
+        ITypeLib* own = nullptr;
+        ASSERT_EQ(module.Get<DuvuGetTypeLibFn>("DllGetTypeLib")(&own), S_OK);
+        held.push_back(own);
+        Var font = GetByName(control, "StatisticsFont");
+        ASSERT_EQ(font.vt, VT_DISPATCH);
+        font.u.pdispVal->AddRef();
+        held.push_back(font.u.pdispVal);
+        IConnectionPointContainer* container = nullptr;
+        ASSERT_EQ(control->QueryInterface(&IID_IConnectionPointContainer,
+                                          reinterpret_cast<void**>(&container)),
+                  S_OK);
+        held.push_back(container);
+        IConnectionPoint* point = nullptr;
+        ASSERT_EQ(container->FindConnectionPoint(&kEventsIid, &point), S_OK);
+        held.push_back(point);
+    }
+    // The control first, the things it handed out after it, and the factory last.
+    for (std::size_t first = 1; first < held.size(); ++first) {
+        EXPECT_EQ(module.CanUnloadNow(), S_FALSE) << first;
+        held[first]->Release();
+    }
+    EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
+    held[0]->Release();
+    EXPECT_EQ(module.CanUnloadNow(), S_OK);
+}
+
 }  // namespace

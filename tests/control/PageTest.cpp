@@ -1,6 +1,9 @@
 // duvuhost's page reader and step reader, as plain functions.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "control/host/Flow.h"
 #include "control/host/Page.h"
 #include "control/host/Steps.h"
 #include "control/host/TextWrap.h"
@@ -199,3 +202,125 @@ TEST(HostTextWrap, AMegabyteOfTextIsMeasuredOnceAWord) {
 }
 
 }  // namespace
+
+// The page as a browser lays inline content out, ten pixels a letter and a space, lines of 16
+// pixels and margins of 4: boxes and words share lines, stand on the line's bottom and go to
+// the next line when they do not fit.
+TEST(HostFlow, BoxesAndWordsShareLinesAndWrapWhenTheyDoNotFit) {
+    const auto measure = [](std::string_view word) { return int(word.size()) * 10; };
+    using Items = std::vector<FlowItem>;
+    using Runs = std::vector<std::tuple<std::string, int, int>>;
+    using Boxes = std::vector<std::pair<int, int>>;
+    const auto box = [](int w, int h) { return FlowItem{true, {}, w, h}; };
+    const auto text = [](std::string_view t) { return FlowItem{false, t, 0, 0}; };
+    const struct {
+        const char* what;
+        int widthMax;
+        Items items;
+        Runs runs;
+        Boxes boxes;
+        int width, height;
+    } cases[] = {
+        {"one box", 800, {box(160, 120)}, {}, {{4, 4}}, 168, 132},
+        {"text then a box on its line",
+         200,
+         {text("ab cd"), box(50, 30)},
+         {{"ab cd", 4, 22}},
+         {{58, 4}},
+         112,
+         42},
+        {"a box that does not fit goes below",
+         100,
+         {text("ab cd"), box(50, 30)},
+         {{"ab cd", 4, 4}},
+         {{4, 24}},
+         58,
+         62},
+        {"words wrap",
+         100,
+         {text("aaaa bbbb cccc")},
+         {{"aaaa bbbb", 4, 4}, {"cccc", 4, 24}},
+         {},
+         98,
+         44},
+        {"text after a box goes on beside it",
+         800,
+         {box(20, 10), text("ab")},
+         {{"ab", 28, 4}},
+         {{4, 6}},
+         52,
+         24},
+        {"a box wider than the page has a line of its own",
+         100,
+         {text("a"), box(300, 20), text("b")},
+         {{"a", 4, 4}, {"b", 4, 52}},
+         {{4, 24}},
+         308,
+         72},
+        {"three boxes to a line",
+         700,
+         {box(200, 100), box(200, 100), box(200, 100), box(200, 50)},
+         {},
+         {{4, 4}, {212, 4}, {420, 4}, {4, 112}},
+         624,
+         170},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Flow flow = LayOutFlow(c.items, {c.widthMax, 16, 4}, measure);
+        Runs runs;
+        for (const FlowRun& r : flow.runs) runs.emplace_back(r.text, r.x, r.y);
+        Boxes boxes;
+        for (const FlowBox& b : flow.boxes) boxes.emplace_back(b.x, b.y);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(flow.width, c.width);
+        EXPECT_EQ(flow.height, c.height);
+    }
+}
+
+// However many objects a page holds and whatever text lies between them, each has a place of
+// its own inside the page, none over another or over the text.
+TEST(HostFlow, EveryObjectHasItsOwnPlaceInsideThePage) {
+    const auto measure = [](std::string_view word) { return int(word.size()) * 7; };
+    std::vector<FlowItem> items;
+    const std::string words = "some words between the objects of the page";
+    for (int i = 0; i < 40; ++i) {
+        items.push_back({false, words, 0, 0});
+        items.push_back({true, {}, 100 + 37 * (i % 7), 60 + 53 * (i % 5)});
+    }
+    for (int widthMax : {300, 800, 1500}) {
+        SCOPED_TRACE(widthMax);
+        const Flow flow = LayOutFlow(items, {widthMax, 14, 4}, measure);
+        ASSERT_EQ(flow.boxes.size(), 40u);
+        struct Rect {
+            int x, y, w, h;
+        };
+        std::vector<Rect> rects;
+        for (const FlowBox& b : flow.boxes)
+            rects.push_back({b.x, b.y, items[b.item].width, items[b.item].height});
+        for (const FlowRun& r : flow.runs) rects.push_back({r.x, r.y, measure(r.text), 14});
+        for (std::size_t a = 0; a < rects.size(); ++a) {
+            const Rect& p = rects[a];
+            EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.w <= flow.width && p.y + p.h <= flow.height)
+                << a;
+            for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                const Rect& q = rects[b];
+                const bool apart =
+                    p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y;
+                EXPECT_TRUE(apart) << a << " and " << b;
+            }
+        }
+        EXPECT_LE(flow.width, std::max(widthMax, 100 + 37 * 6 + 8));
+        // Laid out again at its own width, the page stays as it is (unless a box wider than
+        // the width made it wider).
+        if (flow.width > widthMax) continue;
+        const Flow again = LayOutFlow(items, {flow.width, 14, 4}, measure);
+        ASSERT_EQ(again.boxes.size(), flow.boxes.size());
+        for (std::size_t b = 0; b < flow.boxes.size(); ++b) {
+            EXPECT_EQ(again.boxes[b].x, flow.boxes[b].x) << b;
+            EXPECT_EQ(again.boxes[b].y, flow.boxes[b].y) << b;
+        }
+        EXPECT_EQ(again.height, flow.height);
+    }
+}

@@ -2,6 +2,7 @@
 // host's document keeps them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -353,6 +354,36 @@ TEST_F(Stored, InitNewAppliesTheCurrentStateAndTheDefaultFont) {
     EXPECT_EQ(AsText(GetByName(font.u.pdispVal, "Size")), "16");
     EXPECT_EQ(plain(control).Engine().GetStatisticsFontHeight(), 21);
     EXPECT_EQ(AsText(GetByName(control, "LeftFile")), "none");
+}
+
+// Before the control has a window an empty name is no file as well, whether it comes as a put
+// or in a bag: it reads back and is saved as "none".
+TEST_F(Stored, AnEmptyFileNameIsNoneBeforeTheWindowExists) {
+    const struct {
+        const char* how;
+        const char* property;
+        const char* key;
+    } cases[] = {{"put", "LeftFile", "LeftFileName=none"},
+                 {"put", "RightFile", "RightFileName=none"},
+                 {"bag", "LeftFile", "LeftFileName=none"},
+                 {"bag", "RightFile", "RightFileName=none"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " " + c.property);
+        ASSERT_EQ(PutByName(control, c.property, Text("picture.png")), S_OK);
+        if (std::strcmp(c.how, "put") == 0) {
+            ASSERT_EQ(PutByName(control, c.property, Text("")), S_OK);
+        } else {
+            IPropertyBag* bag = nullptr;
+            DuvuCreatePropertyBag(&bag);
+            Var name(Text(""));
+            bag->Write((std::string(c.property) + "Name").c_str(), &name);
+            ASSERT_EQ(LoadBag(control, bag), S_OK);
+            bag->Release();
+        }
+        EXPECT_EQ(AsText(GetByName(control, c.property)), "none");
+        const std::vector<std::string> saved = SavedKeys(control);
+        EXPECT_NE(std::find(saved.begin(), saved.end(), c.key), saved.end());
+    }
 }
 
 }  // namespace
