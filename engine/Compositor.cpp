@@ -105,9 +105,21 @@ struct EyeSource {
     unsigned slot;
 };
 
-EyeSource SourceOfEye(const ViewSettings& view, unsigned eye) {
-    return {FindEyeTextureRect(view.Format, eye, view.Swap),
-            view.Format == EnumFormat::Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u};
+// A slot whose picture failed to open while the other holds one: the pair is shown flat, the
+// other's picture in both eyes, rather than with one eye dark.
+bool StandsIn(const Playback& playback, unsigned slot) {
+    const SourceSlot &broken = playback.slots[slot], &other = playback.slots[slot ^ 1u];
+    return broken.failure != SourceFailure::None && !broken.texture.Exists() &&
+           other.texture.Exists();
+}
+
+EyeSource SourceOfEye(const ViewSettings& view, const Playback& playback, unsigned eye) {
+    unsigned slot = 0;
+    if (view.Format == EnumFormat::Separated) {
+        slot = eye ^ (view.Swap ? 1u : 0u);
+        if (StandsIn(playback, slot)) slot ^= 1u;
+    }
+    return {FindEyeTextureRect(view.Format, eye, view.Swap), slot};
 }
 
 // Counter-clockwise on screen, which back-face culling requires.
@@ -321,10 +333,13 @@ FrameFingerprint EngineOps::TakeFingerprint() {
 void EngineOps::ComposeEyes(const MethodPlan* plan, bool fading) {
     ViewSettings& view = parts_->view;
     Playback& playback = parts_->playback;
+    // A slot that stands in for a broken one shapes both eyes.
+    const bool flat = view.Format == EnumFormat::Separated;
+    const SourceSlot& first = flat && StandsIn(playback, 0) ? playback.slots[1] : playback.slots[0];
+    const SourceSlot& second =
+        flat && StandsIn(playback, 1) ? playback.slots[0] : playback.slots[1];
     const FrameGeometry geometry =
-        ComputeFrameGeometry({view,
-                              parts_->KeepAspectRatio,
-                              {ExtentOf(playback.slots[0]), ExtentOf(playback.slots[1])}});
+        ComputeFrameGeometry({view, parts_->KeepAspectRatio, {ExtentOf(first), ExtentOf(second)}});
 
     if (parts_->compositor.PatternDirty) BuildStencilPattern();
 
@@ -393,7 +408,7 @@ bool EngineOps::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& 
     bool anyEyeDrawn = false;
     for (unsigned eye = 0; eye < 2; ++eye) {
         const EyePlan& eyePlan = plan.eyes[eye];
-        const auto [rect, slot] = SourceOfEye(view, eye);
+        const auto [rect, slot] = SourceOfEye(view, parts_->playback, eye);
         if (!eyePlan.drawn || rect == nullptr) continue;
         const TextureId& texture = playback.slots[slot].texture;
         if (!texture.Exists()) continue;
@@ -467,7 +482,7 @@ bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry
     OnePassEye eyes[2];
     QuadPart parts[2];
     for (unsigned eye = 0; eye < 2; ++eye) {
-        const auto [rect, slot] = SourceOfEye(view, eye);
+        const auto [rect, slot] = SourceOfEye(view, parts_->playback, eye);
         const TextureId& texture = parts_->playback.slots[slot].texture;
         if (rect == nullptr || !texture.Exists()) return false;
         parts[eye] = ClipQuad(geometry.quad[eye], Scaled(*rect, geometry.s[slot], geometry.t[slot]),
@@ -486,13 +501,14 @@ bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry
     // The side bands above may have left either texture's filtering for their own part.
     Sampling sampling = Sampling::TexelForTexel;
     for (unsigned eye = 0; eye < 2; ++eye) {
-        const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, eye).slot];
+        const SourceSlot& slot =
+            parts_->playback.slots[SourceOfEye(view, parts_->playback, eye).slot];
         sampling = Coarser(sampling,
                            SamplingOf(parts[eye].quad, parts[eye].rect, parts_->Zoom, parts_->PanX,
                                       parts_->PanY, slot.textureWidth, slot.textureHeight));
     }
     for (unsigned eye = 0; eye < 2; ++eye) {
-        SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, eye).slot];
+        SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, parts_->playback, eye).slot];
         glBindTexture(GL_TEXTURE_2D, eyes[eye].texture);
         ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration);
     }
@@ -533,13 +549,14 @@ bool EngineOps::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&p
     auto same = [](float a, float b) {
         return std::abs(a - b) <= 1e-6f * std::max(1.0f, std::abs(a));
     };
-    if (SourceOfEye(view, evenEye).slot != SourceOfEye(view, oddEye).slot ||
+    if (SourceOfEye(view, parts_->playback, evenEye).slot !=
+            SourceOfEye(view, parts_->playback, oddEye).slot ||
         !same(even.s1 - even.s0, odd.s1 - odd.s0) || !same(even.t1 - even.t0, odd.t1 - odd.t0))
         return false;
     const EyeProgram& eyeProgram = EyeProgramOf(state);
     if (eyeProgram.program == 0) return false;
 
-    SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, evenEye).slot];
+    SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, parts_->playback, evenEye).slot];
     const Sampling sampling =
         Coarser(SamplingOf(parts[evenEye].quad, even, parts_->Zoom, parts_->PanX, parts_->PanY,
                            slot.textureWidth, slot.textureHeight),
@@ -637,7 +654,8 @@ bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
     if (!state.MixAllowed || !MixableTints(view.EyeColors)) return false;
-    const unsigned slots[2] = {SourceOfEye(view, 0).slot, SourceOfEye(view, 1).slot};
+    const unsigned slots[2] = {SourceOfEye(view, parts_->playback, 0).slot,
+                               SourceOfEye(view, parts_->playback, 1).slot};
     const SourceSlot &slot = parts_->playback.slots[slots[0]],
                      &otherSlot = parts_->playback.slots[slots[1]];
     if (slots[0] != slots[1] &&
