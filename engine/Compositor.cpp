@@ -105,9 +105,21 @@ struct EyeSource {
     unsigned slot;
 };
 
-EyeSource SourceOfEye(const ViewSettings& view, unsigned eye) {
-    return {FindEyeTextureRect(view.Format, eye, view.Swap),
-            view.Format == EnumFormat::Separated ? (eye ^ (view.Swap ? 1u : 0u)) : 0u};
+// A slot whose picture failed to open while the other holds one: the pair is shown flat, the
+// other's picture in both eyes, rather than with one eye dark.
+bool StandsIn(const Playback& playback, unsigned slot) {
+    const SourceSlot &broken = playback.slots[slot], &other = playback.slots[slot ^ 1u];
+    return broken.failure != SourceFailure::None && !broken.texture.Exists() &&
+           other.texture.Exists();
+}
+
+EyeSource SourceOfEye(const ViewSettings& view, const Playback& playback, unsigned eye) {
+    unsigned slot = 0;
+    if (view.Format == EnumFormat::Separated) {
+        slot = eye ^ (view.Swap ? 1u : 0u);
+        if (StandsIn(playback, slot)) slot ^= 1u;
+    }
+    return {FindEyeTextureRect(view.Format, eye, view.Swap), slot};
 }
 
 // Counter-clockwise on screen, which back-face culling requires.
@@ -127,25 +139,35 @@ void DrawQuad(const QuadBounds& q, const TextureRect& r, float s, float t) {
 // Where each pixel's centre falls on a texel's centre (a picture drawn at its own size, on
 // whole pixels and texels) nearest filtering gives the same pixels as linear, and the software
 // renderer reads one texel a pixel instead of four: a quarter less processor time for a movie
-// shown at its own size. Anything scaled, zoomed or panned by a fraction keeps linear.
-bool TexelForTexel(const QuadBounds& q, const TextureRect& r, float zoom, float panX, float panY,
-                   unsigned textureWidth, unsigned textureHeight) {
+// shown at its own size. Anything zoomed in or panned by a fraction keeps linear; anything with
+// more texels than pixels along a side is minified, and read from smaller levels.
+Sampling SamplingOf(const QuadBounds& q, const TextureRect& r, float zoom, float panX, float panY,
+                    unsigned textureWidth, unsigned textureHeight) {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    auto aligned = [](float device0, float device1, float pixels, float origin, float coord0,
-                      float coord1, unsigned texels) {
+    bool minified = false;
+    auto aligned = [&minified](float device0, float device1, float pixels, float origin,
+                               float coord0, float coord1, unsigned texels) {
         constexpr float kSlack = 1e-3f;
         const float window0 = origin + (device0 + 1.0f) * 0.5f * pixels;
         const float span = (device1 - device0) * 0.5f * pixels;
         const float texel0 = coord0 * float(texels);
         const float texelSpan = std::abs(coord1 - coord0) * float(texels);
+        minified = minified || MinifiedAlong(std::abs(span), texelSpan);
         auto whole = [](float v) { return std::abs(v - std::round(v)) <= kSlack; };
         return std::abs(span - texelSpan) <= kSlack && whole(window0) && whole(texel0);
     };
-    return aligned((q.x0 - panX) * zoom, (q.x1 - panX) * zoom, float(viewport[2]),
-                   float(viewport[0]), r.s0, r.s1, textureWidth) &&
-           aligned((q.y0 + panY) * zoom, (q.y1 + panY) * zoom, float(viewport[3]),
-                   float(viewport[1]), r.t0, r.t1, textureHeight);
+    const bool alongX = aligned((q.x0 - panX) * zoom, (q.x1 - panX) * zoom, float(viewport[2]),
+                                float(viewport[0]), r.s0, r.s1, textureWidth);
+    const bool alongY = aligned((q.y0 + panY) * zoom, (q.y1 + panY) * zoom, float(viewport[3]),
+                                float(viewport[1]), r.t0, r.t1, textureHeight);
+    if (minified) return Sampling::Minified;
+    return alongX && alongY ? Sampling::TexelForTexel : Sampling::Linear;
+}
+
+// The coarser of two eyes' samplings, for one draw that reads both.
+Sampling Coarser(Sampling a, Sampling b) {
+    return std::max(a, b);
 }
 
 // Where the two eyes are the same part of one texture moved by whole texels, the texel
@@ -186,12 +208,6 @@ std::optional<MixedEyesLayout> MixedLayoutOf(const SourceSlot& slot, const Textu
     part(drawn.s0 * width, drawn.s1 * width, slot.textureWidth, layout.column0, layout.columns);
     part(drawn.t0 * height, drawn.t1 * height, slot.textureHeight, layout.row0, layout.rows);
     return layout;
-}
-
-void ChooseFiltering(bool texelForTexel) {
-    const GLint filter = texelForTexel ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
 }
 
 }  // namespace
@@ -317,10 +333,13 @@ FrameFingerprint EngineOps::TakeFingerprint() {
 void EngineOps::ComposeEyes(const MethodPlan* plan, bool fading) {
     ViewSettings& view = parts_->view;
     Playback& playback = parts_->playback;
+    // A slot that stands in for a broken one shapes both eyes.
+    const bool flat = view.Format == EnumFormat::Separated;
+    const SourceSlot& first = flat && StandsIn(playback, 0) ? playback.slots[1] : playback.slots[0];
+    const SourceSlot& second =
+        flat && StandsIn(playback, 1) ? playback.slots[0] : playback.slots[1];
     const FrameGeometry geometry =
-        ComputeFrameGeometry({view,
-                              parts_->KeepAspectRatio,
-                              {ExtentOf(playback.slots[0]), ExtentOf(playback.slots[1])}});
+        ComputeFrameGeometry({view, parts_->KeepAspectRatio, {ExtentOf(first), ExtentOf(second)}});
 
     if (parts_->compositor.PatternDirty) BuildStencilPattern();
 
@@ -389,7 +408,7 @@ bool EngineOps::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& 
     bool anyEyeDrawn = false;
     for (unsigned eye = 0; eye < 2; ++eye) {
         const EyePlan& eyePlan = plan.eyes[eye];
-        const auto [rect, slot] = SourceOfEye(view, eye);
+        const auto [rect, slot] = SourceOfEye(view, parts_->playback, eye);
         if (!eyePlan.drawn || rect == nullptr) continue;
         const TextureId& texture = playback.slots[slot].texture;
         if (!texture.Exists()) continue;
@@ -404,9 +423,10 @@ bool EngineOps::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& 
 
         ApplyRegion(eyePlan.region, view.ViewportWidth, view.ViewportHeight);
         ApplyBuffer(eyePlan.buffer);
-        ChooseFiltering(TexelForTexel(part.quad, part.rect, parts_->Zoom, parts_->PanX,
-                                      parts_->PanY, playback.slots[slot].textureWidth,
-                                      playback.slots[slot].textureHeight));
+        SourceSlot& source = parts_->playback.slots[slot];
+        ChooseSampling(SamplingOf(part.quad, part.rect, parts_->Zoom, parts_->PanX, parts_->PanY,
+                                  source.textureWidth, source.textureHeight),
+                       parts_->textures.levels, source.levels, source.texelsGeneration);
 
         glLoadIdentity();
         glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
@@ -462,7 +482,7 @@ bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry
     OnePassEye eyes[2];
     QuadPart parts[2];
     for (unsigned eye = 0; eye < 2; ++eye) {
-        const auto [rect, slot] = SourceOfEye(view, eye);
+        const auto [rect, slot] = SourceOfEye(view, parts_->playback, eye);
         const TextureId& texture = parts_->playback.slots[slot].texture;
         if (rect == nullptr || !texture.Exists()) return false;
         parts[eye] = ClipQuad(geometry.quad[eye], Scaled(*rect, geometry.s[slot], geometry.t[slot]),
@@ -479,16 +499,18 @@ bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry
     ++state.EyeQuads;
     if (patterned && DrawEyesByProgram(onePass, parts)) return true;
     // The side bands above may have left either texture's filtering for their own part.
-    bool texelForTexel = true;
+    Sampling sampling = Sampling::TexelForTexel;
     for (unsigned eye = 0; eye < 2; ++eye) {
-        const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, eye).slot];
-        texelForTexel = texelForTexel &&
-                        TexelForTexel(parts[eye].quad, parts[eye].rect, parts_->Zoom, parts_->PanX,
-                                      parts_->PanY, slot.textureWidth, slot.textureHeight);
+        const SourceSlot& slot =
+            parts_->playback.slots[SourceOfEye(view, parts_->playback, eye).slot];
+        sampling = Coarser(sampling,
+                           SamplingOf(parts[eye].quad, parts[eye].rect, parts_->Zoom, parts_->PanX,
+                                      parts_->PanY, slot.textureWidth, slot.textureHeight));
     }
-    for (const OnePassEye& eye : eyes) {
-        glBindTexture(GL_TEXTURE_2D, eye.texture);
-        ChooseFiltering(texelForTexel);
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, parts_->playback, eye).slot];
+        glBindTexture(GL_TEXTURE_2D, eyes[eye].texture);
+        ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration);
     }
     // The pattern is placed before the zoom and the pan move the quad.
     glLoadIdentity();
@@ -527,18 +549,25 @@ bool EngineOps::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&p
     auto same = [](float a, float b) {
         return std::abs(a - b) <= 1e-6f * std::max(1.0f, std::abs(a));
     };
-    if (SourceOfEye(view, evenEye).slot != SourceOfEye(view, oddEye).slot ||
+    if (SourceOfEye(view, parts_->playback, evenEye).slot !=
+            SourceOfEye(view, parts_->playback, oddEye).slot ||
         !same(even.s1 - even.s0, odd.s1 - odd.s0) || !same(even.t1 - even.t0, odd.t1 - odd.t0))
         return false;
     const EyeProgram& eyeProgram = EyeProgramOf(state);
     if (eyeProgram.program == 0) return false;
 
-    const SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, evenEye).slot];
+    SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, parts_->playback, evenEye).slot];
+    const Sampling sampling =
+        Coarser(SamplingOf(parts[evenEye].quad, even, parts_->Zoom, parts_->PanX, parts_->PanY,
+                           slot.textureWidth, slot.textureHeight),
+                SamplingOf(parts[oddEye].quad, odd, parts_->Zoom, parts_->PanX, parts_->PanY,
+                           slot.textureWidth, slot.textureHeight));
+    // The program moves every other pixel's coordinates to the other eye, so the differences
+    // between neighbouring pixels that choose the level span half the texture: minified, it
+    // would read a level far too coarse. The combiners read each eye's own coordinates.
+    if (sampling == Sampling::Minified && parts_->textures.levels) return false;
     glBindTexture(GL_TEXTURE_2D, slot.texture.get());
-    ChooseFiltering(TexelForTexel(parts[evenEye].quad, even, parts_->Zoom, parts_->PanX,
-                                  parts_->PanY, slot.textureWidth, slot.textureHeight) &&
-                    TexelForTexel(parts[oddEye].quad, odd, parts_->Zoom, parts_->PanX, parts_->PanY,
-                                  slot.textureWidth, slot.textureHeight));
+    ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration);
     glLoadIdentity();
     glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
     glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
@@ -587,6 +616,7 @@ void EngineOps::LoadMixedEyes(const MixedSource& drawn, const MixedSource& other
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ++state.MixedChanges;
     state.MixedLayout = layout;
     state.MixedTints[0] = view.EyeColors[0];
     state.MixedTints[1] = view.EyeColors[1];
@@ -624,7 +654,8 @@ bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
     if (!state.MixAllowed || !MixableTints(view.EyeColors)) return false;
-    const unsigned slots[2] = {SourceOfEye(view, 0).slot, SourceOfEye(view, 1).slot};
+    const unsigned slots[2] = {SourceOfEye(view, parts_->playback, 0).slot,
+                               SourceOfEye(view, parts_->playback, 1).slot};
     const SourceSlot &slot = parts_->playback.slots[slots[0]],
                      &otherSlot = parts_->playback.slots[slots[1]];
     if (slots[0] != slots[1] &&
@@ -666,8 +697,9 @@ bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
 
     glBindTexture(GL_TEXTURE_2D, state.Mixed.get());
     glEnable(GL_TEXTURE_2D);
-    ChooseFiltering(TexelForTexel(q0, parts[0].rect, parts_->Zoom, parts_->PanX, parts_->PanY,
-                                  slot.textureWidth, slot.textureHeight));
+    ChooseSampling(SamplingOf(q0, parts[0].rect, parts_->Zoom, parts_->PanX, parts_->PanY,
+                              slot.textureWidth, slot.textureHeight),
+                   parts_->textures.levels, state.MixedLevels, state.MixedChanges);
     glLoadIdentity();
     glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
     glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);

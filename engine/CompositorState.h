@@ -11,6 +11,7 @@
 #include "engine/MixedEyes.h"
 #include "engine/OnePassSupport.h"
 #include "engine/TextureId.h"
+#include "engine/TextureLevels.h"
 
 struct CompositorState {
     std::uint32_t LastFrameTime = 0;  // 0 before the first frame
@@ -40,6 +41,8 @@ struct CompositorState {
     // The slots of the eye drawn and of the other, and the generations of their texels.
     unsigned MixedSlots[2] = {};
     std::uint32_t MixedGenerations[2] = {};
+    std::uint32_t MixedChanges = 0;  // counts every mixing into it, for its smaller levels
+    TextureLevels MixedLevels;
     bool EyesMixed = false;       // the last frame drew the mixed eyes
     unsigned MixedReadBacks = 0;  // times the texels were read back from the texture
     std::vector<std::uint32_t> MixedTexels, ReadTexels[2];

@@ -42,7 +42,10 @@ bool HelperDecode::Run(unsigned ilType, bool flipHint, bool keepAlpha, const uns
     out.failure = data == nullptr || size == 0 || size >= 0x7FFFFFFFu
                       ? DecodeFailure::Damaged
                       : CheckImageBytes(ilType, data, size);
-    if (out.failure != DecodeFailure::None) return false;
+    if (out.failure != DecodeFailure::None) {
+        platform::Trace("picture refused before decoding: %s", DecodeFailureText(out.failure));
+        return false;
+    }
     DecodeAnswer answer;
     out.failure =
         (helper != nullptr ? *helper : SharedImageHelper())

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -18,6 +19,7 @@
 
 #include "platform/ProgramFolders.h"
 #include "platform/Trace.h"
+#include "protocol/ImageCheck.h"
 #include "protocol/PassedDescriptors.h"
 
 extern char** environ;
@@ -153,6 +155,18 @@ pid_t ImageHelperClient::HelperProcess() const {
     return pid_.load();
 }
 
+unsigned ImageHelperClient::RequestsSent() const {
+    return requests_.load();
+}
+
+int ImageHelperClient::TimeLimitFor(std::uint64_t declaredPixels, int limitMs) {
+    if (declaredPixels == 0) return limitMs;
+    const std::uint64_t megapixels = std::min<std::uint64_t>(declaredPixels / 1000000, 1u << 20);
+    const std::uint64_t ms = kFloorMs + kMsPerMegapixel * megapixels +
+                             kMsPerMegapixel * (declaredPixels % 1000000) / 1000000;
+    return int(std::min<std::uint64_t>(ms, std::uint64_t(std::max(limitMs, 0))));
+}
+
 bool ImageHelperClient::StartLocked() {
     if (path_.empty()) return false;
     int ends[2];
@@ -216,10 +230,10 @@ bool ImageHelperClient::SendLocked(const DecodeRequest& request, int fd) {
     return SendWithDescriptors(socket_, bytes, sizeof bytes, &fd, 1);
 }
 
-DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, DecodeAnswer& answer,
-                                               MappedPixels& pixels) {
+DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, int limitMs,
+                                               DecodeAnswer& answer, MappedPixels& pixels) {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimitMs_);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -297,8 +311,12 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
         if (!sent) StopLocked();
     }
     if (!sent) return DecodeFailure::HelperFailed;
+    ++requests_;
 
-    DecodeFailure failure = ReceiveLocked(request, answer, pixels);
+    const int limitMs = TimeLimitFor(DeclaredPicturePixels(ilType, data, size), timeLimitMs_);
+    DecodeFailure failure = ReceiveLocked(request, limitMs, answer, pixels);
+    if (failure == DecodeFailure::TookTooLong)
+        platform::Trace("picture decode stopped after its %d ms", limitMs);
     const bool healthy = failure == DecodeFailure::None || failure == DecodeFailure::Damaged ||
                          failure == DecodeFailure::Unsupported ||
                          failure == DecodeFailure::TooLarge;

@@ -55,6 +55,13 @@ class ImageHelperClient {
 
     // A large photo decodes in well under a second; the largest picture allowed in a few.
     static constexpr int kDefaultTimeLimitMs = 20000;
+    // Each decode may take time in proportion to the pixels its header declares, from a floor
+    // that a helper's start and a small picture fit in many times over, up to the client's
+    // limit: a tiny file that makes a decoder spin fails in about a second, not in twenty.
+    // A picture whose header is not read before decoding has the client's limit.
+    static constexpr int kFloorMs = 1000;
+    static constexpr int kMsPerMegapixel = 500;
+    static int TimeLimitFor(std::uint64_t declaredPixels, int limitMs);
 
     // Starts the helper ahead of the first decode, so that its start-up overlaps other work.
     void Start() EXCLUDES(mutex_);
@@ -66,13 +73,15 @@ class ImageHelperClient {
                          MappedPixels& pixels, bool keepAlpha = false) EXCLUDES(mutex_);
     // The helper's process id, or -1 when none runs. May be asked during a decode.
     pid_t HelperProcess() const;
+    // How many decodes have been asked of a helper so far. May be asked during a decode.
+    unsigned RequestsSent() const;
 
   private:
     bool FillInputLocked(const unsigned char* data, std::size_t size) REQUIRES(mutex_);
     bool StartLocked() REQUIRES(mutex_);
     void StopLocked() REQUIRES(mutex_);
     bool SendLocked(const DecodeRequest& request, int fd) REQUIRES(mutex_);
-    DecodeFailure ReceiveLocked(const DecodeRequest& request, DecodeAnswer& answer,
+    DecodeFailure ReceiveLocked(const DecodeRequest& request, int limitMs, DecodeAnswer& answer,
                                 MappedPixels& pixels) REQUIRES(mutex_);
 
     const std::string path_;  // set once, read by any thread
@@ -82,6 +91,7 @@ class ImageHelperClient {
     int input_ GUARDED_BY(mutex_) = -1;  // the memory file that carries each picture's bytes
     // Written with the lock held, read without it, so that it can be read mid-decode.
     std::atomic<pid_t> pid_{-1};
+    std::atomic<unsigned> requests_{0};
     std::uint32_t sequence_ GUARDED_BY(mutex_) = 0;
     // The helper's current pixel file, and how many MappedPixels still show it: while any
     // does, the next picture must not overwrite it. The pointer is guarded; the count it points

@@ -2,6 +2,8 @@
 
 #include <IL/il.h>
 
+#include <cstddef>
+
 #include "engine/ExifOrientation.h"
 #include "engine/MpoIndex.h"
 #include "engine/PictureTransform.h"
@@ -13,6 +15,32 @@ bool DecodeUprightJpeg(const unsigned char* data, std::size_t size, unsigned lar
     return true;
 }
 
+namespace {
+
+// Side by side, each whole: the halves of a combined picture are of one size, so an eye of
+// another size than the other is scaled to the other's. The common size is the larger eye's
+// (by its pixels): the smaller is often a camera's reduced copy, and scaling the larger down
+// to it would throw away the better picture's detail, while scaling the smaller up loses
+// nothing it had.
+void CombineEyes(const DecodedImage& left, const DecodedImage& right, DecodedImage& out) {
+    if (left.usedWidth == right.usedWidth && left.usedHeight == right.usedHeight) {
+        CombineSideBySide(left, right, out);
+        return;
+    }
+    const bool leftLarger = std::size_t(left.usedWidth) * left.usedHeight >=
+                            std::size_t(right.usedWidth) * right.usedHeight;
+    const DecodedImage& larger = leftLarger ? left : right;
+    const DecodedImage& smaller = leftLarger ? right : left;
+    DecodedImage scaled;
+    ScalePicture(smaller, larger.width, larger.height, larger.usedWidth, larger.usedHeight, scaled);
+    if (leftLarger)
+        CombineSideBySide(left, scaled, out);
+    else
+        CombineSideBySide(scaled, right, out);
+}
+
+}  // namespace
+
 MultiPictureResult DecodeMultiPicture(const unsigned char* data, std::size_t size, unsigned largest,
                                       DecodedImage& out) {
     PictureRange first, second;
@@ -21,7 +49,7 @@ MultiPictureResult DecodeMultiPicture(const unsigned char* data, std::size_t siz
         const unsigned half = largest / 2;
         if (DecodeUprightJpeg(data + first.offset, first.size, half, left)) {
             if (DecodeUprightJpeg(data + second.offset, second.size, half, right)) {
-                CombineSideBySide(left, right, out);
+                CombineEyes(left, right, out);
                 return MultiPictureResult::Pair;
             }
             // Shown alone, the first picture may take the whole of the largest size.

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/ExifOrientation.h"
@@ -62,6 +63,9 @@ struct Prefetch {
     std::unique_ptr<DecodedImage> image GUARDED_BY(resultsOwner);
     // Shown as one picture, not as a stereo pair.
     bool flat GUARDED_BY(resultsOwner) = false;
+    // Why the decode of the file as `identity` tells it failed; None when it did not, or
+    // when the failure was the helper's own rather than the picture's.
+    DecodeFailure failure GUARDED_BY(resultsOwner) = DecodeFailure::None;
     std::atomic<bool> done{false};  // the thread has written its results
 
     ~Prefetch() {
@@ -90,8 +94,11 @@ struct Prefetch {
         if (!ReadImageFile(name.c_str(), bytes, headerMayBe, kImageHeaderBytes)) return;
         if (ilType == IL_JPG && ReadExifOrientation(bytes.data(), bytes.size()) != 1) return;
         auto decoded = std::make_unique<DecodedImage>();
-        if (!DecodeImage(ilType, type->flip, bytes.data(), bytes.size(), kLargestTexture, *decoded))
+        if (!DecodeImage(ilType, type->flip, bytes.data(), bytes.size(), kLargestTexture,
+                         *decoded)) {
+            if (decoded->failure != DecodeFailure::HelperFailed) failure = decoded->failure;
             return;
+        }
         LayoutChoice named;
         flat = !type->stereoPair && !LayoutFromName(name.c_str(), named);
         image = std::move(decoded);
@@ -114,6 +121,7 @@ void PrefetchPicture(const char* fileName) {
     p.JoinLocked();
     p.image.reset();
     p.flat = false;
+    p.failure = DecodeFailure::None;
     p.done.store(false);
     p.path = fileName != nullptr ? AbsolutePath(fileName) : std::string();
     if (p.path.empty()) return;
@@ -139,7 +147,9 @@ bool PrefetchedFlatPictureSize(unsigned& width, unsigned& height) {
     return true;
 }
 
-std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsigned largest) {
+std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsigned largest,
+                                                    DecodeFailure* failed) {
+    if (failed != nullptr) *failed = DecodeFailure::None;
     Prefetch& p = ThePrefetch();
     platform::MutexLock lock(p.mutex);
     if (p.path.empty()) return nullptr;
@@ -147,9 +157,13 @@ std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsign
     std::unique_ptr<DecodedImage> image = std::move(p.image);
     const std::string path = std::move(p.path);
     p.path.clear();
+    const DecodeFailure failure = std::exchange(p.failure, DecodeFailure::None);
     FileIdentity now;
-    if (!image || fileName == nullptr || AbsolutePath(fileName) != path ||
-        largest != kLargestTexture || !Identify(path, now) || !(now == p.identity))
+    if (fileName == nullptr || AbsolutePath(fileName) != path || !Identify(path, now) ||
+        !(now == p.identity))
         return nullptr;
+    // A failure does not depend on the largest texture the picture would have been fitted to.
+    if (failed != nullptr && !image) *failed = failure;
+    if (!image || largest != kLargestTexture) return nullptr;
     return image;
 }

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "protocol/ImageMessages.h"
+
 class DecodedImage;
 
 // Starts decoding the named file on a thread of its own, in place of any earlier prefetch.
@@ -22,6 +24,10 @@ bool PrefetchedFlatPictureSize(unsigned& width, unsigned& height);
 
 // Waits for the prefetch of `fileName` (as named at the open, relative to the current
 // folder) and hands over its picture: null when there is none for this file, it failed, the
-// file has changed since, or it was fitted into another largest texture. Any prefetch is
+// file has changed since, or it was fitted into another largest texture. Where the prefetch's
+// decode of this very file, unchanged since, failed for a reason that another decode would
+// meet again (damaged, unsupported, too large, too slow), `failed` is told that reason, so
+// that the open does not spend the time again; otherwise it is told None. Any prefetch is
 // over once this returns.
-std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsigned largest);
+std::unique_ptr<DecodedImage> TakePrefetchedPicture(const char* fileName, unsigned largest,
+                                                    DecodeFailure* failed = nullptr);

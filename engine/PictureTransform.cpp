@@ -28,7 +28,71 @@ constexpr Mapping kMappings[9] = {
     {true, 0, -1, 1, 0, true, false},   // 8 a quarter anticlockwise
 };
 
+// The source pixels one pixel of a scaled side is made of, and their weights (summing to one).
+struct Taps {
+    unsigned first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Taps> TapsAlong(unsigned from, unsigned to) {
+    std::vector<Taps> taps(to);
+    const double scale = double(from) / double(to);
+    for (unsigned i = 0; i < to; ++i) {
+        Taps& t = taps[i];
+        if (scale <= 1.0) {
+            const double centre = std::clamp((i + 0.5) * scale - 0.5, 0.0, double(from - 1));
+            t.first = unsigned(centre);
+            const float f = float(centre - t.first);
+            t.weights = {1.0f - f};
+            if (t.first + 1 < from) t.weights.push_back(f);
+            continue;
+        }
+        const double begin = i * scale, end = std::min(double(from), (i + 1) * scale);
+        t.first = unsigned(begin);
+        for (unsigned k = t.first; double(k) < end; ++k) {
+            const double covered = std::min(end, k + 1.0) - std::max(begin, double(k));
+            t.weights.push_back(float(covered / scale));
+        }
+    }
+    return taps;
+}
+
 }  // namespace
+
+void ScalePicture(const DecodedImage& in, unsigned width, unsigned height, unsigned usedWidth,
+                  unsigned usedHeight, DecodedImage& out) {
+    const unsigned inW = in.usedWidth, inH = in.usedHeight;
+    std::vector<unsigned char> pixels(std::size_t(usedWidth) * usedHeight * 4);
+    if (inW == 0 || inH == 0) {
+        out.Assign(width, height, usedWidth, usedHeight, std::move(pixels));
+        return;
+    }
+    const std::vector<Taps> columns = TapsAlong(inW, usedWidth);
+    const std::vector<Taps> rows = TapsAlong(inH, usedHeight);
+    const unsigned char* source = in.Pixels();
+    std::vector<float> line(std::size_t(inW) * 4);
+    for (unsigned y = 0; y < usedHeight; ++y) {
+        // The rows this one is made of, mixed at the source's width first.
+        std::fill(line.begin(), line.end(), 0.0f);
+        const Taps& r = rows[y];
+        for (std::size_t k = 0; k < r.weights.size(); ++k) {
+            const unsigned char* row = source + std::size_t(r.first + k) * inW * 4;
+            for (std::size_t i = 0; i < line.size(); ++i) line[i] += r.weights[k] * row[i];
+        }
+        unsigned char* target = pixels.data() + std::size_t(y) * usedWidth * 4;
+        for (unsigned x = 0; x < usedWidth; ++x) {
+            const Taps& c = columns[x];
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (std::size_t k = 0; k < c.weights.size(); ++k)
+                for (int channel = 0; channel < 4; ++channel)
+                    sum[channel] += c.weights[k] * line[(c.first + k) * 4 + channel];
+            for (int channel = 0; channel < 4; ++channel)
+                target[x * 4 + channel] =
+                    static_cast<unsigned char>(std::clamp(sum[channel] + 0.5f, 0.0f, 255.0f));
+        }
+    }
+    out.Assign(width, height, usedWidth, usedHeight, std::move(pixels));
+}
 
 void OrientPicture(DecodedImage& image, int orientation) {
     if (orientation < 2 || orientation > 8) return;

@@ -8,6 +8,7 @@
 #include "engine/MoviePlayback.h"
 #include "engine/SourceFailure.h"
 #include "engine/TextureId.h"
+#include "engine/TextureLevels.h"
 #include "engine/Types.h"
 
 struct SourceSlot {
@@ -31,6 +32,7 @@ struct SourceSlot {
     unsigned usedWidth = 0, usedHeight = 0;
     // Counts every change of the texture's texels, for what is derived from them.
     std::uint32_t texelsGeneration = 0;
+    TextureLevels levels;  // of `texture`, made when it is first drawn minified
     bool loadAudio = true;
     double duration = 0.0;
     SourceFailure failure = SourceFailure::None;  // why the last open failed

@@ -26,6 +26,7 @@
 #include "engine/StereoEngine.h"
 #include "engine/TextureSize.h"
 #include "platform/NameFolder.h"
+#include "platform/Trace.h"
 #include "protocol/ImageCheck.h"
 
 namespace {
@@ -261,9 +262,11 @@ bool EngineOps::LoadImageSource(unsigned index, const char* path) {
     if (LayoutFromName(fileName, named)) TakeLayout(engine, named);
 
     SlotUpload upload(*this, index);
-    // The front end may have had the picture decoded while it set up its window and GL.
+    // The front end may have had the picture decoded while it set up its window and GL; a
+    // decode of it that failed there would fail again here, after as long.
+    DecodeFailure failedAhead = DecodeFailure::None;
     const std::unique_ptr<DecodedImage> ahead =
-        type->multiPicture ? nullptr : TakePrefetchedPicture(path, LargestTexture());
+        type->multiPicture ? nullptr : TakePrefetchedPicture(path, LargestTexture(), &failedAhead);
 
     // Read the file once ourselves: what is not a regular file goes on to the movie path
     // without reaching the decoders.
@@ -274,12 +277,23 @@ bool EngineOps::LoadImageSource(unsigned index, const char* path) {
     auto headerMayBe = [ilType](const unsigned char* header, std::size_t size) {
         return ImageHeaderMayBe(ilType, header, size);
     };
-    parts_->decodeScratch.failure = DecodeFailure::None;
-    if (ahead) {
+    parts_->decodeScratch.failure = failedAhead;
+    bool shown = false;
+    if (failedAhead != DecodeFailure::None) {
+        platform::Trace("picture not decoded again: its decode ahead failed: %s",
+                        DecodeFailureText(failedAhead));
+    } else if (ahead) {
         upload.Begin(*ahead);
         upload.Rows(*ahead, 0, ahead->usedHeight);
-    } else if (!ReadImageFile(path, bytes, headerMayBe, kImageHeaderBytes) ||
-               !DecodeInto(*type, bytes, upload)) {
+        shown = true;
+    } else if (!ReadImageFile(path, bytes, headerMayBe, kImageHeaderBytes)) {
+        platform::Trace(
+            "picture not read: not a regular file below 2 GB, or its first bytes "
+            "begin no file of its type");
+    } else {
+        shown = DecodeInto(*type, bytes, upload);
+    }
+    if (!shown) {
         // The decoder's reason where it has one the user can act on.
         const DecodeFailure why = parts_->decodeScratch.failure;
         playback.slots[index].failure =

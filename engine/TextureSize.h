@@ -13,13 +13,21 @@ constexpr unsigned NextPowerOfTwo(unsigned n) {
     return kLargestTexture;
 }
 
-// The texture side for a picture side of `used` texels. With any size allowed, one texel more
-// than the picture wherever the power of two would have room to spare: that texel holds the
-// fill colour, so that filtering at the picture's edges (the texture repeats) blends with the
-// same colour as in a power-of-two texture, pixel for pixel. Where the picture fills the power
-// of two exactly, both wrap onto the picture's other edge alike.
+// Smaller levels halve a side exactly only where it is even; the renderer makes a level of an odd
+// side by sampling its texels at a stride a little over two, which reads some of them whole and
+// skips others, and a fine pattern comes out as bands. Sides of a multiple of this halve exactly
+// down to a level of 1/64 of the picture's size.
+constexpr unsigned kTextureSideStep = 64;
+
+// The texture side for a picture side of `used` texels. With any size allowed, the picture and
+// at least one texel more, up to a multiple of kTextureSideStep, wherever the power of two would
+// have room to spare: those texels hold the fill colour, so that filtering at the picture's
+// edges (the texture repeats) blends with the same colour as in a power-of-two texture, pixel
+// for pixel. Where the picture fills the power of two exactly, both wrap onto the picture's
+// other edge alike.
 constexpr unsigned TextureSide(unsigned used, bool anySize) {
     const unsigned powerOfTwo = NextPowerOfTwo(used);
     if (!anySize || used == 0 || used >= powerOfTwo) return powerOfTwo;
-    return used + 1;
+    const unsigned stepped = (used / kTextureSideStep + 1) * kTextureSideStep;
+    return stepped < powerOfTwo ? stepped : powerOfTwo;
 }

@@ -296,12 +296,21 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
     if (video && !branches.videoLinked && branches.frameSink != nullptr) {
         WatchStream(branches, pad, true);
         branches.videoLinked = LinkVideo(branches, pad, decodedAlpha);
-        if (!branches.videoLinked) platform::Trace("Could not link the video stream");
+        if (!branches.videoLinked) {
+            branches.videoRefused = true;
+            platform::Trace("Could not link the video stream");
+        }
     } else if (audio && branches.loadAudio && !branches.audioLinked) {
         WatchStream(branches, pad, false);
         branches.audioLinked = LinkAudio(branches, pad);
         if (!branches.audioLinked) platform::Trace("Could not link the audio stream");
     }
+}
+
+void OnNoMorePads(GstElement*, gpointer data) {
+    auto& branches = *static_cast<MovieBranches*>(data);
+    std::lock_guard lock(branches.mutex);
+    branches.allStreamsShown = true;
 }
 
 }  // namespace
@@ -362,6 +371,7 @@ GstClockTime MovieBranches::PrepareSeek(GstClockTime target, guint32 seqnum) {
 
 void MovieBranches::Attach(GstElement* decoder) {
     g_signal_connect(decoder, "pad-added", G_CALLBACK(OnPadAdded), this);
+    g_signal_connect(decoder, "no-more-pads", G_CALLBACK(OnNoMorePads), this);
     g_signal_connect(decoder, "deep-element-added", G_CALLBACK(OnElementAdded), nullptr);
     g_signal_connect(decoder, "autoplug-continue", G_CALLBACK(OnAutoplugContinue), this);
     // decodebin finds the file's type with a child of this name.

@@ -28,6 +28,11 @@ struct MovieBranches {
     std::mutex mutex;
     bool videoLinked = false;
     bool audioLinked = false;
+    // A video stream came whose frames the chain refused (a size of 0 or beyond the
+    // converter's, say): nothing of it will ever come.
+    bool videoRefused = false;
+    // The decoder has shown every stream the file has: what is not linked by now never will be.
+    bool allStreamsShown = false;
     MovieLayout layout;               // what the video caps of every stage say of it
     GstElement* volume = nullptr;     // one reference, owned here
     GstElement* frameCaps = nullptr;  // the RGBA filter before the frame sink; one reference

@@ -240,9 +240,14 @@ BuildOutcome MovieSource::Preroll(bool loadAudio) {
         }
         {
             // A still picture posts nothing useful (a huge one keeps the decoder busy until
-            // the time-out): stop as soon as the type is known.
+            // the time-out): stop as soon as the type is known. Once every stream is shown
+            // and none could be linked, nothing will come either: a video whose frames the
+            // chain refused (a FLIC declaring 0 x 0 or 65535 x 65535) never prerolls, and
+            // would hold the open for the whole time-out.
             std::lock_guard lock(branches_->mutex);
             if (branches_->stillPicture) break;
+            const bool linked = branches_->videoLinked || (loadAudio && branches_->audioLinked);
+            if (branches_->allStreamsShown && !linked) break;
         }
         constexpr GstClockTime kSlice = 50 * GST_MSECOND;
         GstMessage* message =
@@ -278,10 +283,11 @@ BuildOutcome MovieSource::Preroll(bool loadAudio) {
         gst_message_unref(message);
     }
 
-    bool usable = false, stillPicture = false, video = false;
+    bool usable = false, stillPicture = false, video = false, videoRefused = false;
     {
         std::lock_guard lock(branches_->mutex);
         stillPicture = branches_->stillPicture;
+        videoRefused = branches_->videoRefused;
         video = branches_->videoLinked;
         usable = video || (loadAudio && branches_->audioLinked);
         if (branches_->volume) volume_ = branches_->volume;
@@ -306,6 +312,9 @@ BuildOutcome MovieSource::Preroll(bool loadAudio) {
         return RenderFailure(loadAudio, RenderError(loadAudio), reason, std::move(words));
     }
     if (timedOut) return RenderFailure(loadAudio, MovieError::TimedOut, SourceFailure::TimedOut);
+    if (!usable && videoRefused)
+        return RenderFailure(loadAudio, RenderError(loadAudio), SourceFailure::CannotPlay,
+                             "its video frames cannot be shown");
     if (!usable)
         return RenderFailure(
             loadAudio, RenderError(loadAudio),

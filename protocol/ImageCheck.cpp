@@ -280,6 +280,17 @@ DecodeFailure CheckImageBytes(unsigned ilType, const unsigned char* data, std::s
                                                           : DecodeFailure::None;
 }
 
+std::uint64_t DeclaredPicturePixels(unsigned ilType, const unsigned char* data, std::size_t size) {
+    if (data == nullptr || size == 0) return 0;
+    DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
+    PnmHeader pnm;
+    if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
+        declared = {pnm.values[0], pnm.values[1]};
+    if (declared.truncated || declared.width > 0xFFFFFFFFu || declared.height > 0xFFFFFFFFu)
+        return 0;
+    return declared.width * declared.height;
+}
+
 namespace {
 
 struct Signature {

@@ -26,6 +26,10 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
 // may have, Damaged for a file that cannot be whole.
 DecodeFailure CheckImageBytes(unsigned ilType, const unsigned char* data, std::size_t size);
 
+// The pixels (width x height) the file's header declares, before any decoder reads it; 0 where
+// the format's header is not read here or the bytes hold no size where it should be.
+std::uint64_t DeclaredPicturePixels(unsigned ilType, const unsigned char* data, std::size_t size);
+
 // False when the file's first bytes cannot begin a file of the given type (a movie named
 // clip.bmp.avi, say), so that it is not read whole as a picture first. Types without a
 // signature of their own always pass. `size` may be less than the whole file.

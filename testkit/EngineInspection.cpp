@@ -22,6 +22,14 @@ void EngineInspection::SetAnySizeTextures(bool anySize) {
     engine_.parts_->textures.anySize = anySize;
 }
 
+bool EngineInspection::GetTextureLevels() const {
+    return engine_.parts_->textures.levels;
+}
+
+void EngineInspection::SetTextureLevels(bool levels) {
+    engine_.parts_->textures.levels = levels;
+}
+
 bool EngineInspection::GetLoadAudio(unsigned slot) const {
     return slot < 2 && engine_.parts_->playback.slots[slot].loadAudio;
 }

@@ -19,6 +19,10 @@ class EngineInspection {
     // the same context, for sources opened afterwards.
     bool GetAnySizeTextures() const;
     void SetAnySizeTextures(bool anySize);
+    // Whether a picture drawn smaller than its texels is read from smaller levels the context
+    // makes; off, it is read linearly from its own texels alone.
+    bool GetTextureLevels() const;
+    void SetTextureLevels(bool levels);
     bool GetLoadAudio(unsigned slot) const;
     bool HasMovie(unsigned slot) const;
     MoviePlayback* GetMovie(unsigned slot) const;

@@ -6,7 +6,9 @@
 //     pixel-buffer object filled on the GUI thread or on another thread), drawn into a
 //     1920 x 1080 window and swapped;
 //   engine: the GUI thread's time per movie frame through the engine (hand-over, upload,
-//     composing, swap), with a stand-in streaming thread that always has the next frame ready.
+//     composing, swap), with a stand-in streaming thread that always has the next frame ready;
+//   minified: the same for a movie drawn at half its size, its frames read linearly and read
+//     from the smaller levels made for each frame.
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -384,6 +386,55 @@ void EngineFrames(testsupport::GLTestWindow& window) {
     }
 }
 
+void MinifiedFrames(testsupport::GLTestWindow& window) {
+    const int width = window.width() / 2, height = window.height() / 2;
+    std::printf(
+        "\nEngine, GUI thread per movie frame drawn at half its size into %dx%d, left eye;\n"
+        "median ms of 5 rounds of 30 frames, without and with the smaller levels in turn\n",
+        width, height);
+    std::printf("  %-11s %10s %10s %10s\n", "frame", "linear", "levels", "difference");
+    testsupport::TempDir dir;
+    for (const Size& size : kFrames) {
+        const std::string movie = dir.File("movie.mp4");
+        if (!MakeMovie(movie, size)) {
+            std::printf("  cannot make a %dx%d movie\n", size.width, size.height);
+            continue;
+        }
+        std::vector<unsigned char> pixels(std::size_t(size.width) * size.height * 4, 128);
+        StereoEngine engine;
+        engine.SetPlayOnLoad(false);
+        engine.InitGL();
+        engine.Resize(width, height);
+        const bool levelsHere = Inspect(engine).GetTextureLevels();
+        if (!levelsHere || !engine.OpenSource(0, movie.c_str(), false)) {
+            std::printf("  %5dx%-5d no smaller levels in this context, or no movie\n", size.width,
+                        size.height);
+            engine.ReleaseGL();
+            continue;
+        }
+        engine.SetStereoType(ToInt(EnumStereoType::LeftOnly));
+        std::vector<double> rounds[2];
+        for (int round = 0; round < 5; ++round)
+            for (int levels = 0; levels < 2; ++levels) {
+                Inspect(engine).SetTextureLevels(levels != 0);
+                Feeder feeder(engine, pixels.data());
+                std::vector<double> frames;
+                for (int i = 0; i < 34; ++i) {
+                    const auto start = Clock::now();
+                    engine.DrawFrame();
+                    window.SwapBuffers();
+                    if (i >= 4) frames.push_back(Ms(Clock::now() - start));
+                }
+                rounds[levels].push_back(Median(frames));
+            }
+        const double linear = Median(rounds[0]), levels = Median(rounds[1]);
+        std::printf("  %5dx%-5d %10.1f %10.1f %10.1f\n", size.width, size.height, linear, levels,
+                    levels - linear);
+        engine.Stop();
+        engine.ReleaseGL();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -399,5 +450,6 @@ int main(int argc, char** argv) {
     if (only.empty() || only == "sampling") Sampling(window);
     if (only.empty() || only == "upload") UploadWays(window);
     if (only.empty() || only == "engine") EngineFrames(window);
+    if (only.empty() || only == "minified") MinifiedFrames(window);
     return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "engine/StereoEngine.h"
 #include "files/SettingFile.h"
+#include "testkit/FlicFiles.h"
 #include "tests/desktop/ProgramDriver.h"
 #include "tests/desktop/XdndSource.h"
 
@@ -160,6 +161,9 @@ TEST_F(DuovueProgram, APictureLargerThanTheScreenGetsAFirstWindowThatFitsIt) {
 TEST_F(DuovueProgram, AFileThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
     const std::string hostile = user.dir.File("hostile.png"), bad = user.dir.File("bad.duv");
     testsupport::WriteBytes(hostile, std::string("\x89PNG\r\n\x1a\n garbage", 17));
+    // Its decoder gives frames of no size, which nothing can show.
+    const std::string flic = user.dir.File("empty.fli");
+    testsupport::WriteBytes(flic, testsupport::FlicWithOneBlackFrame(0, 0));
     testsupport::WriteBytes(bad, "<duvu><left>");
     struct Case {
         std::string name;
@@ -169,6 +173,7 @@ TEST_F(DuovueProgram, AFileThatCannotBeOpenedEndsTheProgramWithoutAWindow) {
     const Case cases[] = {
         {user.dir.File("missing.png"), "left source file", "the file was not found"},
         {hostile, "left source file", "unsupported or damaged picture"},
+        {flic, "left source file", "its streams cannot be played"},
         {user.dir.path().string(), "left source file", "it is not a regular file"},
         {bad, "setting file", "it is not a Duovue setting file"},
         {user.dir.File("missing.duv"), "setting file", "the file was not found"},
@@ -344,6 +349,9 @@ TEST_F(DuovueSession, AFileThatFailsToOpenIsToldAndChangesNothing) {
     const std::string bad = user.dir.File("bad.duv"), hostile = user.dir.File("hostile.png");
     testsupport::WriteBytes(bad, "<duvu><left>");
     testsupport::WriteBytes(hostile, std::string("\x89PNG\r\n\x1a\n garbage", 17));
+    // Its decoder gives frames of no size, which nothing can show.
+    const std::string flic = user.dir.File("empty.fli");
+    testsupport::WriteBytes(flic, testsupport::FlicWithOneBlackFrame(0, 0));
     const std::string recent = user.Config() + "/duovue/recent-files";
     struct Case {
         std::string file;
@@ -355,6 +363,7 @@ TEST_F(DuovueSession, AFileThatFailsToOpenIsToldAndChangesNothing) {
         {user.dir.File("missing.duw"), false, "slide list"},
         {user.dir.File("missing.png"), false, "left source file"},
         {hostile, true, "right source file"},
+        {flic, false, "left source file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -2,6 +2,7 @@
 // real camera-style files (assembled from generated JPEGs) opened into a real GL texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/ExifOrientation.h"
@@ -194,37 +195,59 @@ TEST_F(CameraPictures, AJpegShowsUprightAsItsExifOrientationSays) {
 
 struct PairCase {
     const char* what;
-    int rightWidth;
-    int rightOrientation;  // 0: no EXIF block
+    int leftWidth, leftHeight;
+    int rightWidth, rightHeight;  // as seen
+    int rightOrientation;         // 0: no EXIF block
+    int eyeWidth, eyeHeight;      // of each half: the larger picture's
 };
 
-TEST_F(CameraPictures, AnMpoShowsBothPicturesSideBySideEachUpright) {
-    const std::string left = testsupport::JpegBytes(Picture(32, 24, kRed), dir.path().string());
+// Each eye whole: the left one red with a white strip along its left edge, the right one green
+// on top and blue below with a white strip along its right edge, so that a half cut short or
+// reaching into the other shows at the halves' outer and inner edges.
+TEST_F(CameraPictures, AnMpoShowsBothPicturesSideBySideEachUprightAndWhole) {
     const PairCase cases[] = {
-        {"as stored", 32, 0},
-        {"the right one stored upside down", 32, 3},
-        {"pictures of different sizes", 16, 1},
+        {"as stored", 32, 24, 32, 24, 0, 32, 24},
+        {"the right one stored upside down", 32, 24, 32, 24, 3, 32, 24},
+        {"the right one narrower", 32, 24, 16, 24, 1, 32, 24},
+        {"the right one a small copy", 64, 80, 16, 20, 0, 64, 80},
+        {"the left one a small copy", 16, 20, 64, 80, 0, 64, 80},
+        {"the right one larger and turned", 32, 24, 48, 64, 3, 48, 64},
+        {"a camera's small first picture and full second", 56, 70, 349, 434, 0, 349, 434},
     };
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.what);
-        // Green on top and blue below as seen; stored turned round when the EXIF says so.
-        Picture right(c.rightWidth, 24, kGreen);
-        right.Fill(0, c.rightOrientation == 3 ? 0 : 12, c.rightWidth, 12, kBlue);
+        const int leftStrip = std::max(4, c.leftWidth / 4);
+        Picture left(c.leftWidth, c.leftHeight, kRed);
+        left.Fill(0, 0, leftStrip, c.leftHeight, kWhite);
+        const std::string leftJpeg = testsupport::JpegBytes(left, dir.path().string());
+        // Stored turned round when the EXIF says so.
+        const bool turned = c.rightOrientation == 3;
+        const int rightStrip = std::max(4, c.rightWidth / 4);
+        const int rightHalf = c.rightHeight / 2;
+        Picture right(c.rightWidth, c.rightHeight, kGreen);
+        right.Fill(0, turned ? 0 : rightHalf, c.rightWidth, c.rightHeight - rightHalf, kBlue);
+        right.Fill(turned ? 0 : c.rightWidth - rightStrip, 0, rightStrip, c.rightHeight, kWhite);
         std::string rightJpeg = testsupport::JpegBytes(right, dir.path().string());
         if (c.rightOrientation != 0)
             rightJpeg = testsupport::WithExifOrientation(rightJpeg, c.rightOrientation);
-        const std::string file = Write("camera.MPO", testsupport::MakeMpo(left, rightJpeg));
+        const std::string file = Write("camera.MPO", testsupport::MakeMpo(leftJpeg, rightJpeg));
 
         engine.SetFormat(ToInt(EnumFormat::Separated));
         ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true));
         EXPECT_EQ(engine.GetFormat(), ToInt(EnumFormat::HorizontallyCombined));
-        const unsigned width = 32 + unsigned(c.rightWidth);
-        EXPECT_EQ(engine.GetSourceWidth(0), width);
-        EXPECT_EQ(engine.GetSourceHeight(0), 24u);
-        EXPECT_PRED2(Near, At(0, 16, 6), kRed);
-        EXPECT_PRED2(Near, At(0, 16, 18), kRed);
-        EXPECT_PRED2(Near, At(0, 32 + c.rightWidth / 2, 6), kGreen);
-        EXPECT_PRED2(Near, At(0, 32 + c.rightWidth / 2, 18), kBlue);
+        const int w = c.eyeWidth, h = c.eyeHeight;
+        ASSERT_EQ(engine.GetSourceWidth(0), unsigned(2 * w));
+        ASSERT_EQ(engine.GetSourceHeight(0), unsigned(h));
+        // The left half: its white strip at the outer edge, red up to the middle, top and bottom.
+        for (int y : {1, h / 2, h - 2}) {
+            EXPECT_PRED2(Near, At(0, 0, y), kWhite) << "left half, outer edge, row " << y;
+            EXPECT_PRED2(Near, At(0, w - 1, y), kRed) << "left half, inner edge, row " << y;
+        }
+        // The right half: green over blue from its inner edge, its white strip at the outer.
+        EXPECT_PRED2(Near, At(0, w, 1), kGreen);
+        EXPECT_PRED2(Near, At(0, w, h - 2), kBlue);
+        EXPECT_PRED2(Near, At(0, 2 * w - 1, 1), kWhite);
+        EXPECT_PRED2(Near, At(0, 2 * w - 1, h - 2), kWhite);
     }
 }
 

@@ -176,13 +176,17 @@ TEST(EngineSettings, NextPowerOfTwoIsCappedAt4096) {
     for (auto [n, expected] : cases) EXPECT_EQ(NextPowerOfTwo(n), expected) << n;
 }
 
-TEST(EngineSettings, TextureSideIsOneBeyondThePictureWhereThePowerOfTwoHasRoomToSpare) {
+// At least one texel beyond the picture, to a multiple of 64 that halves evenly level by level,
+// never beyond the power of two.
+TEST(EngineSettings, TextureSideIsBeyondThePictureToAStepWhereThePowerOfTwoHasRoomToSpare) {
     struct SideCase {
         unsigned used, anySize, powerOfTwo;
     };
-    const SideCase cases[] = {{0, 64, 64},        {1, 2, 64},         {63, 64, 64},
-                              {64, 64, 64},       {65, 66, 128},      {2160, 2161, 4096},
-                              {3840, 3841, 4096}, {4095, 4096, 4096}, {4096, 4096, 4096}};
+    const SideCase cases[] = {{0, 64, 64},        {1, 64, 64},        {63, 64, 64},
+                              {64, 64, 64},       {65, 128, 128},     {129, 192, 256},
+                              {191, 192, 256},    {192, 256, 256},    {2160, 2176, 4096},
+                              {3000, 3008, 4096}, {3840, 3904, 4096}, {4031, 4032, 4096},
+                              {4032, 4096, 4096}, {4095, 4096, 4096}, {4096, 4096, 4096}};
     for (const SideCase& c : cases) {
         EXPECT_EQ(TextureSide(c.used, true), c.anySize) << c.used;
         EXPECT_EQ(TextureSide(c.used, false), c.powerOfTwo) << c.used;
@@ -212,6 +216,25 @@ TEST(EngineSettings, AnyTextureSizeComesWithGL2OrTheExtension) {
     EXPECT_FALSE(GLExtensionListed("GL_A GL_B", ""));
     EXPECT_TRUE(GLVersionAtLeast("1.4.0 NVIDIA", 1, 3));
     EXPECT_FALSE(GLVersionAtLeast("1.2", 1, 3));
+}
+
+TEST(EngineSettings, SmallerLevelsComeWithGL3OrTheFramebufferExtension) {
+    struct LevelsCase {
+        const char* version;
+        const char* extensions;
+        bool levels;
+    };
+    const LevelsCase cases[] = {
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", "", true},
+        {"3.0 Mesa", nullptr, true},
+        {"2.1 Mesa", "GL_ARB_multitexture GL_ARB_framebuffer_object", true},
+        {"2.1", "GL_ARB_framebuffer_object_sRGB", false},  // a longer name
+        {"1.5 Mesa", "", false},
+        {nullptr, nullptr, false},
+    };
+    for (const LevelsCase& c : cases)
+        EXPECT_EQ(TextureSupportOf(c.version, c.extensions).levels, c.levels)
+            << (c.version ? c.version : "(null)") << " / " << (c.extensions ? c.extensions : "");
 }
 
 TEST(EngineSources, OpenSourceBeforeInitGLKeepsTheNameAndFails) {

@@ -15,8 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "engine/ImageDecoder.h"
 #include "engine/ImageHelperClient.h"
+#include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
+#include "platform/Trace.h"
 #include "protocol/ImageCheck.h"
 #include "testkit/GLTestWindow.h"
 #include "testkit/SanitizedBuild.h"
@@ -234,6 +237,70 @@ TEST_F(HostilePicturesTest, OpensThatFailLeaveMemoryAndDescriptorsFlat) {
         EXPECT_LT(StatusKb(0, "VmRSS:") - memory, 256) << "kB more after " << kOpens << " opens";
 #endif
     }
+}
+
+// A picture decoded ahead (as a front end does while it sets up its window) and then opened:
+// a decode that failed ahead is not run again for the same unchanged file, and every refusal
+// leaves its reason in the trace.
+TEST_F(HostilePicturesTest, ADecodeThatFailedAheadIsNotRunAgainByTheOpen) {
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        bool changedBeforeTheOpen;  // written anew between the decode ahead and the open
+        unsigned requests;          // of the helper, ahead and at the open together
+        SourceFailure failure;
+        const char* traced;  // a line that says why, or nullptr for a picture that opens
+    };
+    const std::string cut = ManyFramedGif(64, 64, 0).substr(0, 19) + std::string(600, 'x');
+    const Case cases[] = {
+        {"damaged", "cut.gif", cut, false, 1, SourceFailure::DamagedPicture, "not decoded again"},
+        {"damaged, then replaced", "cut.gif", cut, true, 2, SourceFailure::DamagedPicture,
+         "picture not decoded"},
+        {"no file of its type by its first bytes", "junk.gif", std::string(600, 'x'), false, 0,
+         SourceFailure::DamagedPicture, "picture not read"},
+        {"refused by the engine's own checks", "cut.png",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16), false, 0,
+         SourceFailure::DamagedPicture, "refused before decoding"},
+        {"too large by its header", "huge.gif", "GIF89a" + std::string(600, 'x'), false, 0,
+         SourceFailure::PictureTooLarge, "refused before decoding"},
+        {"a good picture", "good.png", testsupport::ReadBytes(good), false, 1, SourceFailure::None,
+         nullptr},
+    };
+    std::vector<std::string> lines;
+    const platform::TraceSink previous =
+        platform::SetTraceSink([&lines](const std::string& line) { lines.push_back(line); });
+    StereoEngine engine;
+    engine.InitGL();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = dir.File(c.name);
+        testsupport::WriteBytes(name, c.bytes);
+        lines.clear();
+        const unsigned before = SharedImageHelper().RequestsSent();
+        PrefetchPicture(name.c_str());
+        if (c.changedBeforeTheOpen) {
+            // Once the decode ahead has asked the helper, it has read the file: the open then
+            // reads another.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (SharedImageHelper().RequestsSent() == before &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const std::string moved = name + ".new";
+            testsupport::WriteBytes(moved, c.bytes);
+            ASSERT_EQ(std::rename(moved.c_str(), name.c_str()), 0);
+        }
+        const bool opened = engine.OpenSource(0, name.c_str(), false);
+        EXPECT_EQ(opened, c.failure == SourceFailure::None);
+        EXPECT_EQ(engine.GetOpenFailure(0), c.failure);
+        EXPECT_EQ(SharedImageHelper().RequestsSent() - before, c.requests);
+        if (c.traced != nullptr) {
+            bool found = false;
+            for (const std::string& line : lines) found |= line.find(c.traced) != std::string::npos;
+            EXPECT_TRUE(found) << "no trace line with \"" << c.traced << "\"";
+        }
+    }
+    platform::SetTraceSink(previous);
 }
 
 }  // namespace

@@ -115,9 +115,8 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
         EXPECT_EQ(engine.GetSourceWidth(0), 9u);
         EXPECT_EQ(engine.GetSourceHeight(0), 6u);
         EXPECT_EQ(engine.GetSourceDuration(0), 0.0);
-        // One texel beyond the picture each way, or the smallest power of two.
-        const bool anySize = Inspect(engine).GetAnySizeTextures();
-        const unsigned side[2] = {anySize ? 10u : 64u, anySize ? 7u : 64u};
+        // The smallest step beyond the picture each way, which is the smallest power of two.
+        const unsigned side[2] = {64u, 64u};
         EXPECT_EQ(Inspect(engine).GetTextureWidth(0), side[0]);
         EXPECT_EQ(Inspect(engine).GetTextureHeight(0), side[1]);
         int w = 0, h = 0;
@@ -296,9 +295,10 @@ TEST_F(SourcesTest, APrefetchedPictureOpensAsTheFileIsAtTheOpen) {
     engine.ReleaseGL();
 }
 
-// A context that takes any texture size gives a picture one texel more than its own size
-// (which holds the fill colour), except for a side that fills a power of two already; a
-// context of GL 1.1 gives the next power of two. Run once in each kind of context.
+// A context that takes any texture size gives a picture at least one texel more than its own
+// size (which holds the fill colour), up to a multiple of 64, except for a side that fills a
+// power of two already; a context of GL 1.1 gives the next power of two. Run once in each kind of
+// context.
 TEST_F(SourcesTest, TextureSizeFollowsWhatTheContextTakes) {
     struct SizeCase {
         unsigned width, height;
@@ -306,9 +306,10 @@ TEST_F(SourcesTest, TextureSizeFollowsWhatTheContextTakes) {
         unsigned powerWidth, powerHeight;  // powers of two only
     };
     const SizeCase cases[] = {
-        {720, 480, 721, 481, 1024, 512},
-        {64, 100, 64, 101, 64, 128},
-        {10, 3, 11, 4, 64, 64},
+        {720, 480, 768, 512, 1024, 512},
+        {64, 100, 64, 128, 64, 128},
+        {10, 3, 64, 64, 64, 64},
+        {1000, 700, 1024, 704, 1024, 1024},
         {1024, 1024, 1024, 1024, 1024, 1024},
     };
     StereoEngine engine;
@@ -356,7 +357,7 @@ TEST_F(SourcesTest, OversizedSideBySidePictureIsScaledToFitAndKeepsItsSize) {
     EXPECT_EQ(engine.GetSourceHeight(0), 2736u);
     EXPECT_EQ(Inspect(engine).GetTextureWidth(0), 4096u);
     EXPECT_EQ(Inspect(engine).GetTextureHeight(0),
-              Inspect(engine).GetAnySizeTextures() ? 1537u : 2048u);
+              Inspect(engine).GetAnySizeTextures() ? 1600u : 2048u);
     int w = 0, h = 0;
     Picture texture = testsupport::ReadTexture(Inspect(engine).GetTexture(0), &w, &h);
     // 4096 x 1536 of picture, proportions kept.
@@ -389,14 +390,14 @@ TEST_F(SourcesTest, ASmallerPictureAfterALargerOneShowsOnlyTheFillAroundIt) {
         {&large, 1.0f, kRed, kRed},    {&large, 1.0f, kRed, kRed},  // same picture again
         {&small, 1.0f, kBlue, kWhite},
     };
-    // Powers of two hold both pictures in 128-texel textures; own sizes reuse only the same.
-    const bool anySize = Inspect(engine).GetAnySizeTextures();
+    // Both storages hold both pictures in 128-texel textures (the power of two, and the step of
+    // 64 beyond the picture), so the texture is reused each time.
     unsigned lastName = 0, lastSide = 0;
     for (const Step& step : steps) {
         engine.SetBaseColor(step.fill, step.fill, step.fill);
         ASSERT_TRUE(engine.OpenSource(0, step.file->c_str(), true));
         const int pictureSide = step.file == &large ? 120 : 70;
-        const unsigned side = anySize ? unsigned(pictureSide) + 1 : 128u;
+        const unsigned side = 128u;
         ASSERT_EQ(Inspect(engine).GetTextureWidth(0), side);
         if (side == lastSide) {
             EXPECT_EQ(Inspect(engine).GetTexture(0), lastName) << "reused";
@@ -408,9 +409,7 @@ TEST_F(SourcesTest, ASmallerPictureAfterALargerOneShowsOnlyTheFillAroundIt) {
         EXPECT_EQ(texture.at(10, 10), step.inside) << *step.file;
         EXPECT_EQ(texture.at(pictureSide, 10), fill) << *step.file << " fill " << step.fill;
         EXPECT_EQ(texture.at(10, pictureSide), fill) << *step.file << " fill " << step.fill;
-        if (!anySize) {
-            EXPECT_EQ(texture.at(100, 100), step.at100) << *step.file << " fill " << step.fill;
-        }
+        EXPECT_EQ(texture.at(100, 100), step.at100) << *step.file << " fill " << step.fill;
         EXPECT_EQ(texture.at(int(side) - 1, int(side) - 1), fill);
     }
     // A movie-sized slot after a picture is filled completely before any frame arrives.

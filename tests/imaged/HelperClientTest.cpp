@@ -1,5 +1,6 @@
 // The player's side of the picture helper against a helper that misbehaves on purpose: every
 // misbehaviour fails one decode with a reason, and the decode after it works.
+#include <IL/il.h>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -73,6 +74,37 @@ TEST(ImageHelperClient, AMisbehavingHelperFailsOneDecodeWithAReasonAndTheNextOne
         }
     }
     ExpectRedTwoByTwo(client);
+}
+
+// A decoder that takes three seconds, whatever the picture: a picture whose header declares a
+// few pixels has about a second and fails; one that declares many has time enough.
+TEST(ImageHelperClient, ADecodeHasTimeInProportionToThePixelsItsHeaderDeclares) {
+    struct BudgetCase {
+        const char* what;
+        std::string bytes;
+        DecodeFailure failure;
+    };
+    const BudgetCase cases[] = {
+        {"a tiny ASCII bitmap", "P1\n4 4\n0 1 0 1\n1 0 1 0\n0 1 0 1\n1 0 1 0\n",
+         DecodeFailure::TookTooLong},
+        {"a bitmap that declares 40 megapixels", "P4\n8000 5000\n" + std::string(64, '\xAA'),
+         DecodeFailure::None},
+    };
+    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"));
+    for (const BudgetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(ImageHelperClient::TimeLimitFor(1, ImageHelperClient::kDefaultTimeLimitMs),
+                  int(rogue::kSlowPnmMs))
+            << "the fixture must outlast a small picture's time";
+        MappedPixels pixels;
+        DecodeAnswer answer;
+        const unsigned before = client.RequestsSent();
+        EXPECT_EQ(
+            client.Decode(IL_PNM, false, 64, reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                          c.bytes.size(), answer, pixels),
+            c.failure);
+        EXPECT_EQ(client.RequestsSent() - before, 1u);
+    }
 }
 
 int OpenDescriptors() {

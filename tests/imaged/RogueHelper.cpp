@@ -3,6 +3,7 @@
 // request's image type picks the misbehaviour (see RogueHelper.h).
 #include "tests/imaged/RogueHelper.h"
 
+#include <IL/il.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -10,8 +11,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "protocol/ImageMessages.h"
 #include "protocol/PassedDescriptors.h"
@@ -103,6 +106,10 @@ int main() {
                 break;
             case rogue::kAbort:
                 std::abort();
+            case IL_PNM:
+                std::this_thread::sleep_for(std::chrono::milliseconds(rogue::kSlowPnmMs));
+                Answer(answer, fds, 1);
+                break;
             default:
                 Answer(DecodeAnswer{request.sequence, DecodeFailure::Unsupported}, fds, 0);
                 break;

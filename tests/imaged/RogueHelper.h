@@ -16,4 +16,8 @@ enum Behaviour : unsigned {
     kAbort = 1010,              // crashes
 };
 
+// A request of the real PNM type is answered as kGood is, after this long: a decoder that
+// spins on a small file, for the time budgets that follow the picture's declared size.
+constexpr unsigned kSlowPnmMs = 3000;
+
 }  // namespace rogue

@@ -89,7 +89,7 @@ TEST_F(EngineMovieTest, OpeningAMovieWithPlayOnLoadRunsBothSlotsFromTheStart) {
     EXPECT_EQ(engine.GetSourceWidth(0), unsigned(kWidth));
     EXPECT_EQ(engine.GetSourceHeight(0), unsigned(kHeight));
     EXPECT_EQ(Inspect(engine).GetTextureWidth(0),
-              Inspect(engine).GetAnySizeTextures() ? unsigned(kWidth) + 1 : 256u);
+              Inspect(engine).GetAnySizeTextures() ? 192u : 256u);
     EXPECT_NEAR(engine.GetSourceDuration(0), 4.0, 0.1);
     EXPECT_TRUE(engine.IsPlaying(0));
     ASSERT_TRUE(DrawUntil(engine, window, [&] { return TextureFrame(engine, 0) >= 10; }));
@@ -336,9 +336,9 @@ struct OversizedMovie {
     unsigned powerOfTwoTextureHeight, anySizeTextureHeight;
 };
 const OversizedMovie kOversizedMovies[] = {
-    {"Wide4200x64", 4200, 64, 4096, 62, 64, 63},
-    {"Wide4112x1080", 4112, 1080, 4096, 1075, 2048, 1076},
-    {"Huge8192x4320", 8192, 4320, 4096, 2160, 4096, 2161},
+    {"Wide4200x64", 4200, 64, 4096, 62, 64, 64},
+    {"Wide4112x1080", 4112, 1080, 4096, 1075, 2048, 1088},
+    {"Huge8192x4320", 8192, 4320, 4096, 2160, 4096, 2176},
 };
 
 class OversizedMovieTest : public EngineMovieTest,

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "movie/MovieSource.h"
+#include "testkit/FlicFiles.h"
+#include "testkit/TestSupport.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/movie/TraceCapture.h"
 
@@ -80,6 +82,33 @@ TEST_P(MovieBuildTest, BuildsOrFailsWithItsDiagnostic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MovieBuildTest, testing::ValuesIn(kCases), Name);
+
+// A stream whose frames the chain refuses never prerolls: the build gives up once every
+// stream has been shown and none could be linked, with its reason, rather than waiting out
+// its time as though the file were merely slow.
+TEST(MovieBuild, AVideoWhoseFramesCannotBeShownFailsAsUnplayable) {
+    struct FlicCase {
+        const char* what;
+        unsigned width, height;
+        HRESULT result;
+        SourceFailure failure;
+    };
+    const FlicCase cases[] = {
+        {"a FLIC of 320 x 200", 320, 200, S_OK, SourceFailure::None},
+        {"a FLIC of 0 x 0", 0, 0, E_FAIL, SourceFailure::CannotPlay},
+        {"a FLIC of 65535 x 65535", 65535, 65535, E_FAIL, SourceFailure::CannotPlay},
+    };
+    testsupport::TempDir dir;
+    for (const FlicCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("animation.fli");
+        testsupport::WriteBytes(path, testsupport::FlicWithOneBlackFrame(c.width, c.height));
+        TraceCapture trace;
+        MovieSource movie;
+        EXPECT_EQ(movie.Build(path.c_str(), true), c.result) << trace.All();
+        EXPECT_EQ(movie.GetBuildFailure(), c.failure) << trace.All();
+    }
+}
 
 TEST(MovieBuild, ANewBuildReplacesTheOldPipeline) {
     MovieSource movie;
