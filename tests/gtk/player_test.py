@@ -175,6 +175,11 @@ class InAWindow(unittest.TestCase):
             with self.subTest(left_color=hex(left_color)):
                 window, player = shown_player(stereo_type=Duovue.StereoType.ANAGRYPH,
                                               left_file=PICTURE, left_color=left_color)
+                # At the eye's own size: a view of a pixel or two would show the filtered mean
+                # of the whole eye, fill texels and all, not its colour.
+                window.resize(EYE_WIDTH, EYE_HEIGHT)
+                self.assertTrue(gtkdisplay.wait_until(
+                    lambda: player.get_allocation().width == EYE_WIDTH))
                 self.assertTrue(gtkdisplay.wait_until(
                     lambda: gtkdisplay.centre_colour(player) == seen))
                 window.destroy()
