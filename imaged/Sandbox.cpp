@@ -49,6 +49,11 @@ bool EnterSandbox(int keep) {
 #endif
     entered.capabilitiesDropped = DropCapabilities(entered.boundingSetDropped);
     if (!entered.capabilitiesDropped) return false;
+#ifdef DUOVUE_SANITIZED
+    // Dropping capabilities made the process undumpable; the leak checker's tracer then cannot
+    // read its threads.
+    prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+#endif
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
 #ifndef DUOVUE_SANITIZED
     entered.landlockAbi = RefuseEveryPath();
