@@ -32,6 +32,8 @@ struct Rule {
 };
 
 constexpr std::uint64_t kAnswerMemfd = MFD_CLOEXEC | MFD_ALLOW_SEALING;
+constexpr std::uint64_t kNamespaces = CLONE_NEWNS | CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET |
+                                      CLONE_NEWIPC | CLONE_NEWUTS | CLONE_NEWCGROUP;
 
 // Measured: the calls of the request loop, the packing threads, the C library, and the
 // decoders on pictures of every format they read (tests/imaged/SandboxProbe decodes each
@@ -44,7 +46,16 @@ const Rule kRules[] = {
     {"ppoll", Verdict::Allow},
     {"memfd_create", Verdict::Allow, 1, SCMP_CMP_EQ, 0, kAnswerMemfd},
     {"ftruncate", Verdict::Allow},
-    {"fcntl", Verdict::Allow},
+    // Descriptor flags and seals only: an owner (F_SETOWN, F_SETSIG) or a lease would have
+    // the kernel signal another process for it.
+    {"fcntl", Verdict::Allow, 1, SCMP_CMP_EQ, 0, F_DUPFD},
+    {"fcntl", Verdict::Allow, 1, SCMP_CMP_EQ, 0, F_DUPFD_CLOEXEC},
+    {"fcntl", Verdict::Allow, 1, SCMP_CMP_EQ, 0, F_GETFD},
+    {"fcntl", Verdict::Allow, 1, SCMP_CMP_EQ, 0, F_SETFD},
+    {"fcntl", Verdict::Allow, 1, SCMP_CMP_EQ, 0, F_GETFL},
+    {"fcntl", Verdict::Allow, 1, SCMP_CMP_EQ, 0, F_SETFL},
+    {"fcntl", Verdict::Allow, 1, SCMP_CMP_EQ, 0, F_ADD_SEALS},
+    {"fcntl", Verdict::Allow, 1, SCMP_CMP_EQ, 0, F_GET_SEALS},
     {"fstat", Verdict::Allow},
     {"newfstatat", Verdict::Allow, 3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH},
     {"newfstatat", Verdict::Refuse, 3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, 0},
@@ -69,7 +80,7 @@ const Rule kRules[] = {
     {"brk", Verdict::Allow},
     // Threads (the packing bands, the decoders' own), never processes. clone3 passes its
     // flags in memory the filter cannot see: told it does not exist, the C library uses clone.
-    {"clone", Verdict::Allow, 0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, CLONE_THREAD},
+    {"clone", Verdict::Allow, 0, SCMP_CMP_MASKED_EQ, CLONE_THREAD | kNamespaces, CLONE_THREAD},
     {"clone", Verdict::Refuse, 0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0},
     {"clone3", Verdict::NoSuchCall},
     {"futex", Verdict::Allow},

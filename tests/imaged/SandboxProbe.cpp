@@ -170,6 +170,13 @@ const Attempt kAttempts[] = {
          return syscall(SYS_rt_sigqueueinfo, pid_t(ToNumber(pid)), SIGKILL, &info);
      }},
     {"kill", [](const char* pid) -> long { return kill(pid_t(ToNumber(pid)), SIGKILL); }},
+    {"fcntl_setown",
+     [](const char* pid) -> long {
+         // The kernel would signal the owner whenever the socket becomes readable.
+         if (fcntl(kInput, F_SETOWN, pid_t(ToNumber(pid))) != 0) return -1;
+         fcntl(kInput, F_SETSIG, SIGKILL);
+         return fcntl(kInput, F_SETFL, O_ASYNC);
+     }},
     {"tgkill",
      [](const char* pid) -> long {
          return syscall(SYS_tgkill, pid_t(ToNumber(pid)), pid_t(ToNumber(pid)), SIGKILL);

@@ -233,6 +233,7 @@ TEST_F(SandboxTest, EveryForbiddenAttemptFailsAndLeavesItsAimUntouched) {
         {"pidfd_send_signal", Aim::Sibling, false},
         {"rt_sigqueueinfo", Aim::Sibling, false},
         {"kill", Aim::Sibling, true},
+        {"fcntl_setown", Aim::Sibling, false},
         {"tgkill", Aim::Sibling, true},
         {"pidfd_getfd", Aim::Parent, false},
         {"ptrace", Aim::Parent, true},
