@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ImageHelperClient.h"
+#include "engine/ImageTypes.h"
 #include "testkit/SanitizedBuild.h"
 #include "testkit/TestSupport.h"
 #include "tests/imaged/SandboxProbe.h"
@@ -104,6 +106,33 @@ TEST_F(SandboxTest, TheSandboxSetsUpWhatThisKernelHas) {
         EXPECT_EQ(ended.out.find("landlock=0"), std::string::npos) << ended.out;
     }
 #endif
+}
+
+std::string Link(const std::string& path) {
+    char target[256] = {};
+    return readlink(path.c_str(), target, sizeof target - 1) > 0 ? target : "";
+}
+
+// The helper enters its sandbox after its decoders are set up: it still gets every layer the
+// probe gets (a helper that started threads first would lose the empty root).
+TEST_F(SandboxTest, TheHelperGetsTheLayersTheProbeGets) {
+    const Ended ended = RunProbe({"layers"}, -1, err);
+    ASSERT_EQ(ended.code, 0) << Describe(ended);
+    testsupport::Picture picture(4, 4, {1, 2, 3});
+    ASSERT_TRUE(testsupport::SavePicture(picture, dir.File("small.png")));
+    const std::string bytes = testsupport::ReadBytes(dir.File("small.png"));
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    ASSERT_EQ(client.Decode(FindImageType("small.png")->ilType, false, 64,
+                            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                            answer, pixels),
+              DecodeFailure::None);
+    const std::string helper = "/proc/" + std::to_string(client.HelperProcess());
+    if (ended.out.find("emptyRoot=1") != std::string::npos) {
+        EXPECT_NE(Link(helper + "/ns/mnt"), Link("/proc/self/ns/mnt"));
+        EXPECT_NE(Link(helper + "/ns/user"), Link("/proc/self/ns/user"));
+    }
 }
 
 struct FormatCase {
