@@ -69,6 +69,9 @@ class PixelFile {
   public:
     ~PixelFile() { Fail(); }
     unsigned char* Make(std::size_t bytes) {
+        // Checked before the file grows: its pages are not in the address space the helper's
+        // cap counts, and a file past the size cap could not be filled.
+        if (bytes == 0 || bytes > kLargestPixelFile) return nullptr;
         if (fd_ < 0) {
             fd_ = memfd_create("duovue-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
             if (fd_ < 0 || fcntl(fd_, F_ADD_SEALS, F_SEAL_SHRINK) != 0) return Fail();

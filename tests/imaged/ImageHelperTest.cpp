@@ -242,6 +242,16 @@ TEST_F(ImageHelperTest, TheHelperRunsWithItsLimitsAndOnlyItsOwnDescriptors) {
     EXPECT_EQ(Squeezed(StatusLine(helper, "limits", "Max core file size")),
               "Maxcorefilesize00bytes");
     EXPECT_EQ(Squeezed(StatusLine(helper, "limits", "Max open files")), "Maxopenfiles3232files");
+    // Its memory files count in no address space: each is capped by the file size instead.
+    EXPECT_EQ(Squeezed(StatusLine(helper, "limits", "Max file size")),
+              "Maxfilesize536870912536870912bytes");
+    // No capabilities, even when the player runs as root.
+    for (const char* set : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"})
+        EXPECT_EQ(Squeezed(StatusLine(helper, "status", set)), set + std::string(16, '0'));
+    if (geteuid() == 0) {
+        EXPECT_EQ(Squeezed(StatusLine(helper, "status", "CapBnd:")),
+                  "CapBnd:" + std::string(16, '0'));
+    }
 
     const std::string folder = "/proc/" + std::to_string(helper) + "/fd";
     DIR* fds = opendir(folder.c_str());
