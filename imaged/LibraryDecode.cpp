@@ -10,6 +10,7 @@
 #include "imaged/LibraryMemory.h"
 #include "imaged/PixelPacking.h"
 #include "imaged/SecondDecoder.h"
+#include "imaged/VipsDecode.h"
 #include "protocol/ImageCheck.h"
 
 namespace {
@@ -44,11 +45,13 @@ void DecoderBuffers::Release() {
         }
     }
     image_ = 0;
+    vips_.Release();
     second_.rgb.reset();
     second_.width = second_.height = 0;
 }
 
 void InitialiseDecoder() {
+    InitialiseVips();
     ilInit();
     KeepLibraryMemory();
 }
@@ -117,44 +120,20 @@ DecodeFailure FromLibrary(unsigned ilType, bool flipHint, bool keepAlpha, const 
     return DecodeFailure::None;
 }
 
-// A binary grey or colour PNM file with samples of more than 8 bits.
-bool IsDeepBinaryPnm(const unsigned char* data, std::size_t size) {
-    PnmHeader header;
-    return ReadPnmHeader(data, size, header) && (header.kind == '5' || header.kind == '6') &&
-           header.values[2] > 255;
-}
-
 // A Photoshop file of 16 bits a channel, which the library decodes to wrong colours.
 bool IsDeepPsd(const unsigned char* data, std::size_t size) {
     return size >= 26 && data[22] == 0 && data[23] == 16;
 }
 
-bool IsPnmBitmap(const unsigned char* data, std::size_t size) {
-    return size >= 2 && data[0] == 'P' && (data[1] == '1' || data[1] == '4');
-}
-
-}  // namespace
-
-DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
-                                std::size_t size, unsigned largest, DecodedSize& out,
-                                const PixelTarget& target, DecoderBuffers& buffers,
-                                bool keepAlpha) try {
-    out = {};
-    buffers.Release();
-    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
-        return DecodeFailure::Damaged;
-    if (const DecodeFailure check = CheckImageBytes(ilType, data, size);
-        check != DecodeFailure::None)
-        return check;
-    buffers.image_ = ilGenImage();
-    ilBindImage(buffers.image_);
-    DecodedRows rows;
-    SecondPicture& second = buffers.second_;
-    // The library reads samples of more than 8 bits in a PNM file in the wrong byte order
-    // (and its conversion of them has freed the rows it then returned), and 16-bit
-    // Photoshop files to wrong colours: those go to the second decoder only.
-    const bool deep = (ilType == IL_PNM && IsDeepBinaryPnm(data, size)) ||
-                      (ilType == IL_PSD && IsDeepPsd(data, size));
+// The image library's decode, with the second decoder for what it refuses or reads wrong.
+DecodeFailure FromImageLibrary(unsigned ilType, bool flipHint, bool keepAlpha,
+                               const unsigned char* data, std::size_t size, unsigned& image,
+                               SecondPicture& second, DecodedRows& rows) {
+    image = ilGenImage();
+    ilBindImage(image);
+    // The library reads 16-bit Photoshop files to wrong colours: those go to the second
+    // decoder only.
+    const bool deep = ilType == IL_PSD && IsDeepPsd(data, size);
     DecodeFailure failure = deep ? DecodeFailure::Unsupported
                                  : FromLibrary(ilType, flipHint, keepAlpha, data, size, rows);
     if (failure != DecodeFailure::None && failure != DecodeFailure::TooLarge &&
@@ -162,6 +141,40 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
         failure = DecodeWithSecondDecoder(data, size, kMostPixels, second);
         if (failure == DecodeFailure::None)
             rows = {second.rgb.get(), {0, 1, 2, 3}, second.width, second.height, true};
+    }
+    return failure;
+}
+
+}  // namespace
+
+DecodeFailure DecodeWithLibrary(unsigned named, bool flipHint, const unsigned char* data,
+                                std::size_t size, unsigned largest, DecodedSize& out,
+                                const PixelTarget& target, DecoderBuffers& buffers,
+                                bool keepAlpha) try {
+    out = {};
+    buffers.Release();
+    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
+        return DecodeFailure::Damaged;
+    if (const DecodeFailure check = CheckImageBytes(named, data, size);
+        check != DecodeFailure::None)
+        return check;
+    // What the bytes are decides the decoder; the name only where they do not say.
+    const unsigned ilType = ContentImageType(named, data, size);
+    // The player's artwork comes only as the type it asks for.
+    if (keepAlpha && ilType != named) return DecodeFailure::Unsupported;
+    DecodedRows rows;
+    DecodeFailure failure;
+    if (VipsReads(ilType)) {
+        // The player turns JPEG pictures upright itself, each eye of a pair on its own.
+        VipsRows& decoded = buffers.vips_;
+        failure = DecodeWithVips(data, size, keepAlpha, ilType != IL_JPG, kMostPixels, decoded);
+        if (failure == DecodeFailure::None)
+            rows = {decoded.pixels(),
+                    decoded.bands == 4 ? PixelLayout{0, 1, 2, 4} : PixelLayout{0, 1, 2, 3},
+                    decoded.width, decoded.height, true};
+    } else {
+        failure = FromImageLibrary(ilType, flipHint, keepAlpha, data, size, buffers.image_,
+                                   buffers.second_, rows);
     }
     if (failure != DecodeFailure::None) return failure;
 
@@ -185,11 +198,6 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
                        sizes.usedWidth, sizes.usedHeight, packed);
     if (keepAlpha && rows.layout.bytes == 4)
         CopyAlpha(rows.pixels, sizes.width, sizes.height, rows.flip, packed);
-    // In a bitmap 1 is black; the library makes it white.
-    if (ilType == IL_PNM && IsPnmBitmap(data, size))
-        for (std::size_t at = 0; at < bytes; at += 4)
-            for (int c = 0; c < 3; ++c)
-                packed[at + c] = static_cast<unsigned char>(255 - packed[at + c]);
     out = sizes;
     return DecodeFailure::None;
 } catch (const std::bad_alloc&) {

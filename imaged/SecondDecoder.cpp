@@ -11,12 +11,11 @@
 
 #include "protocol/ImageCheck.h"
 
-// Only the formats it is here for (deep PSD and PNM are read below): every decoder left out
+// Only the formats it is here for (deep PSD is read below): every decoder left out
 // is code no picture can reach.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_BMP
-#define STBI_ONLY_PNM
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -25,41 +24,11 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace {
-
-// Grey or colour PNM samples of two bytes each, most significant first, scaled to 8 bits:
-// both the image library and this stb_image read them in the wrong byte order.
-DecodeFailure DecodeDeepPnm(const unsigned char* data, std::size_t size,
-                            unsigned long long mostPixels, SecondPicture& out) {
-    PnmHeader header;
-    if (!ReadPnmHeader(data, size, header) || (header.kind != '5' && header.kind != '6'))
-        return DecodeFailure::Damaged;
-    const std::uint64_t width = header.values[0], height = header.values[1],
-                        largest = header.values[2];
-    if (width * height > mostPixels) return DecodeFailure::TooLarge;
-    const unsigned channels = header.kind == '6' ? 3 : 1;
-    const std::uint64_t samples = width * height * channels;
-    if (header.samples > size || size - header.samples < samples * 2) return DecodeFailure::Damaged;
-    auto* rgb = static_cast<unsigned char*>(std::malloc(std::size_t(width * height * 3)));
-    if (rgb == nullptr) return DecodeFailure::TooLarge;
-    const unsigned char* in = data + header.samples;
-    for (std::uint64_t i = 0; i < samples; ++i, in += 2) {
-        const std::uint64_t v =
-            std::min<std::uint64_t>(largest, (std::uint64_t(in[0]) << 8) | in[1]);
-        const auto level = static_cast<unsigned char>((v * 255 + largest / 2) / largest);
-        if (channels == 3)
-            rgb[i] = level;
-        else
-            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = level;
-    }
-    out.width = unsigned(width);
-    out.height = unsigned(height);
-    out.rgb = std::unique_ptr<unsigned char, void (*)(void*)>(rgb, std::free);
-    return DecodeFailure::None;
-}
 
 std::uint32_t Big16(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 8) | p[1];
@@ -161,16 +130,13 @@ DecodeFailure DecodeDeepPsd(const unsigned char* data, std::size_t size,
 }  // namespace
 
 bool SecondDecoderReads(unsigned ilType) {
-    return ilType == IL_BMP || ilType == IL_PSD || ilType == IL_PNM;
+    return ilType == IL_BMP || ilType == IL_PSD;
 }
 
 DecodeFailure DecodeWithSecondDecoder(const unsigned char* data, std::size_t size,
                                       unsigned long long mostPixels, SecondPicture& out) {
     out = SecondPicture{};
     if (data == nullptr || size == 0 || size > std::size_t(INT_MAX)) return DecodeFailure::Damaged;
-    PnmHeader header;
-    if (ReadPnmHeader(data, size, header) && header.values[2] > 255)
-        return DecodeDeepPnm(data, size, mostPixels, out);
     if (size >= 26 && std::memcmp(data, "8BPS", 4) == 0 && Big16(data + 22) == 16)
         return DecodeDeepPsd(data, size, mostPixels, out);
     int width = 0, height = 0, channels = 0;

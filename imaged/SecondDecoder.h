@@ -1,6 +1,6 @@
 // A second decoder for valid files the image library refuses or gets wrong: bitmaps with the
-// version 4 and 5 headers that current tools write (stb_image), Photoshop files of 16 bits a
-// channel and binary grey or colour PNM files with samples of more than 8 bits (read here).
+// version 4 and 5 headers that current tools write (stb_image) and Photoshop files of 16 bits
+// a channel (read here).
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,202 @@
+#include "imaged/VipsDecode.h"
+
+#include <IL/il.h>
+#include <vips/vips.h>
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "protocol/ImageCheck.h"
+
+namespace {
+
+// The loaders let near a file, each for the types it is chosen for. libvips picks its loader
+// from the bytes; any other it might pick (SVG, PDF, its own format, matrices, ImageMagick) is
+// refused, so that no picture reaches code that reads other files or runs other programs.
+struct Loader {
+    unsigned ilType;
+    std::string_view name;  // the class vips_foreign_find_load_source names
+};
+
+constexpr Loader kLoaders[] = {
+    {IL_JPG, "VipsForeignLoadJpegSource"},         {IL_PNG, "VipsForeignLoadPngSource"},
+    {IL_GIF, "VipsForeignLoadNsgifSource"},        {IL_TIF, "VipsForeignLoadTiffSource"},
+    {IL_PNM, "VipsForeignLoadPpmSource"},          {kWebpImageType, "VipsForeignLoadWebpSource"},
+    {kHeifImageType, "VipsForeignLoadHeifSource"}, {kJxlImageType, "VipsForeignLoadJxlSource"},
+};
+
+bool LoaderAllowed(unsigned ilType, const char* name) {
+    if (name == nullptr) return false;
+    for (const Loader& loader : kLoaders)
+        if (loader.ilType == ilType && loader.name == name) return true;
+    return false;
+}
+
+// The images of one decode's pipeline, each given up at the end.
+class Pipeline {
+  public:
+    explicit Pipeline(VipsImage* first) { held_.push_back(first); }
+    ~Pipeline() {
+        for (VipsImage* image : held_) g_object_unref(image);
+    }
+    Pipeline(const Pipeline&) = delete;
+    Pipeline& operator=(const Pipeline&) = delete;
+    VipsImage* last() const { return held_.back(); }
+    // Takes the result of one operation on last(); false when it failed. The result is read
+    // through the reference once the operation has run, whatever order the arguments take.
+    bool Add(int status, VipsImage*& result) {
+        if (status != 0 || result == nullptr) return false;
+        held_.push_back(result);
+        return true;
+    }
+
+  private:
+    std::vector<VipsImage*> held_;
+};
+
+class Source {
+  public:
+    Source(const unsigned char* data, std::size_t size)
+        : source_(vips_source_new_from_memory(data, size)) {}
+    ~Source() {
+        if (source_ != nullptr) g_object_unref(source_);
+    }
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    VipsSource* get() const { return source_; }
+
+  private:
+    VipsSource* source_;
+};
+
+// PNM samples run from 0 to the largest value the header names; the library leaves them so.
+bool ScalePnmSamples(Pipeline& pipe) {
+    int largest = 0;
+    if (vips_image_get_typeof(pipe.last(), "ppm-max-value") == 0 ||
+        vips_image_get_int(pipe.last(), "ppm-max-value", &largest) != 0 || largest <= 0)
+        return true;
+    const VipsBandFormat format = vips_image_get_format(pipe.last());
+    const double full = format == VIPS_FORMAT_UCHAR ? 255.0 : 65535.0;
+    if ((format != VIPS_FORMAT_UCHAR && format != VIPS_FORMAT_USHORT) || largest == int(full))
+        return true;
+    VipsImage* scaled = nullptr;
+    VipsImage* cast = nullptr;
+    return pipe.Add(vips_linear1(pipe.last(), &scaled, full / largest, 0.5, nullptr), scaled) &&
+           pipe.Add(vips_cast(pipe.last(), &cast, format, nullptr), cast);
+}
+
+// The embedded profile says what the numbers mean; a profile that lcms cannot use leaves
+// the conversion by the picture's declared colour space.
+bool ToSrgb(Pipeline& pipe) {
+    VipsImage* out = nullptr;
+    const VipsInterpretation kind = vips_image_guess_interpretation(pipe.last());
+    const bool lab = kind == VIPS_INTERPRETATION_LAB || kind == VIPS_INTERPRETATION_LABQ ||
+                     kind == VIPS_INTERPRETATION_LABS;
+    if (!lab && vips_image_get_typeof(pipe.last(), VIPS_META_ICC_NAME) != 0) {
+        if (pipe.Add(vips_icc_transform(pipe.last(), &out, "srgb", "embedded", TRUE, "intent",
+                                        VIPS_INTENT_RELATIVE, "depth", 8, nullptr),
+                     out))
+            return true;
+        vips_error_clear();
+        out = nullptr;
+    }
+    if (kind != VIPS_INTERPRETATION_sRGB || vips_image_get_bands(pipe.last()) < 3) {
+        if (!pipe.Add(vips_colourspace(pipe.last(), &out, VIPS_INTERPRETATION_sRGB, nullptr), out))
+            return false;
+        out = nullptr;
+    }
+    // Samples deeper than 8 bits that no conversion above reduced: their high byte.
+    if (vips_image_get_format(pipe.last()) != VIPS_FORMAT_UCHAR)
+        return pipe.Add(
+            vips_cast(pipe.last(), &out, VIPS_FORMAT_UCHAR, "shift",
+                      vips_image_get_format(pipe.last()) == VIPS_FORMAT_USHORT, nullptr),
+            out);
+    return true;
+}
+
+// RGBA with the picture's alpha, or its colours alone (what lies under transparent parts
+// shows, as every opaque picture of the player always has).
+bool ToBands(Pipeline& pipe, bool keepAlpha) {
+    VipsImage* out = nullptr;
+    const int bands = vips_image_get_bands(pipe.last());
+    if (keepAlpha && bands == 3)
+        return pipe.Add(vips_bandjoin_const1(pipe.last(), &out, 255.0, nullptr), out);
+    const int wanted = keepAlpha ? 4 : 3;
+    if (bands > wanted)
+        return pipe.Add(vips_extract_band(pipe.last(), &out, 0, "n", wanted, nullptr), out);
+    return bands == wanted;
+}
+
+}  // namespace
+
+void InitialiseVips() {
+    vips_init("duovue-imaged");
+    // Nothing is kept between pictures but the rows of the last, and every pixel is worked on
+    // in the caller's thread and one of the library's: the decode fits in the helper's limits.
+    vips_cache_set_max(0);
+    vips_cache_set_max_mem(0);
+    vips_cache_set_max_files(0);
+    vips_concurrency_set(1);
+    // Beside the allow list of loaders above: every loader the library does not trust stays
+    // out, but for PNM, whose few bytes of header are checked before it runs.
+    vips_block_untrusted_set(TRUE);
+    vips_operation_block_set("VipsForeignLoadPpmSource", FALSE);
+}
+
+bool VipsReads(unsigned ilType) {
+    for (const Loader& loader : kLoaders)
+        if (loader.ilType == ilType) return true;
+    return false;
+}
+
+void VipsRows::Release() {
+    g_free(pixels_);
+    pixels_ = nullptr;
+    width = height = bands = 0;
+}
+
+DecodeFailure DecodeWithVips(const unsigned char* data, std::size_t size, bool keepAlpha,
+                             bool upright, unsigned long long mostPixels, VipsRows& out) {
+    out.Release();
+    vips_error_clear();
+    const unsigned ilType = ContentImageType(0, data, size);
+    Source source(data, size);
+    if (source.get() == nullptr) return DecodeFailure::TooLarge;
+    if (!LoaderAllowed(ilType, vips_foreign_find_load_source(source.get()))) {
+        vips_error_clear();
+        return VipsReads(ilType) ? DecodeFailure::Damaged : DecodeFailure::Unsupported;
+    }
+    // Only the header is read here: the size is checked before any pixel is decoded.
+    VipsImage* loaded =
+        vips_image_new_from_source(source.get(), "", "access", VIPS_ACCESS_SEQUENTIAL, "fail_on",
+                                   VIPS_FAIL_ON_TRUNCATED, nullptr);
+    if (loaded == nullptr) {
+        vips_error_clear();
+        return DecodeFailure::Damaged;
+    }
+    Pipeline pipe(loaded);
+    const unsigned long long width = unsigned(vips_image_get_width(loaded)),
+                             height = unsigned(vips_image_get_height(loaded));
+    if (width == 0 || height == 0) return DecodeFailure::Damaged;
+    if (width * height > mostPixels) return DecodeFailure::TooLarge;
+    VipsImage* turned = nullptr;
+    if ((upright && !pipe.Add(vips_autorot(pipe.last(), &turned, nullptr), turned)) ||
+        !ScalePnmSamples(pipe) || !ToSrgb(pipe) || !ToBands(pipe, keepAlpha)) {
+        vips_error_clear();
+        return DecodeFailure::Damaged;
+    }
+    std::size_t bytes = 0;
+    void* pixels = vips_image_write_to_memory(pipe.last(), &bytes);
+    vips_error_clear();
+    if (pixels == nullptr) return DecodeFailure::Damaged;
+    out.pixels_ = static_cast<unsigned char*>(pixels);
+    out.width = unsigned(vips_image_get_width(pipe.last()));
+    out.height = unsigned(vips_image_get_height(pipe.last()));
+    out.bands = unsigned(vips_image_get_bands(pipe.last()));
+    if (bytes != std::size_t(out.width) * out.height * out.bands) {
+        out.Release();
+        return DecodeFailure::Damaged;
+    }
+    return DecodeFailure::None;
+}
