@@ -131,9 +131,10 @@ DecodeFailure FromImageLibrary(unsigned ilType, bool flipHint, bool keepAlpha,
                                SecondPicture& second, DecodedRows& rows) {
     image = ilGenImage();
     ilBindImage(image);
-    // The library reads 16-bit Photoshop files to wrong colours: those go to the second
-    // decoder only.
-    const bool deep = ilType == IL_PSD && IsDeepPsd(data, size);
+    // The library reads 16-bit Photoshop files to wrong colours and refuses 16-bit SGI
+    // files: those go to the second decoder only.
+    const bool deep =
+        (ilType == IL_PSD && IsDeepPsd(data, size)) || (ilType == IL_SGI && IsDeepSgi(data, size));
     DecodeFailure failure = deep ? DecodeFailure::Unsupported
                                  : FromLibrary(ilType, flipHint, keepAlpha, data, size, rows);
     if (failure != DecodeFailure::None && failure != DecodeFailure::TooLarge &&

@@ -127,10 +127,88 @@ DecodeFailure DecodeDeepPsd(const unsigned char* data, std::size_t size,
     return DecodeFailure::None;
 }
 
+// One run-length coded SGI row of `count` samples of `bytes` bytes each, from [in, end).
+bool UnpackSgiRow(const unsigned char* in, const unsigned char* end, unsigned bytes,
+                  std::uint64_t count, std::vector<std::uint32_t>& out) {
+    auto sample = [bytes](const unsigned char* p) { return bytes == 2 ? Big16(p) : p[0]; };
+    std::uint64_t done = 0;
+    while (done < count) {
+        if (end - in < bytes) return false;
+        const std::uint32_t header = sample(in);
+        in += bytes;
+        const std::uint64_t run = header & 0x7F;
+        if (run == 0 || run > count - done) return run == 0 && done == count;
+        if ((header & 0x80) != 0) {
+            if (std::uint64_t(end - in) < run * bytes) return false;
+            for (std::uint64_t i = 0; i < run; ++i, in += bytes) out[done++] = sample(in);
+        } else {
+            if (end - in < bytes) return false;
+            const std::uint32_t value = sample(in);
+            in += bytes;
+            for (std::uint64_t i = 0; i < run; ++i) out[done++] = value;
+        }
+    }
+    return true;
+}
+
+// An SGI picture of 16 bits a channel, raw or run-length coded, which the image library
+// refuses: grey or RGB, alpha left out, rows stored bottom row first.
+DecodeFailure DecodeDeepSgi(const unsigned char* data, std::size_t size,
+                            unsigned long long mostPixels, SecondPicture& out) {
+    constexpr std::size_t kHeader = 512;
+    if (size < kHeader || Big16(data) != 474 || data[3] != 2) return DecodeFailure::Damaged;
+    const bool rle = data[2] == 1;
+    const std::uint64_t width = Big16(data + 6), height = Big16(data + 8),
+                        planes = std::max(1u, Big16(data + 10));
+    const unsigned dimension = Big16(data + 4);
+    if (width == 0 || (dimension > 1 && height == 0) || planes > 4 || data[2] > 1 ||
+        Big32(data + 104) != 0)
+        return DecodeFailure::Unsupported;
+    const std::uint64_t rows = dimension == 1 ? 1 : height;
+    if (width * rows > mostPixels) return DecodeFailure::TooLarge;
+    const unsigned channels = planes >= 3 ? 3 : 1;
+    const std::uint64_t table = rows * planes * 4;
+    if (rle ? size - kHeader < 2 * table : size - kHeader < width * rows * planes * 2)
+        return DecodeFailure::Damaged;
+    auto* rgb = static_cast<unsigned char*>(std::malloc(std::size_t(width * rows * 3)));
+    if (rgb == nullptr) return DecodeFailure::TooLarge;
+    std::unique_ptr<unsigned char, void (*)(void*)> owned(rgb, std::free);
+    std::vector<std::uint32_t> row(width);
+    for (unsigned channel = 0; channel < channels; ++channel)
+        for (std::uint64_t y = 0; y < rows; ++y) {
+            const std::uint64_t index = channel * rows + y;
+            if (rle) {
+                const std::uint64_t start = Big32(data + kHeader + 4 * index);
+                if (start >= size || !UnpackSgiRow(data + start, data + size, 2, width, row))
+                    return DecodeFailure::Damaged;
+            } else {
+                const unsigned char* in = data + kHeader + index * width * 2;
+                for (std::uint64_t x = 0; x < width; ++x) row[x] = Big16(in + 2 * x);
+            }
+            // Bottom row first in the file, top row first here.
+            unsigned char* target = rgb + std::size_t((rows - 1 - y) * width) * 3;
+            for (std::uint64_t x = 0; x < width; ++x) {
+                const auto level = static_cast<unsigned char>((row[x] * 255 + 32767) / 65535);
+                if (channels == 3)
+                    target[3 * x + channel] = level;
+                else
+                    target[3 * x] = target[3 * x + 1] = target[3 * x + 2] = level;
+            }
+        }
+    out.width = unsigned(width);
+    out.height = unsigned(rows);
+    out.rgb = std::move(owned);
+    return DecodeFailure::None;
+}
+
 }  // namespace
 
+bool IsDeepSgi(const unsigned char* data, std::size_t size) {
+    return size >= 4 && Big16(data) == 474 && data[3] == 2;
+}
+
 bool SecondDecoderReads(unsigned ilType) {
-    return ilType == IL_BMP || ilType == IL_PSD;
+    return ilType == IL_BMP || ilType == IL_PSD || ilType == IL_SGI;
 }
 
 DecodeFailure DecodeWithSecondDecoder(const unsigned char* data, std::size_t size,
@@ -139,6 +217,7 @@ DecodeFailure DecodeWithSecondDecoder(const unsigned char* data, std::size_t siz
     if (data == nullptr || size == 0 || size > std::size_t(INT_MAX)) return DecodeFailure::Damaged;
     if (size >= 26 && std::memcmp(data, "8BPS", 4) == 0 && Big16(data + 22) == 16)
         return DecodeDeepPsd(data, size, mostPixels, out);
+    if (IsDeepSgi(data, size)) return DecodeDeepSgi(data, size, mostPixels, out);
     int width = 0, height = 0, channels = 0;
     if (stbi_info_from_memory(data, int(size), &width, &height, &channels) == 0)
         return DecodeFailure::Unsupported;

@@ -86,6 +86,29 @@ bool ScalePnmSamples(Pipeline& pipe) {
            pipe.Add(vips_cast(pipe.last(), &cast, format, nullptr), cast);
 }
 
+// CMYK without a profile of its own: the plain inverse of ink coverage, as other viewers and
+// the tools that write such files take it, rather than a press profile's idea of the inks.
+bool PlainCmykToRgb(Pipeline& pipe) {
+    const double full = vips_image_get_format(pipe.last()) == VIPS_FORMAT_USHORT ? 65535.0 : 255.0;
+    VipsImage* source = pipe.last();
+    VipsImage *inks = nullptr, *black = nullptr, *paper = nullptr, *light = nullptr,
+              *product = nullptr, *rgb = nullptr, *cast = nullptr;
+    if (!pipe.Add(vips_extract_band(source, &inks, 0, "n", 3, nullptr), inks) ||
+        !pipe.Add(vips_linear1(inks, &paper, -1.0, full, nullptr), paper) ||
+        !pipe.Add(vips_extract_band(source, &black, 3, nullptr), black) ||
+        !pipe.Add(vips_linear1(black, &light, -1.0, full, nullptr), light) ||
+        !pipe.Add(vips_multiply(paper, light, &product, nullptr), product) ||
+        !pipe.Add(vips_linear1(product, &rgb, 255.0 / (full * full), 0.5, nullptr), rgb) ||
+        !pipe.Add(vips_cast(rgb, &cast, VIPS_FORMAT_UCHAR, nullptr), cast))
+        return false;
+    if (vips_image_get_bands(source) < 5) return true;
+    VipsImage *alpha = nullptr, *alpha8 = nullptr, *joined = nullptr;
+    return pipe.Add(vips_extract_band(source, &alpha, 4, nullptr), alpha) &&
+           pipe.Add(vips_cast(alpha, &alpha8, VIPS_FORMAT_UCHAR, "shift", full > 255.0, nullptr),
+                    alpha8) &&
+           pipe.Add(vips_bandjoin2(cast, alpha8, &joined, nullptr), joined);
+}
+
 // The embedded profile says what the numbers mean; a profile that lcms cannot use leaves
 // the conversion by the picture's declared colour space.
 bool ToSrgb(Pipeline& pipe) {
@@ -101,6 +124,8 @@ bool ToSrgb(Pipeline& pipe) {
         vips_error_clear();
         out = nullptr;
     }
+    if (kind == VIPS_INTERPRETATION_CMYK && vips_image_get_bands(pipe.last()) >= 4)
+        return PlainCmykToRgb(pipe);
     if (kind != VIPS_INTERPRETATION_sRGB || vips_image_get_bands(pipe.last()) < 3) {
         if (!pipe.Add(vips_colourspace(pipe.last(), &out, VIPS_INTERPRETATION_sRGB, nullptr), out))
             return false;
