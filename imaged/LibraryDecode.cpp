@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 
+#include "imaged/JpegDirect.h"
 #include "imaged/LibraryMemory.h"
 #include "imaged/PixelPacking.h"
 #include "imaged/SecondDecoder.h"
@@ -48,6 +49,11 @@ void DecoderBuffers::Release() {
     vips_.Release();
     second_.rgb.reset();
     second_.width = second_.height = 0;
+}
+
+void DecoderBuffers::ReleaseKept() {
+    Release();
+    vips_.ReleaseKept();
 }
 
 void InitialiseDecoder() {
@@ -163,6 +169,21 @@ DecodeFailure DecodeWithLibrary(unsigned named, bool flipHint, const unsigned ch
     const unsigned ilType = ContentImageType(named, data, size);
     // The player's artwork comes only as the type it asks for.
     if (keepAlpha && ilType != named) return DecodeFailure::Unsupported;
+    if (ilType == IL_JPG && !keepAlpha) {
+        unsigned width = 0, height = 0;
+        DecodeFailure failure = DecodeFailure::None;
+        const JpegDirect direct = DecodeJpegDirect(
+            data, size, largest, kMostPixels, width, height,
+            [&](std::size_t bytes) {
+                return target({width, height, width, height}, bytes);
+            },
+            failure);
+        if (direct == JpegDirect::Done) {
+            out = {width, height, width, height};
+            return DecodeFailure::None;
+        }
+        if (direct == JpegDirect::Failed) return failure;
+    }
     DecodedRows rows;
     DecodeFailure failure;
     if (VipsReads(ilType)) {

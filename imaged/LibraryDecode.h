@@ -31,6 +31,9 @@ class DecoderBuffers {
     DecoderBuffers(const DecoderBuffers&) = delete;
     DecoderBuffers& operator=(const DecoderBuffers&) = delete;
     void Release();
+    // Also the memory kept for the next picture's rows.
+    void ReleaseKept();
+    std::size_t Kept() const { return vips_.Kept(); }
 
   private:
     friend DecodeFailure DecodeWithLibrary(unsigned, bool, const unsigned char*, std::size_t,

@@ -3,6 +3,7 @@
 #include <IL/il.h>
 #include <vips/vips.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -157,6 +158,12 @@ bool ToBands(Pipeline& pipe, bool keepAlpha) {
 
 void InitialiseVips() {
     vips_init("duovue-imaged");
+    // A damaged file is a failed decode with its reason in the answer; the library's warnings
+    // about it would only fill the player's terminal (and their time stamps would have the
+    // sandboxed helper look for the local time zone's file).
+    g_log_set_handler(
+        "VIPS", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     // Nothing is kept between pictures but the rows of the last, and every pixel is worked on
     // in the caller's thread and one of the library's: the decode fits in the helper's limits.
     vips_cache_set_max(0);
@@ -176,9 +183,22 @@ bool VipsReads(unsigned ilType) {
 }
 
 void VipsRows::Release() {
-    g_free(pixels_);
-    pixels_ = nullptr;
     width = height = bands = 0;
+}
+
+void VipsRows::ReleaseKept() {
+    Release();
+    std::free(memory_);
+    memory_ = nullptr;
+    capacity_ = 0;
+}
+
+unsigned char* VipsRows::Reserve(std::size_t bytes) {
+    if (bytes <= capacity_) return memory_;
+    ReleaseKept();
+    memory_ = static_cast<unsigned char*>(std::malloc(bytes));
+    capacity_ = memory_ != nullptr ? bytes : 0;
+    return memory_;
 }
 
 DecodeFailure DecodeWithVips(const unsigned char* data, std::size_t size, bool keepAlpha,
@@ -201,27 +221,33 @@ DecodeFailure DecodeWithVips(const unsigned char* data, std::size_t size, bool k
         return DecodeFailure::Damaged;
     }
     Pipeline pipe(loaded);
-    const unsigned long long width = unsigned(vips_image_get_width(loaded)),
-                             height = unsigned(vips_image_get_height(loaded));
-    if (width == 0 || height == 0) return DecodeFailure::Damaged;
-    if (width * height > mostPixels) return DecodeFailure::TooLarge;
+    const unsigned long long declaredWidth = unsigned(vips_image_get_width(loaded)),
+                             declaredHeight = unsigned(vips_image_get_height(loaded));
+    if (declaredWidth == 0 || declaredHeight == 0) return DecodeFailure::Damaged;
+    if (declaredWidth * declaredHeight > mostPixels) return DecodeFailure::TooLarge;
     VipsImage* turned = nullptr;
     if ((upright && !pipe.Add(vips_autorot(pipe.last(), &turned, nullptr), turned)) ||
         !ScalePnmSamples(pipe) || !ToSrgb(pipe) || !ToBands(pipe, keepAlpha)) {
         vips_error_clear();
         return DecodeFailure::Damaged;
     }
-    std::size_t bytes = 0;
-    void* pixels = vips_image_write_to_memory(pipe.last(), &bytes);
-    vips_error_clear();
-    if (pixels == nullptr) return DecodeFailure::Damaged;
-    out.pixels_ = static_cast<unsigned char*>(pixels);
-    out.width = unsigned(vips_image_get_width(pipe.last()));
-    out.height = unsigned(vips_image_get_height(pipe.last()));
-    out.bands = unsigned(vips_image_get_bands(pipe.last()));
-    if (bytes != std::size_t(out.width) * out.height * out.bands) {
-        out.Release();
+    VipsImage* last = pipe.last();
+    const unsigned width = unsigned(vips_image_get_width(last)),
+                   height = unsigned(vips_image_get_height(last)),
+                   bands = unsigned(vips_image_get_bands(last));
+    const std::size_t bytes = std::size_t(width) * height * bands;
+    unsigned char* rows = out.Reserve(bytes);
+    if (rows == nullptr) return DecodeFailure::TooLarge;
+    // Written straight into the kept memory; the pixels are decoded only now.
+    VipsImage* target = vips_image_new_from_memory(rows, bytes, int(width), int(height), int(bands),
+                                                   VIPS_FORMAT_UCHAR);
+    if (target == nullptr || !pipe.Add(vips_image_write(last, target), target)) {
+        if (target != nullptr) g_object_unref(target);
+        vips_error_clear();
         return DecodeFailure::Damaged;
     }
+    out.width = width;
+    out.height = height;
+    out.bands = bands;
     return DecodeFailure::None;
 }

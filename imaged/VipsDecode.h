@@ -15,21 +15,28 @@ void InitialiseVips();
 // Whether the type (as ContentImageType gives it) is read here.
 bool VipsReads(unsigned ilType);
 
-// A decoded picture's rows, top row first: 8-bit RGB, or RGBA where the alpha is kept.
+// A decoded picture's rows, top row first: 8-bit RGB, or RGBA where the alpha is kept. Their
+// memory is kept for the next picture (fresh pages for a large photo cost a fifth of its
+// decode) until ReleaseKept.
 class VipsRows {
   public:
     VipsRows() = default;
-    ~VipsRows() { Release(); }
+    ~VipsRows() { ReleaseKept(); }
     VipsRows(const VipsRows&) = delete;
     VipsRows& operator=(const VipsRows&) = delete;
+    // No rows any more; their memory stays.
     void Release();
-    const unsigned char* pixels() const { return pixels_; }
+    void ReleaseKept();
+    std::size_t Kept() const { return capacity_; }
+    const unsigned char* pixels() const { return width > 0 ? memory_ : nullptr; }
     unsigned width = 0, height = 0, bands = 0;
 
   private:
     friend DecodeFailure DecodeWithVips(const unsigned char*, std::size_t, bool, bool,
                                         unsigned long long, VipsRows&);
-    unsigned char* pixels_ = nullptr;
+    unsigned char* Reserve(std::size_t bytes);
+    unsigned char* memory_ = nullptr;
+    std::size_t capacity_ = 0;
 };
 
 // Decodes a whole file. keepAlpha: RGBA rows with the picture's own alpha (opaque where it
