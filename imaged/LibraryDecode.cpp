@@ -169,24 +169,34 @@ DecodeFailure DecodeWithLibrary(unsigned named, bool flipHint, const unsigned ch
     const unsigned ilType = ContentImageType(named, data, size);
     // The player's artwork comes only as the type it asks for.
     if (keepAlpha && ilType != named) return DecodeFailure::Unsupported;
+    DecodedRows rows;
+    DecodeFailure failure = DecodeFailure::None;
+    unsigned ownWidth = 0, ownHeight = 0;
+    JpegDirect direct = JpegDirect::NotHere;
     if (ilType == IL_JPG && !keepAlpha) {
         unsigned width = 0, height = 0;
-        DecodeFailure failure = DecodeFailure::None;
-        const JpegDirect direct = DecodeJpegDirect(
+        direct = DecodeJpegDirect(
             data, size, largest, kMostPixels, width, height,
             [&](std::size_t bytes) {
                 return target({width, height, width, height}, bytes);
             },
-            failure);
+            [&](std::size_t bytes) { return buffers.vips_.Reserve(bytes); }, rows.width,
+            rows.height, failure);
         if (direct == JpegDirect::Done) {
             out = {width, height, width, height};
             return DecodeFailure::None;
         }
-        if (direct == JpegDirect::Failed) return failure;
+        if (direct == JpegDirect::Rows) {
+            rows.pixels = buffers.vips_.Reserve(0);
+            rows.layout = {0, 1, 2, 4};
+            rows.flip = true;
+            ownWidth = width;
+            ownHeight = height;
+        }
     }
-    DecodedRows rows;
-    DecodeFailure failure;
-    if (VipsReads(ilType)) {
+    if (direct != JpegDirect::NotHere) {
+        // Decoded, or failed, by the direct path.
+    } else if (VipsReads(ilType)) {
         // The player turns JPEG pictures upright itself, each eye of a pair on its own.
         VipsRows& decoded = buffers.vips_;
         failure = DecodeWithVips(data, size, keepAlpha, ilType != IL_JPG, kMostPixels, decoded);
@@ -200,26 +210,23 @@ DecodeFailure DecodeWithLibrary(unsigned named, bool flipHint, const unsigned ch
     }
     if (failure != DecodeFailure::None) return failure;
 
+    // The picture's own size; the rows may already be smaller (a JPEG's reduced decode).
     DecodedSize sizes;
-    sizes.width = sizes.usedWidth = rows.width;
-    sizes.height = sizes.usedHeight = rows.height;
+    sizes.width = ownWidth != 0 ? ownWidth : rows.width;
+    sizes.height = ownWidth != 0 ? ownHeight : rows.height;
     if (keepAlpha && (sizes.width > largest || sizes.height > largest))
         return DecodeFailure::TooLarge;
-    if (sizes.width > largest || sizes.height > largest) {
-        double scale = std::min(double(largest) / sizes.width, double(largest) / sizes.height);
-        sizes.usedWidth = std::clamp(unsigned(sizes.width * scale), 1u, largest);
-        sizes.usedHeight = std::clamp(unsigned(sizes.height * scale), 1u, largest);
-    }
+    FitInside(sizes.width, sizes.height, largest, sizes.usedWidth, sizes.usedHeight);
     const std::size_t bytes = std::size_t(sizes.usedWidth) * sizes.usedHeight * 4;
     unsigned char* packed = target(sizes, bytes);
     if (packed == nullptr) return DecodeFailure::TooLarge;
-    if (sizes.usedWidth == sizes.width && sizes.usedHeight == sizes.height)
-        PackRows(rows.pixels, rows.layout, sizes.width, sizes.height, rows.flip, packed);
+    if (sizes.usedWidth == rows.width && sizes.usedHeight == rows.height)
+        PackRows(rows.pixels, rows.layout, rows.width, rows.height, rows.flip, packed);
     else
-        PackScaledRows(rows.pixels, rows.layout, sizes.width, sizes.height, rows.flip,
+        PackScaledRows(rows.pixels, rows.layout, rows.width, rows.height, rows.flip,
                        sizes.usedWidth, sizes.usedHeight, packed);
     if (keepAlpha && rows.layout.bytes == 4)
-        CopyAlpha(rows.pixels, sizes.width, sizes.height, rows.flip, packed);
+        CopyAlpha(rows.pixels, rows.width, rows.height, rows.flip, packed);
     out = sizes;
     return DecodeFailure::None;
 } catch (const std::bad_alloc&) {

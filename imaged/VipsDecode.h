@@ -28,13 +28,15 @@ class VipsRows {
     void Release();
     void ReleaseKept();
     std::size_t Kept() const { return capacity_; }
+    // At least `bytes` of the kept memory (null when that much cannot be had), also lent to
+    // the JPEG path's reduced rows.
+    unsigned char* Reserve(std::size_t bytes);
     const unsigned char* pixels() const { return width > 0 ? memory_ : nullptr; }
     unsigned width = 0, height = 0, bands = 0;
 
   private:
     friend DecodeFailure DecodeWithVips(const unsigned char*, std::size_t, bool, bool,
                                         unsigned long long, VipsRows&);
-    unsigned char* Reserve(std::size_t bytes);
     unsigned char* memory_ = nullptr;
     std::size_t capacity_ = 0;
 };
