@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ImageHelperClient.h"
+#include "engine/ImageTypes.h"
 #include "engine/SourceFailure.h"
 #include "engine/StereoEngine.h"
 #include "testkit/EngineInspection.h"
@@ -291,6 +293,44 @@ TEST_F(ReferencePixelsTest, PicturesCutShortOrFilledWithNoiseFailWithAReasonAndT
     }
     EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
     EXPECT_EQ(engine.GetSourceWidth(0), 9u);
+}
+
+// Pictures larger than the texels may be, scaled down to fit in the helper: by each path a
+// picture can take there (a plain JPEG at the decoder's own reduction, a JPEG with a
+// profile, a PNG), as ImageMagick's resize shows them.
+TEST_F(ReferencePixelsTest, PicturesLargerThanTheTexturesAreReducedAsTheReferenceReducesThem) {
+    const CorpusCase cases[] = {
+        {"large.jpg", "convert SRC -resize 1000% -quality 95 JPEG:OUT", "-resize 120x120"},
+        {"large-profile.jpg",
+         "convert SRC -resize 1000% -profile " ICC "srgb.icc -profile " ICC "a98.icc JPEG:OUT",
+         "-profile " ICC "srgb.icc -resize 120x120"},
+        {"large-cmyk.jpg", "convert SRC -resize 1000% -colorspace CMYK JPEG:OUT",
+         "-resize 120x120"},
+        {"large.png", "convert SRC -resize 1000% PNG24:OUT", "-resize 120x120"},
+    };
+    ImageHelperClient client(FindImageHelper());
+    for (const CorpusCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.File(c.name);
+        Picture reference;
+        if (!Make(c.make, source, file) || !Reference(file, c.reference, file + ".ref", reference))
+            continue;
+        const std::string bytes = testsupport::ReadBytes(file);
+        DecodeAnswer answer;
+        MappedPixels pixels;
+        ASSERT_EQ(client.Decode(FindImageType(c.name)->ilType, true, 120,
+                                reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                answer, pixels),
+                  DecodeFailure::None);
+        EXPECT_EQ(answer.width, 480u);
+        ASSERT_EQ(answer.usedWidth, unsigned(reference.width));
+        ASSERT_EQ(answer.usedHeight, unsigned(reference.height));
+        Picture texels(reference.width, reference.height, {0, 0, 0});
+        for (std::size_t i = 0; i < texels.pixels.size(); ++i)
+            texels.pixels[i] = {pixels.data()[4 * i], pixels.data()[4 * i + 1],
+                                pixels.data()[4 * i + 2]};
+        EXPECT_LE(MeanDifference(reference, texels), 3.0);
+    }
 }
 
 }  // namespace
