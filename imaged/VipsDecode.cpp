@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 #include <vector>
 
@@ -171,9 +172,14 @@ void InitialiseVips() {
     vips_cache_set_max_files(0);
     vips_concurrency_set(1);
     // Beside the allow list of loaders above: every loader the library does not trust stays
-    // out, but for PNM, whose few bytes of header are checked before it runs.
+    // out, but for PNM, whose few bytes of header are checked before it runs, and JPEG XL,
+    // whose reference decoder is kept up as the others' are.
     vips_block_untrusted_set(TRUE);
     vips_operation_block_set("VipsForeignLoadPpmSource", FALSE);
+    vips_operation_block_set("VipsForeignLoadJxlSource", FALSE);
+    // Colour profiles made for a conversion carry a date: the local time zone is read now,
+    // while the helper may still open files.
+    tzset();
 }
 
 bool VipsReads(unsigned ilType) {

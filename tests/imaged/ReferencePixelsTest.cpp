@@ -42,6 +42,8 @@ struct CorpusCase {
 constexpr const char* kUpright = UPRIGHT;
 // Colour profiles that come with the system.
 #define ICC "/usr/share/color/icc/ghostscript/"
+// The reference is the source picture, for a lossless file ImageMagick cannot read.
+constexpr const char* kSourceItself = "";
 constexpr const char* kFirstFrame = "-coalesce -delete 1--1 -background black -alpha remove";
 
 const CorpusCase kCorpus[] = {
@@ -125,6 +127,8 @@ const CorpusCase kCorpus[] = {
     {"lossless.webp", "convert SRC -define webp:lossless=true WEBP:OUT", kUpright},
     {"lossy.webp", "convert SRC -quality 95 WEBP:OUT", kUpright},
     {"still.avif", "convert SRC -quality 95 AVIF:OUT", kUpright},
+    // ImageMagick here reads no JPEG XL: a lossless file is compared with its source.
+    {"lossless.jxl", "vips copy SRC OUT[lossless]", kSourceItself},
     // Embedded colour profiles: wide-gamut RGB, and CMYK for a press.
     {"a98.jpg", "convert SRC -profile " ICC "srgb.icc -profile " ICC "a98.icc -quality 95 JPEG:OUT",
      "-profile " ICC "srgb.icc " UPRIGHT},
@@ -243,8 +247,10 @@ TEST_F(ReferencePixelsTest, EveryValidPictureShowsAsTheReferenceDecoderShowsIt) 
         const std::string file = dir.File(c.name);
         Picture reference;
         // A format this ImageMagick cannot write is left out, and said so.
+        const bool itself = c.reference == kSourceItself;
         if (!Make(c.make, source, file) ||
-            !Reference(file, c.reference, file + ".ref", reference)) {
+            !Reference(itself ? source : file, itself ? kUpright : c.reference, file + ".ref",
+                       reference)) {
             std::printf("  %-16s not made here\n", c.name);
             continue;
         }
