@@ -30,13 +30,16 @@ constexpr unsigned kCpuSecondsPerDecode = 60;
 constexpr int kIdleMs = 3000;
 
 // Waits for the next request; the kept decoder memory goes back if none comes soon.
-void AwaitRequest() {
-    if (KeptLibraryMemory() == 0) return;
+void AwaitRequest(DecoderBuffers& buffers) {
+    if (KeptLibraryMemory() == 0 && buffers.Kept() == 0) return;
     pollfd wait{kSocket, POLLIN, 0};
     int ready;
     while ((ready = poll(&wait, 1, kIdleMs)) < 0 && errno == EINTR) {
     }
-    if (ready == 0) ReleaseKeptLibraryMemory();
+    if (ready == 0) {
+        ReleaseKeptLibraryMemory();
+        buffers.ReleaseKept();
+    }
 }
 
 // Receives one request and the descriptor beside it. -1: the client has gone (or sent a
@@ -176,7 +179,7 @@ int main() {
     for (;;) {
         DecodeRequest request;
         int fd;
-        AwaitRequest();
+        AwaitRequest(buffers);
         int got = ReceiveRequest(request, fd);
         if (got < 0) return 0;
         DecodeAnswer answer;

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <new>
 
+#include "imaged/JpegDirect.h"
 #include "imaged/LibraryMemory.h"
 #include "imaged/PixelPacking.h"
 #include "imaged/SecondDecoder.h"
+#include "imaged/VipsDecode.h"
 #include "protocol/ImageCheck.h"
 
 namespace {
@@ -44,11 +46,18 @@ void DecoderBuffers::Release() {
         }
     }
     image_ = 0;
+    vips_.Release();
     second_.rgb.reset();
     second_.width = second_.height = 0;
 }
 
+void DecoderBuffers::ReleaseKept() {
+    Release();
+    vips_.ReleaseKept();
+}
+
 void InitialiseDecoder() {
+    InitialiseVips();
     ilInit();
     KeepLibraryMemory();
 }
@@ -117,44 +126,21 @@ DecodeFailure FromLibrary(unsigned ilType, bool flipHint, bool keepAlpha, const 
     return DecodeFailure::None;
 }
 
-// A binary grey or colour PNM file with samples of more than 8 bits.
-bool IsDeepBinaryPnm(const unsigned char* data, std::size_t size) {
-    PnmHeader header;
-    return ReadPnmHeader(data, size, header) && (header.kind == '5' || header.kind == '6') &&
-           header.values[2] > 255;
-}
-
 // A Photoshop file of 16 bits a channel, which the library decodes to wrong colours.
 bool IsDeepPsd(const unsigned char* data, std::size_t size) {
     return size >= 26 && data[22] == 0 && data[23] == 16;
 }
 
-bool IsPnmBitmap(const unsigned char* data, std::size_t size) {
-    return size >= 2 && data[0] == 'P' && (data[1] == '1' || data[1] == '4');
-}
-
-}  // namespace
-
-DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
-                                std::size_t size, unsigned largest, DecodedSize& out,
-                                const PixelTarget& target, DecoderBuffers& buffers,
-                                bool keepAlpha) try {
-    out = {};
-    buffers.Release();
-    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
-        return DecodeFailure::Damaged;
-    if (const DecodeFailure check = CheckImageBytes(ilType, data, size);
-        check != DecodeFailure::None)
-        return check;
-    buffers.image_ = ilGenImage();
-    ilBindImage(buffers.image_);
-    DecodedRows rows;
-    SecondPicture& second = buffers.second_;
-    // The library reads samples of more than 8 bits in a PNM file in the wrong byte order
-    // (and its conversion of them has freed the rows it then returned), and 16-bit
-    // Photoshop files to wrong colours: those go to the second decoder only.
-    const bool deep = (ilType == IL_PNM && IsDeepBinaryPnm(data, size)) ||
-                      (ilType == IL_PSD && IsDeepPsd(data, size));
+// The image library's decode, with the second decoder for what it refuses or reads wrong.
+DecodeFailure FromImageLibrary(unsigned ilType, bool flipHint, bool keepAlpha,
+                               const unsigned char* data, std::size_t size, unsigned& image,
+                               SecondPicture& second, DecodedRows& rows) {
+    image = ilGenImage();
+    ilBindImage(image);
+    // The library reads 16-bit Photoshop files to wrong colours and refuses 16-bit SGI
+    // files: those go to the second decoder only.
+    const bool deep =
+        (ilType == IL_PSD && IsDeepPsd(data, size)) || (ilType == IL_SGI && IsDeepSgi(data, size));
     DecodeFailure failure = deep ? DecodeFailure::Unsupported
                                  : FromLibrary(ilType, flipHint, keepAlpha, data, size, rows);
     if (failure != DecodeFailure::None && failure != DecodeFailure::TooLarge &&
@@ -163,33 +149,84 @@ DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned c
         if (failure == DecodeFailure::None)
             rows = {second.rgb.get(), {0, 1, 2, 3}, second.width, second.height, true};
     }
+    return failure;
+}
+
+}  // namespace
+
+DecodeFailure DecodeWithLibrary(unsigned named, bool flipHint, const unsigned char* data,
+                                std::size_t size, unsigned largest, DecodedSize& out,
+                                const PixelTarget& target, DecoderBuffers& buffers,
+                                bool keepAlpha) try {
+    out = {};
+    buffers.Release();
+    if (data == nullptr || size == 0 || size >= 0x7FFFFFFFu || largest == 0)
+        return DecodeFailure::Damaged;
+    if (const DecodeFailure check = CheckImageBytes(named, data, size);
+        check != DecodeFailure::None)
+        return check;
+    // What the bytes are decides the decoder; the name only where they do not say.
+    const unsigned ilType = ContentImageType(named, data, size);
+    // The player's artwork comes only as the type it asks for.
+    if (keepAlpha && ilType != named) return DecodeFailure::Unsupported;
+    DecodedRows rows;
+    DecodeFailure failure = DecodeFailure::None;
+    unsigned ownWidth = 0, ownHeight = 0;
+    JpegDirect direct = JpegDirect::NotHere;
+    if (ilType == IL_JPG && !keepAlpha) {
+        unsigned width = 0, height = 0;
+        direct = DecodeJpegDirect(
+            data, size, largest, kMostPixels, width, height,
+            [&](std::size_t bytes) {
+                return target({width, height, width, height}, bytes);
+            },
+            [&](std::size_t bytes) { return buffers.vips_.Reserve(bytes); }, rows.width,
+            rows.height, failure);
+        if (direct == JpegDirect::Done) {
+            out = {width, height, width, height};
+            return DecodeFailure::None;
+        }
+        if (direct == JpegDirect::Rows) {
+            rows.pixels = buffers.vips_.Reserve(0);
+            rows.layout = {0, 1, 2, 4};
+            rows.flip = true;
+            ownWidth = width;
+            ownHeight = height;
+        }
+    }
+    if (direct != JpegDirect::NotHere) {
+        // Decoded, or failed, by the direct path.
+    } else if (VipsReads(ilType)) {
+        // The player turns JPEG pictures upright itself, each eye of a pair on its own.
+        VipsRows& decoded = buffers.vips_;
+        failure = DecodeWithVips(data, size, keepAlpha, ilType != IL_JPG, kMostPixels, decoded);
+        if (failure == DecodeFailure::None)
+            rows = {decoded.pixels(),
+                    decoded.bands == 4 ? PixelLayout{0, 1, 2, 4} : PixelLayout{0, 1, 2, 3},
+                    decoded.width, decoded.height, true};
+    } else {
+        failure = FromImageLibrary(ilType, flipHint, keepAlpha, data, size, buffers.image_,
+                                   buffers.second_, rows);
+    }
     if (failure != DecodeFailure::None) return failure;
 
+    // The picture's own size; the rows may already be smaller (a JPEG's reduced decode).
     DecodedSize sizes;
-    sizes.width = sizes.usedWidth = rows.width;
-    sizes.height = sizes.usedHeight = rows.height;
+    sizes.width = ownWidth != 0 ? ownWidth : rows.width;
+    sizes.height = ownWidth != 0 ? ownHeight : rows.height;
     if (keepAlpha && (sizes.width > largest || sizes.height > largest))
         return DecodeFailure::TooLarge;
-    if (sizes.width > largest || sizes.height > largest) {
-        double scale = std::min(double(largest) / sizes.width, double(largest) / sizes.height);
-        sizes.usedWidth = std::clamp(unsigned(sizes.width * scale), 1u, largest);
-        sizes.usedHeight = std::clamp(unsigned(sizes.height * scale), 1u, largest);
-    }
+    FitInside(sizes.width, sizes.height, largest, sizes.usedWidth, sizes.usedHeight);
     const std::size_t bytes = std::size_t(sizes.usedWidth) * sizes.usedHeight * 4;
     unsigned char* packed = target(sizes, bytes);
     if (packed == nullptr) return DecodeFailure::TooLarge;
-    if (sizes.usedWidth == sizes.width && sizes.usedHeight == sizes.height)
-        PackRows(rows.pixels, rows.layout, sizes.width, sizes.height, rows.flip, packed);
+    if (sizes.usedWidth == rows.width && sizes.usedHeight == rows.height)
+        PackRows(rows.pixels, rows.layout, rows.width, rows.height, rows.flip, packed);
     else
-        PackScaledRows(rows.pixels, rows.layout, sizes.width, sizes.height, rows.flip,
+        PackScaledRows(rows.pixels, rows.layout, rows.width, rows.height, rows.flip,
                        sizes.usedWidth, sizes.usedHeight, packed);
     if (keepAlpha && rows.layout.bytes == 4)
-        CopyAlpha(rows.pixels, sizes.width, sizes.height, rows.flip, packed);
-    // In a bitmap 1 is black; the library makes it white.
-    if (ilType == IL_PNM && IsPnmBitmap(data, size))
-        for (std::size_t at = 0; at < bytes; at += 4)
-            for (int c = 0; c < 3; ++c)
-                packed[at + c] = static_cast<unsigned char>(255 - packed[at + c]);
+        CopyAlpha(rows.pixels, rows.width, rows.height, rows.flip, packed);
     out = sizes;
     return DecodeFailure::None;
 } catch (const std::bad_alloc&) {

@@ -1,11 +1,13 @@
-// The helper's decode of one picture with the image library: the checks that keep the
-// library out of its known faults, the decode, scaling to fit and packing into RGBA.
+// The helper's decode of one picture: the checks that keep the decoders out of their known
+// faults, the choice of decoder by the file's content (libvips for the formats it reads, the
+// old image library and a second decoder for the rest), scaling to fit and packing into RGBA.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 
 #include "imaged/SecondDecoder.h"
+#include "imaged/VipsDecode.h"
 #include "protocol/ImageMessages.h"
 
 // Once, before the first decode.
@@ -29,6 +31,9 @@ class DecoderBuffers {
     DecoderBuffers(const DecoderBuffers&) = delete;
     DecoderBuffers& operator=(const DecoderBuffers&) = delete;
     void Release();
+    // Also the memory kept for the next picture's rows.
+    void ReleaseKept();
+    std::size_t Kept() const { return vips_.Kept(); }
 
   private:
     friend DecodeFailure DecodeWithLibrary(unsigned, bool, const unsigned char*, std::size_t,
@@ -36,9 +41,11 @@ class DecoderBuffers {
                                            DecoderBuffers&, bool);
     unsigned image_ = 0;  // the image library's name for it, 0 for none
     SecondPicture second_;
+    VipsRows vips_;
 };
 
-// Decodes `data` as the image library's type ilType (flipHint: the format normally stores
+// Decodes `data`, a file of the image library's type ilType unless its content says another
+// (flipHint: the format normally stores
 // its top row first, used where the library cannot say) into opaque RGBA rows, bottom row
 // first, scaled down to fit `largest` keeping its proportions. With keepAlpha the rows keep
 // the picture's own alpha, and a picture larger than `largest` is TooLarge instead. The

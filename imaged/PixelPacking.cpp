@@ -244,3 +244,13 @@ void PackScaledRows(const unsigned char* source, PixelLayout layout, unsigned wi
         }
     });
 }
+
+void FitInside(unsigned width, unsigned height, unsigned largest, unsigned& usedWidth,
+               unsigned& usedHeight) {
+    usedWidth = width;
+    usedHeight = height;
+    if (width <= largest && height <= largest) return;
+    const double scale = std::min(double(largest) / width, double(largest) / height);
+    usedWidth = std::clamp(unsigned(width * scale), 1u, largest);
+    usedHeight = std::clamp(unsigned(height * scale), 1u, largest);
+}

@@ -24,3 +24,8 @@ void CopyAlpha(const unsigned char* source, unsigned width, unsigned height, boo
 void PackScaledRows(const unsigned char* source, PixelLayout layout, unsigned width,
                     unsigned height, bool flip, unsigned targetWidth, unsigned targetHeight,
                     unsigned char* target);
+
+// The size a width x height picture is packed at to fit inside largest x largest, keeping its
+// proportions: its own when it fits.
+void FitInside(unsigned width, unsigned height, unsigned largest, unsigned& usedWidth,
+               unsigned& usedHeight);

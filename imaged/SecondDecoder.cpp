@@ -11,12 +11,11 @@
 
 #include "protocol/ImageCheck.h"
 
-// Only the formats it is here for (deep PSD and PNM are read below): every decoder left out
+// Only the formats it is here for (deep PSD is read below): every decoder left out
 // is code no picture can reach.
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_ONLY_BMP
-#define STBI_ONLY_PNM
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
@@ -25,41 +24,11 @@
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
 namespace {
-
-// Grey or colour PNM samples of two bytes each, most significant first, scaled to 8 bits:
-// both the image library and this stb_image read them in the wrong byte order.
-DecodeFailure DecodeDeepPnm(const unsigned char* data, std::size_t size,
-                            unsigned long long mostPixels, SecondPicture& out) {
-    PnmHeader header;
-    if (!ReadPnmHeader(data, size, header) || (header.kind != '5' && header.kind != '6'))
-        return DecodeFailure::Damaged;
-    const std::uint64_t width = header.values[0], height = header.values[1],
-                        largest = header.values[2];
-    if (width * height > mostPixels) return DecodeFailure::TooLarge;
-    const unsigned channels = header.kind == '6' ? 3 : 1;
-    const std::uint64_t samples = width * height * channels;
-    if (header.samples > size || size - header.samples < samples * 2) return DecodeFailure::Damaged;
-    auto* rgb = static_cast<unsigned char*>(std::malloc(std::size_t(width * height * 3)));
-    if (rgb == nullptr) return DecodeFailure::TooLarge;
-    const unsigned char* in = data + header.samples;
-    for (std::uint64_t i = 0; i < samples; ++i, in += 2) {
-        const std::uint64_t v =
-            std::min<std::uint64_t>(largest, (std::uint64_t(in[0]) << 8) | in[1]);
-        const auto level = static_cast<unsigned char>((v * 255 + largest / 2) / largest);
-        if (channels == 3)
-            rgb[i] = level;
-        else
-            rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = level;
-    }
-    out.width = unsigned(width);
-    out.height = unsigned(height);
-    out.rgb = std::unique_ptr<unsigned char, void (*)(void*)>(rgb, std::free);
-    return DecodeFailure::None;
-}
 
 std::uint32_t Big16(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 8) | p[1];
@@ -158,21 +127,97 @@ DecodeFailure DecodeDeepPsd(const unsigned char* data, std::size_t size,
     return DecodeFailure::None;
 }
 
+// One run-length coded SGI row of `count` samples of `bytes` bytes each, from [in, end).
+bool UnpackSgiRow(const unsigned char* in, const unsigned char* end, unsigned bytes,
+                  std::uint64_t count, std::vector<std::uint32_t>& out) {
+    auto sample = [bytes](const unsigned char* p) { return bytes == 2 ? Big16(p) : p[0]; };
+    std::uint64_t done = 0;
+    while (done < count) {
+        if (end - in < bytes) return false;
+        const std::uint32_t header = sample(in);
+        in += bytes;
+        const std::uint64_t run = header & 0x7F;
+        if (run == 0 || run > count - done) return run == 0 && done == count;
+        if ((header & 0x80) != 0) {
+            if (std::uint64_t(end - in) < run * bytes) return false;
+            for (std::uint64_t i = 0; i < run; ++i, in += bytes) out[done++] = sample(in);
+        } else {
+            if (end - in < bytes) return false;
+            const std::uint32_t value = sample(in);
+            in += bytes;
+            for (std::uint64_t i = 0; i < run; ++i) out[done++] = value;
+        }
+    }
+    return true;
+}
+
+// An SGI picture of 16 bits a channel, raw or run-length coded, which the image library
+// refuses: grey or RGB, alpha left out, rows stored bottom row first.
+DecodeFailure DecodeDeepSgi(const unsigned char* data, std::size_t size,
+                            unsigned long long mostPixels, SecondPicture& out) {
+    constexpr std::size_t kHeader = 512;
+    if (size < kHeader || Big16(data) != 474 || data[3] != 2) return DecodeFailure::Damaged;
+    const bool rle = data[2] == 1;
+    const std::uint64_t width = Big16(data + 6), height = Big16(data + 8),
+                        planes = std::max(1u, Big16(data + 10));
+    const unsigned dimension = Big16(data + 4);
+    if (width == 0 || (dimension > 1 && height == 0) || planes > 4 || data[2] > 1 ||
+        Big32(data + 104) != 0)
+        return DecodeFailure::Unsupported;
+    const std::uint64_t rows = dimension == 1 ? 1 : height;
+    if (width * rows > mostPixels) return DecodeFailure::TooLarge;
+    const unsigned channels = planes >= 3 ? 3 : 1;
+    const std::uint64_t table = rows * planes * 4;
+    if (rle ? size - kHeader < 2 * table : size - kHeader < width * rows * planes * 2)
+        return DecodeFailure::Damaged;
+    auto* rgb = static_cast<unsigned char*>(std::malloc(std::size_t(width * rows * 3)));
+    if (rgb == nullptr) return DecodeFailure::TooLarge;
+    std::unique_ptr<unsigned char, void (*)(void*)> owned(rgb, std::free);
+    std::vector<std::uint32_t> row(width);
+    for (unsigned channel = 0; channel < channels; ++channel)
+        for (std::uint64_t y = 0; y < rows; ++y) {
+            const std::uint64_t index = channel * rows + y;
+            if (rle) {
+                const std::uint64_t start = Big32(data + kHeader + 4 * index);
+                if (start >= size || !UnpackSgiRow(data + start, data + size, 2, width, row))
+                    return DecodeFailure::Damaged;
+            } else {
+                const unsigned char* in = data + kHeader + index * width * 2;
+                for (std::uint64_t x = 0; x < width; ++x) row[x] = Big16(in + 2 * x);
+            }
+            // Bottom row first in the file, top row first here.
+            unsigned char* target = rgb + std::size_t((rows - 1 - y) * width) * 3;
+            for (std::uint64_t x = 0; x < width; ++x) {
+                const auto level = static_cast<unsigned char>((row[x] * 255 + 32767) / 65535);
+                if (channels == 3)
+                    target[3 * x + channel] = level;
+                else
+                    target[3 * x] = target[3 * x + 1] = target[3 * x + 2] = level;
+            }
+        }
+    out.width = unsigned(width);
+    out.height = unsigned(rows);
+    out.rgb = std::move(owned);
+    return DecodeFailure::None;
+}
+
 }  // namespace
 
+bool IsDeepSgi(const unsigned char* data, std::size_t size) {
+    return size >= 4 && Big16(data) == 474 && data[3] == 2;
+}
+
 bool SecondDecoderReads(unsigned ilType) {
-    return ilType == IL_BMP || ilType == IL_PSD || ilType == IL_PNM;
+    return ilType == IL_BMP || ilType == IL_PSD || ilType == IL_SGI;
 }
 
 DecodeFailure DecodeWithSecondDecoder(const unsigned char* data, std::size_t size,
                                       unsigned long long mostPixels, SecondPicture& out) {
     out = SecondPicture{};
     if (data == nullptr || size == 0 || size > std::size_t(INT_MAX)) return DecodeFailure::Damaged;
-    PnmHeader header;
-    if (ReadPnmHeader(data, size, header) && header.values[2] > 255)
-        return DecodeDeepPnm(data, size, mostPixels, out);
     if (size >= 26 && std::memcmp(data, "8BPS", 4) == 0 && Big16(data + 22) == 16)
         return DecodeDeepPsd(data, size, mostPixels, out);
+    if (IsDeepSgi(data, size)) return DecodeDeepSgi(data, size, mostPixels, out);
     int width = 0, height = 0, channels = 0;
     if (stbi_info_from_memory(data, int(size), &width, &height, &channels) == 0)
         return DecodeFailure::Unsupported;

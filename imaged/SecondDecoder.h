@@ -1,6 +1,6 @@
 // A second decoder for valid files the image library refuses or gets wrong: bitmaps with the
-// version 4 and 5 headers that current tools write (stb_image), Photoshop files of 16 bits a
-// channel and binary grey or colour PNM files with samples of more than 8 bits (read here).
+// version 4 and 5 headers that current tools write (stb_image), Photoshop and SGI files of 16
+// bits a channel (read here).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,9 @@ struct SecondPicture {
     // width x height 8-bit RGB pixels, rows packed, top row first.
     std::unique_ptr<unsigned char, void (*)(void*)> rgb{nullptr, nullptr};
 };
+
+// An SGI file of 16 bits a channel, which only this decoder reads.
+bool IsDeepSgi(const unsigned char* data, std::size_t size);
 
 // Which file types it reads (the image library's type numbers).
 bool SecondDecoderReads(unsigned ilType);

@@ -256,7 +256,8 @@ bool WholeFile(unsigned ilType, const unsigned char* data, std::size_t size) {
         case IL_RAW:
             return RawLooksComplete(data, size);
         case IL_PNM:
-            return PnmLooksComplete(data, size);
+            // Floating-point maps have a header of their own, read by a decoder that checks it.
+            return (size > 2 && (data[1] == 'F' || data[1] == 'f')) || PnmLooksComplete(data, size);
         default:
             return true;
     }
@@ -268,8 +269,9 @@ bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::siz
     return CheckImageBytes(ilType, data, size) == DecodeFailure::None;
 }
 
-DecodeFailure CheckImageBytes(unsigned ilType, const unsigned char* data, std::size_t size) {
+DecodeFailure CheckImageBytes(unsigned named, const unsigned char* data, std::size_t size) {
     if (data == nullptr || size == 0) return DecodeFailure::Damaged;
+    const unsigned ilType = ContentImageType(named, data, size);
     DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
     // A file that cannot be whole is damaged, whatever its first bytes seem to declare.
     if (declared.truncated || !WholeFile(ilType, data, size)) return DecodeFailure::Damaged;
@@ -293,36 +295,108 @@ std::uint64_t DeclaredPicturePixels(unsigned ilType, const unsigned char* data, 
 
 namespace {
 
-struct Signature {
-    unsigned ilType;
-    const char* bytes;  // what the file starts with (one of these)
+// A run of bytes at a fixed place in the file.
+struct Mark {
+    std::size_t offset;
+    const char* bytes;
     std::size_t length;
 };
 
-const Signature kSignatures[] = {
-    {IL_PNG, "\x89PNG\r\n\x1a\n", 8},
-    {IL_JPG, "\xff\xd8", 2},
-    {IL_BMP, "BM", 2},
-    {IL_GIF, "GIF8", 4},
-    {IL_TIF, "II*\0", 4},
-    {IL_TIF, "MM\0*", 4},
-    {IL_TIF, "II+\0", 4},  // BigTIFF
-    {IL_TIF, "MM\0+", 4},
-    {IL_PSD, "8BPS", 4},
-    {IL_PSP, "Paint Shop Pro Image File", 25},
-    {IL_SGI, "\x01\xda", 2},
-    {IL_PNM, "P", 1},
+struct Signature {
+    unsigned ilType;
+    Mark first, second;  // what the file holds (the second with length 0 when there is none)
+    // Strong enough to tell the type whatever the name: "P" alone only confirms a PNM name.
+    bool decides = true;
 };
 
+// The ISO base media brands of still pictures; movies in the same box format carry others.
+#define HEIF_BRAND(brand)                 \
+    {                                     \
+        kHeifImageType, {4, "ftyp", 4}, { \
+            8, brand, 4                   \
+        }                                 \
+    }
+#define PNM_KIND(kind)          \
+    {                           \
+        IL_PNM, {0, kind, 3}, { \
+            0, "", 0            \
+        }                       \
+    }
+
+const Signature kSignatures[] = {
+    {IL_PNG, {0, "\x89PNG\r\n\x1a\n", 8}, {0, "", 0}},
+    {IL_JPG, {0, "\xff\xd8", 2}, {0, "", 0}},
+    {IL_BMP, {0, "BM", 2}, {0, "", 0}},
+    {IL_GIF, {0, "GIF8", 4}, {0, "", 0}},
+    {IL_TIF, {0, "II*\0", 4}, {0, "", 0}},
+    {IL_TIF, {0, "MM\0*", 4}, {0, "", 0}},
+    {IL_TIF, {0, "II+\0", 4}, {0, "", 0}},  // BigTIFF
+    {IL_TIF, {0, "MM\0+", 4}, {0, "", 0}},
+    {IL_PSD, {0, "8BPS", 4}, {0, "", 0}},
+    {IL_PSP, {0, "Paint Shop Pro Image File", 25}, {0, "", 0}},
+    {IL_SGI, {0, "\x01\xda", 2}, {0, "", 0}},
+    {kWebpImageType, {0, "RIFF", 4}, {8, "WEBP", 4}},
+    HEIF_BRAND("heic"),
+    HEIF_BRAND("heix"),
+    HEIF_BRAND("heim"),
+    HEIF_BRAND("heis"),
+    HEIF_BRAND("hevc"),
+    HEIF_BRAND("mif1"),
+    HEIF_BRAND("msf1"),
+    HEIF_BRAND("avif"),
+    HEIF_BRAND("avis"),
+    {kJxlImageType, {0, "\xff\x0a", 2}, {0, "", 0}},
+    {kJxlImageType, {0, "\0\0\0\x0cJXL \r\n\x87\n", 12}, {0, "", 0}},
+    PNM_KIND("P1\n"),
+    PNM_KIND("P2\n"),
+    PNM_KIND("P3\n"),
+    PNM_KIND("P4\n"),
+    PNM_KIND("P5\n"),
+    PNM_KIND("P6\n"),
+    PNM_KIND("P1 "),
+    PNM_KIND("P2 "),
+    PNM_KIND("P3 "),
+    PNM_KIND("P4 "),
+    PNM_KIND("P5 "),
+    PNM_KIND("P6 "),
+    PNM_KIND("P1\r"),
+    PNM_KIND("P2\r"),
+    PNM_KIND("P3\r"),
+    PNM_KIND("P4\r"),
+    PNM_KIND("P5\r"),
+    PNM_KIND("P6\r"),
+    PNM_KIND("PF\n"),
+    PNM_KIND("Pf\n"),
+    {IL_PNM, {0, "P", 1}, {0, "", 0}, false},
+};
+
+#undef HEIF_BRAND
+#undef PNM_KIND
+
+bool Holds(const Mark& mark, const unsigned char* data, std::size_t size) {
+    return size >= mark.offset + mark.length &&
+           std::memcmp(data + mark.offset, mark.bytes, mark.length) == 0;
+}
+
+bool Matches(const Signature& signature, const unsigned char* data, std::size_t size) {
+    return Holds(signature.first, data, size) && Holds(signature.second, data, size);
+}
+
 }  // namespace
+
+unsigned ContentImageType(unsigned named, const unsigned char* data, std::size_t size) {
+    if (data == nullptr) return named;
+    for (const Signature& signature : kSignatures)
+        if (signature.decides && Matches(signature, data, size)) return signature.ilType;
+    return named;
+}
 
 bool ImageHeaderMayBe(unsigned ilType, const unsigned char* data, std::size_t size) {
     bool typeHasSignature = false;
     for (const Signature& signature : kSignatures) {
         if (signature.ilType != ilType) continue;
         typeHasSignature = true;
-        if (size >= signature.length && std::memcmp(data, signature.bytes, signature.length) == 0)
-            return true;
+        if (Matches(signature, data, size)) return true;
     }
-    return !typeHasSignature;
+    return !typeHasSignature || ContentImageType(0, data, size) != 0;
 }

@@ -20,6 +20,16 @@ constexpr std::uint64_t kMostPicturePixels = std::uint64_t(1) << 22;
 constexpr std::uint64_t kMostPicturePixels = std::uint64_t(1) << 27;
 #endif
 
+// Picture types the image library has no number for, read only by the helper's other
+// decoders; they travel in requests as the library's own types do.
+constexpr unsigned kWebpImageType = 0x0480;
+constexpr unsigned kHeifImageType = 0x0481;  // HEIC and AVIF alike
+constexpr unsigned kJxlImageType = 0x0482;
+
+// The type that the file's first bytes show; `named` (the type its name gives) where they
+// show none, as a TGA's never do. Content decides: a PNG named .pbm is a PNG.
+unsigned ContentImageType(unsigned named, const unsigned char* data, std::size_t size);
+
 // False when the bytes cannot be a complete file of the given DevIL image type.
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size);
 // The same, with the reason: TooLarge for a header that declares more pixels than a picture
@@ -32,7 +42,8 @@ std::uint64_t DeclaredPicturePixels(unsigned ilType, const unsigned char* data, 
 
 // False when the file's first bytes cannot begin a file of the given type (a movie named
 // clip.bmp.avi, say), so that it is not read whole as a picture first. Types without a
-// signature of their own always pass. `size` may be less than the whole file.
+// signature of their own always pass, as does any file that begins as a picture of another
+// type (its content decides). `size` may be less than the whole file.
 bool ImageHeaderMayBe(unsigned ilType, const unsigned char* data, std::size_t size);
 constexpr std::size_t kImageHeaderBytes = 32;  // ImageHeaderMayBe never looks further
 

@@ -1,5 +1,6 @@
-// The still-image path that runs on untrusted bytes: the checks, the image library's decode
-// and the packing, as the picture helper runs them. The first byte picks an entry of the
+// The still-image path that runs on untrusted bytes: the checks, the choice of decoder by
+// content, the decoders (libvips, the old image library, the second decoder) and the
+// packing, as the picture helper runs them. The first byte picks an entry of the
 // extension table (its low seven bits) and whether the picture keeps its alpha, as the
 // player's artwork does (its top bit); the rest is the file.
 #include <cstddef>
@@ -11,8 +12,9 @@
 #include "imaged/LibraryDecode.h"
 
 namespace {
-const char* const kNames[] = {"a.bmp", "a.gif", "a.jpg", "a.pnm", "a.png", "a.psd",
-                              "a.psp", "a.sgi", "a.tga", "a.tif", "a.raw"};
+const char* const kNames[] = {"a.bmp", "a.gif",  "a.jpg",  "a.pnm", "a.png",
+                              "a.psd", "a.psp",  "a.sgi",  "a.tga", "a.tif",
+                              "a.raw", "a.webp", "a.avif", "a.jxl", "a.ppm"};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

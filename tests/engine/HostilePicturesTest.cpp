@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -44,9 +45,9 @@ int OpenDescriptors() {
     return count;
 }
 
-// A GIF of width x height whose `frames` frames are each 2 x 2. The image library makes
-// every frame a whole picture of the screen's size, so a file of a few hundred bytes that
-// declares an allowed size can still ask for gigabytes.
+// A GIF of width x height whose `frames` frames are each 2 x 2. A decoder that makes every
+// frame a whole picture of the screen's size asks for gigabytes for a file of a few hundred
+// bytes that declares an allowed size.
 std::string ManyFramedGif(unsigned width, unsigned height, int frames) {
     std::string out = "GIF89a";
     auto u16 = [&out](unsigned v) { out += char(v & 255), out += char(v >> 8); };
@@ -59,6 +60,30 @@ std::string ManyFramedGif(unsigned width, unsigned height, int frames) {
         out += std::string("\x02\x02\x84\x51\x00", 5);  // four pixels, compressed
     }
     return out + ';';
+}
+
+// A run-length coded TGA of width x height BGRA pixels of one colour: a few megabytes that
+// decode into half a gigabyte, in about a second.
+std::string LargeRleTga(unsigned width, unsigned height) {
+    std::string out(18, '\0');
+    out[2] = 10;  // run-length true colour
+    auto put16 = [&out](std::size_t at, unsigned v) {
+        out[at] = char(v & 255);
+        out[at + 1] = char(v >> 8);
+    };
+    put16(12, width);
+    put16(14, height);
+    out[16] = 32;
+    out[17] = 8;  // eight bits of alpha, bottom row first
+    const std::uint64_t pixels = std::uint64_t(width) * height;
+    out.reserve(out.size() + std::size_t(pixels / 128 + 1) * 5);
+    for (std::uint64_t done = 0; done < pixels;) {
+        const unsigned run = unsigned(std::min<std::uint64_t>(128, pixels - done));
+        out += char(0x80 | (run - 1));
+        out += std::string("\x40\x80\xc0\xff", 4);
+        done += run;
+    }
+    return out;
 }
 
 class HostilePicturesTest : public ::testing::Test {
@@ -74,12 +99,12 @@ class HostilePicturesTest : public ::testing::Test {
     std::string good;
 };
 
-TEST_F(HostilePicturesTest, APictureThatNeedsMoreMemoryThanTheHelperMayHaveFailsAsTooLarge) {
+TEST_F(HostilePicturesTest, AnAnimationOfManyScreenSizedFramesShowsItsFirstInBoundedMemory) {
 #ifdef SANITIZED_BUILD
     GTEST_SKIP() << "the sanitizers need the address space the helper is otherwise denied";
 #endif
-    // 10000 x 10000 is a size a picture may have; 40 frames of it are 4 GB, over the
-    // helper's 3 GB of address space.
+    // 10000 x 10000 is a size a picture may have; 40 frames of it would be 4 GB, over the
+    // helper's 3 GB of address space. Only the first frame is shown, and only it is decoded.
     const std::string bytes = ManyFramedGif(10000, 10000, 40);
     ASSERT_EQ(
         CheckImageBytes(IL_GIF, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
@@ -89,13 +114,11 @@ TEST_F(HostilePicturesTest, APictureThatNeedsMoreMemoryThanTheHelperMayHaveFails
     testsupport::WriteBytes(name, bytes);
     StereoEngine engine;
     engine.InitGL();
-    EXPECT_FALSE(engine.OpenSource(0, name.c_str(), true));
-    EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::PictureTooLarge)
+    EXPECT_TRUE(engine.OpenSource(0, name.c_str(), true))
         << SourceFailureReason(engine.GetOpenFailure(0));
-    // The decode did run in the helper, up to its limit, and the helper is still there.
     const pid_t helper = SharedImageHelper().HelperProcess();
     ASSERT_GT(helper, 0);
-    EXPECT_GT(StatusKb(helper, "VmPeak:"), 2L << 20) << "kB";
+    EXPECT_LT(StatusKb(helper, "VmPeak:"), 1L << 20) << "kB";
     EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
     EXPECT_EQ(engine.GetSourceWidth(0), 9u);
     EXPECT_EQ(SharedImageHelper().HelperProcess(), helper);
@@ -105,9 +128,9 @@ TEST_F(HostilePicturesTest, AHelperKilledDuringADecodeFailsThatOpenAndTheNextOne
 #ifdef SANITIZED_BUILD
     GTEST_SKIP() << "without its address-space limit the helper would take 4 GB if not killed";
 #endif
-    // A decode that takes a second or more: frame after frame of 10000 x 10000.
-    const std::string name = dir.File("frames.gif");
-    testsupport::WriteBytes(name, ManyFramedGif(10000, 10000, 40));
+    // A decode that takes a second or so: 11000 x 11000 pixels of a few megabytes.
+    const std::string name = dir.File("large.tga");
+    testsupport::WriteBytes(name, LargeRleTga(11000, 11000));
     StereoEngine engine;
     engine.InitGL();
     ASSERT_TRUE(engine.OpenSource(0, good.c_str(), true));
@@ -115,9 +138,9 @@ TEST_F(HostilePicturesTest, AHelperKilledDuringADecodeFailsThatOpenAndTheNextOne
     ASSERT_GT(helper, 0);
     std::atomic<bool> killed{false};
     std::thread killer([&] {
-        // Killed once the decode is well under way: half a gigabyte of frames.
+        // Killed once the decode is well under way: a quarter of a gigabyte of pixels.
         for (int wait = 0; wait < 4000 && !killed; ++wait) {
-            if (StatusKb(helper, "VmRSS:") > 512 * 1024) killed = kill(helper, SIGKILL) == 0;
+            if (StatusKb(helper, "VmRSS:") > 256 * 1024) killed = kill(helper, SIGKILL) == 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
@@ -132,10 +155,10 @@ TEST_F(HostilePicturesTest, AHelperKilledDuringADecodeFailsThatOpenAndTheNextOne
 }
 
 TEST_F(HostilePicturesTest, AThousandOpensWithACrashEveryTenthLeaveMemoryAndDescriptorsFlat) {
-    // A GIF that passes the engine's checks and crashes the image library.
-    const std::string fault = testsupport::ReadBytes(DUOVUE_LIBRARY_FAULTS "/fault-4");
+    // An SGI picture that passes the engine's checks and crashes the old image library.
+    const std::string fault = testsupport::ReadBytes(DUOVUE_LIBRARY_FAULTS "/fault-sgi-rle");
     ASSERT_GT(fault.size(), 1u);
-    const std::string crash = dir.File("crash.gif");
+    const std::string crash = dir.File("crash.sgi");
     testsupport::WriteBytes(crash, fault.substr(1));
     StereoEngine engine;
     engine.InitGL();

@@ -136,7 +136,8 @@ TEST_F(SourcesTest, EveryImageTypeLandsBottomRowFirstInTheLowerLeftCorner) {
     }
 }
 
-// Valid files that the image library refuses or reads wrong: each shows its own pixels.
+// Valid files that the old image library refused or read wrong, and files whose name says
+// another type than their content: each shows its own pixels.
 TEST_F(SourcesTest, ValidFilesTheImageLibraryGetsWrongShowTheirOwnPixels) {
     struct Case {
         const char* name;
@@ -156,6 +157,12 @@ TEST_F(SourcesTest, ValidFilesTheImageLibraryGetsWrongShowTheirOwnPixels) {
         // In a bitmap 1 is black.
         {"bits.pbm", std::string("P4\n2 2\n\x80\x40", 9), nullptr, kWhite, kBlack, kBlack, kWhite},
         {"text.pbm", "P1\n2 2\n1 0\n0 1\n", nullptr, kWhite, kBlack, kBlack, kWhite},
+        // The content decides the decoder; the name only where the content does not say.
+        {"png-named.pbm", "", "PNG", kBlue, kWhite, kRed, kGreen},
+        {"png-named.bmp", "", "PNG", kBlue, kWhite, kRed, kGreen},
+        {"bmp-named.png", "", "BMP3", kBlue, kWhite, kRed, kGreen},
+        {"the-usual.ppm", "", "PPM", kBlue, kWhite, kRed, kGreen},
+        {"pixmap.ppm", "", "-compress none PPM", kBlue, kWhite, kRed, kGreen},
     };
     StereoEngine engine;
     engine.InitGL();
@@ -427,7 +434,6 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
     testsupport::WriteBytes(dir.File("truncated.png"), goodBytes.substr(0, goodBytes.size() / 2));
     testsupport::WriteBytes(dir.File("head.png"), goodBytes.substr(0, 40));
     testsupport::WriteBytes(dir.File("garbage.jpg"), std::string(5000, '\x5a'));
-    testsupport::WriteBytes(dir.File("png-named.bmp"), goodBytes);
     testsupport::WriteBytes(dir.File("notes.xyz"), "hello");
     testsupport::WriteBytes(dir.File("clip.bmp.avi"), "not a bitmap, not a movie");
     // A raw header whose shape the decoder cannot make: it used to free the image twice.
@@ -471,19 +477,31 @@ TEST_F(SourcesTest, BadInputFailsCleanlyAndLeavesTheSlotEmpty) {
         testsupport::ReadBytes(DUOVUE_LIBRARY_FAULTS "/fault-sgi-rle").substr(1));
 
     const std::string cases[] = {
-        dir.File("missing.png"),   dir.File("folder.png"),
-        dir.File("empty.png"),     dir.File("truncated.png"),
-        dir.File("head.png"),      dir.File("garbage.jpg"),
-        dir.File("png-named.bmp"), dir.File("notes.xyz"),
-        dir.File("clip.bmp.avi"),  dir.File(std::string(300, 'n') + ".png"),
-        dir.File("crafted.raw"),   dir.File("comment.pnm"),
-        dir.File("stray.jpg"),     dir.File("huge.gif"),
-        dir.File("short.tga"),     dir.File("pipe.png"),
-        dir.File("pipe.avi"),      "/dev/zero",
-        dir.File("cut.pgm"),       dir.File("cut.pbm"),
-        dir.File("huge.ppm"),      dir.File("text1.pbm"),
-        dir.File("text2.pgm"),     dir.File("text3.ppm"),
-        dir.File("text4.pgm"),     dir.File("crafted.sgi"),
+        dir.File("missing.png"),
+        dir.File("folder.png"),
+        dir.File("empty.png"),
+        dir.File("truncated.png"),
+        dir.File("head.png"),
+        dir.File("garbage.jpg"),
+        dir.File("notes.xyz"),
+        dir.File("clip.bmp.avi"),
+        dir.File(std::string(300, 'n') + ".png"),
+        dir.File("crafted.raw"),
+        dir.File("comment.pnm"),
+        dir.File("stray.jpg"),
+        dir.File("huge.gif"),
+        dir.File("short.tga"),
+        dir.File("pipe.png"),
+        dir.File("pipe.avi"),
+        "/dev/zero",
+        dir.File("cut.pgm"),
+        dir.File("cut.pbm"),
+        dir.File("huge.ppm"),
+        dir.File("text1.pbm"),
+        dir.File("text2.pgm"),
+        dir.File("text3.ppm"),
+        dir.File("text4.pgm"),
+        dir.File("crafted.sgi"),
     };
     StereoEngine engine;
     engine.InitGL();
