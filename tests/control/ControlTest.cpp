@@ -386,9 +386,20 @@ TEST_F(Control, TypeInformationDescribesTheInterface) {
     const DuvuTypeDesc* type = nullptr;
     ASSERT_EQ(info->GetTypeDesc(&type), S_OK);
     EXPECT_STREQ(type->name, "_DDuovue");
-    EXPECT_EQ(type->memberCount, 38u);  // 28 properties and 10 methods
+    EXPECT_EQ(type->memberCount, 40u);  // 30 properties and 10 methods
     EXPECT_TRUE(type->flags & DUVU_TYPEFLAG_HIDDEN);
     const DuvuMemberDesc* member = nullptr;
+    // Appended after every older member, whose numbers stay.
+    const struct {
+        DISPID id;
+        const char* name;
+        std::uint16_t vt;
+    } appended[] = {{38, "AnaglyphMethod", VT_I4}, {39, "ScreenAligned", VT_BOOL}};
+    for (const auto& c : appended) {
+        ASSERT_EQ(info->GetMemberOfId(c.id, &member), S_OK) << c.name;
+        EXPECT_STREQ(member->name, c.name);
+        EXPECT_EQ(member->vt, c.vt) << c.name;
+    }
     ASSERT_EQ(info->GetMemberOfId(35, &member), S_OK);
     EXPECT_STREQ(member->name, "SetPosition");
     ASSERT_EQ(member->paramCount, 1u);
