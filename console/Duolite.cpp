@@ -209,7 +209,20 @@ void Expose() {
     Display();
 }
 
+// Where the window's pixels are on the screen, for the interleaves that keep to the screen's
+// rows and columns: the toolkit asks the server for the window's place on the root, whatever
+// frame the window manager put round it.
+void TellScreenOrigin() {
+    engine->SetScreenOrigin(glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y));
+}
+
+// A move to the other parity builds the pattern again, and the idle tick composes it.
+void Moved(int, int) {
+    TellScreenOrigin();
+}
+
 void Reshape(int width, int height) {
+    TellScreenOrigin();
     if (width != windowSize.width || height != windowSize.height) sizeChanged = true;
     windowSize = {width, height};
     engine->Resize(width, height);
@@ -286,6 +299,7 @@ int main(int argc, char** argv) {
     }
     engine->InitGL();
     engine->SetComposeOnlyChanges(true);
+    TellScreenOrigin();
     state.engine = engine;
     state.window = &window;
     state.fullScreen = options.fullScreen;
@@ -324,6 +338,7 @@ int main(int argc, char** argv) {
     glutDisplayFunc(Expose);
     glutIdleFunc(Display);
     glutReshapeFunc(Reshape);
+    glutPositionFunc(Moved);
     glutMouseFunc(Mouse);
     glutMotionFunc(Motion);
     glutPassiveMotionFunc(PassiveMotion);

@@ -206,6 +206,8 @@ constexpr Row kRows[] = {
     MethodRow(36, "GetPosition", VT_R4, GetPosition),
     MethodRow(DISPID_ABOUTBOX, "AboutBox", kVoid, AboutBox),
     Property(37, "LastError", VT_BSTR, LastError),
+    Setting(SettingId::AnaglyphMethod, nullptr, kNothing),
+    Setting(SettingId::ScreenAligned, nullptr, kNothing),
 };
 
 // The DISPIDs of the settings (from the settings table) and of the control's own properties

@@ -24,6 +24,7 @@
 #include "control/DuovueCtrl.h"
 #include "control/InPlaceWindow.h"
 #include "control/X11Support.h"
+#include "engine/PresentationMethods.h"
 #include "engine/StereoEngine.h"
 #include "frontend/FileCommands.h"
 #include "frontend/PointerInput.h"
@@ -249,6 +250,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     void DrawNow() {
         if (!MakeCurrent()) return;
         if (frameLog_) frameLog_->FrameBegins();
+        FollowScreenOrigin();
         const bool composed = engine_.DrawFrame();
         control_.TakeEngineEvents();
         if (!composed) {
@@ -299,6 +301,17 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
 
   private:
+    // The interleaves keep to the screen's rows, so the engine follows where the canvas's own
+    // window is on the screen. A host moves its own windows, the control's ancestors, without
+    // telling the control, so the place is asked again before each draw that depends on it:
+    // GDK translates the window's origin to the root window's through the X server
+    // (XTranslateCoordinates), whatever frames and containers lie between.
+    void FollowScreenOrigin() {
+        if (!engine_.GetScreenAligned() || !MethodIsStencilled(engine_.GetStereoType())) return;
+        const wxPoint at = ClientToScreen(wxPoint(0, 0));
+        engine_.SetScreenOrigin(at.x, at.y);
+    }
+
     void OnPaint(wxPaintEvent&) {
         wxPaintDC dc(this);
         // A paint the timer did not ask for is an expose, and so is one that came with an

@@ -64,6 +64,16 @@ const std::vector<StoredType>& StoredTypes() {
     return types;
 }
 
+// The keys every stream holds: those before the first setting added later.
+std::size_t RequiredStoredValues() {
+    const auto& keys = StoredKeys();
+    std::size_t required = 0;
+    while (required < keys.size() &&
+           !(keys[required].setting != nullptr && keys[required].setting->addedLater))
+        ++required;
+    return required;
+}
+
 std::uint16_t CarrierOf(StoredType type) {
     switch (type) {
         case StoredType::Float:
@@ -332,13 +342,22 @@ HRESULT CDuovueCtrl::SaveToBag(IPropertyBag* bag, bool clearDirty) {
 
 HRESULT CDuovueCtrl::LoadFromStream(IStream* stream) {
     if (!stream) return E_POINTER;
-    ByteSource source = [stream](void* buffer, std::size_t size) {
+    // An older control's stream ends where its values do, not in the middle of one.
+    bool endedCleanly = true;
+    ByteSource source = [stream, &endedCleanly](void* buffer, std::size_t size) {
         std::uint32_t done = 0;
         HRESULT hr = stream->Read(buffer, static_cast<std::uint32_t>(size), &done);
+        endedCleanly = SUCCEEDED(hr) && done == 0;
         return SUCCEEDED(hr) && done == size;
     };
     StoredStream read;
-    if (!ReadStoredStream(source, StoredTypes(), read)) return STG_E_READFAULT;
+    if (!ReadStoredStream(source, StoredTypes(), read, RequiredStoredValues()) ||
+        (read.values.size() < StoredTypes().size() && !endedCleanly))
+        return STG_E_READFAULT;
+    // The keys an older control did not write keep their values.
+    const std::vector<StoredValue> current = StoredProperties::Current(*this);
+    for (std::size_t i = read.values.size(); i < current.size(); ++i)
+        read.values.push_back(current[i]);
     // Another data version holds the same values: it is read as this one.
     if (read.extentWidth > 0) extentWidth_ = read.extentWidth;
     if (read.extentHeight > 0) extentHeight_ = read.extentHeight;

@@ -64,7 +64,7 @@ class Writer {
 }  // namespace
 
 bool ReadStoredStream(const ByteSource& source, std::span<const StoredType> types,
-                      StoredStream& out) {
+                      StoredStream& out, std::size_t required) {
     Reader in(source);
     StoredStream read;
     if (!in.Value(read.version) || !in.Value(read.extentWidth) || !in.Value(read.extentHeight))
@@ -102,6 +102,7 @@ bool ReadStoredStream(const ByteSource& source, std::span<const StoredType> type
                 break;
             }
         }
+        if (!ok && read.values.size() == required) break;
         if (!ok) return false;
         read.values.push_back(std::move(v));
     }

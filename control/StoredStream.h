@@ -40,7 +40,9 @@ constexpr std::uint32_t kMaxStoredText = 1 << 16;
 using ByteSource = std::function<bool(void* buffer, std::size_t size)>;
 
 // Reads values of the given types in order; false (and `out` untouched) for a stream that ends
-// early or holds a count out of bounds.
+// early or holds a count out of bounds. The values after the first `required` were added
+// later: a stream that cannot go on just after them, where an older control's stopped, gives
+// those `required` values alone (the caller tells whether the stream ended there cleanly).
 bool ReadStoredStream(const ByteSource& source, std::span<const StoredType> types,
-                      StoredStream& out);
+                      StoredStream& out, std::size_t required = SIZE_MAX);
 std::string WriteStoredStream(const StoredStream& stream);

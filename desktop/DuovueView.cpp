@@ -64,9 +64,15 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
     Bind(wxEVT_CONTEXT_MENU, &DuovueView::OnContextMenu, this);
     Bind(wxEVT_SET_FOCUS, &DuovueView::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &DuovueView::OnFocus, this);
+    // The interleaves keep to the screen's rows, so the engine follows where the canvas is:
+    // the frame's moves carry it along, and a new layout of the frame moves it within.
+    topLevel_ = wxGetTopLevelParent(this);
+    if (topLevel_ != nullptr) topLevel_->Bind(wxEVT_MOVE, &DuovueView::OnFrameMove, this);
+    TellScreenOrigin();
 }
 
 DuovueView::~DuovueView() {
+    if (topLevel_ != nullptr) topLevel_->Unbind(wxEVT_MOVE, &DuovueView::OnFrameMove, this);
     timer_.Stop();
     ReleaseContext();
 }
@@ -125,10 +131,23 @@ void DuovueView::OnSize(wxSizeEvent& event) {
     event.Skip();
     wxSize size = GetClientSize();
     // A minimised frame has no size worth drawing at; the restored one comes later.
+    TellScreenOrigin();
     if (size.x > 0 && size.y > 0) {
         sizeChanged_ = true;
         engine_->Resize(size.x, size.y);
     }
+}
+
+// The canvas's own place, not the frame's: the frame's title, menus and bars lie above it.
+void DuovueView::TellScreenOrigin() {
+    const wxPoint at = ClientToScreen(wxPoint(0, 0));
+    engine_->SetScreenOrigin(at.x, at.y);
+}
+
+// A move to the other parity builds the pattern again, and the next tick composes it.
+void DuovueView::OnFrameMove(wxMoveEvent& event) {
+    event.Skip();
+    TellScreenOrigin();
 }
 
 void DuovueView::OnTimer(wxTimerEvent&) {

@@ -57,8 +57,12 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     void OnWheel(wxMouseEvent&);
     void OnContextMenu(wxContextMenuEvent&);
     void OnFocus(wxFocusEvent&);
+    // The frame moved: the canvas's pixels are elsewhere on the screen.
+    void OnFrameMove(wxMoveEvent&);
+    void TellScreenOrigin();
 
     MainFrame* frame_;
+    wxWindow* topLevel_ = nullptr;  // whose moves the view follows
     StereoEngine* engine_;
     SlideList* slides_;
     DuovueDoc* doc_;

@@ -1,10 +1,12 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
 
+#include "engine/AnaglyphMatrices.h"
 #include "engine/CompositorGeometry.h"
 #include "engine/DrawBuffers.h"
 #include "engine/EngineContract.h"
@@ -24,6 +26,7 @@
 #include "engine/SettingsTable.h"
 #include "engine/StereoEngine.h"
 #include "platform/Clock.h"
+#include "platform/Trace.h"
 
 // The part of an eye's quad in a range of x, with the part of its texture rect it shows.
 struct QuadPart {
@@ -210,6 +213,33 @@ std::optional<MixedEyesLayout> MixedLayoutOf(const SourceSlot& slot, const Textu
     return layout;
 }
 
+// The one-pass pattern moved as the stencil is: texel (column, row) takes the unmoved
+// pattern's texel (column + phase.x, row + phase.y), both counted modulo 2.
+std::array<std::uint8_t, 16> PhasedTexels(const std::array<std::uint8_t, 16>& texels,
+                                          PatternPhase phase) {
+    std::array<std::uint8_t, 16> moved{};
+    for (unsigned row = 0; row < 2; ++row)
+        for (unsigned column = 0; column < 2; ++column)
+            for (unsigned channel = 0; channel < 4; ++channel)
+                moved[(row * 2 + column) * 4 + channel] =
+                    texels[(((row + phase.y) % 2) * 2 + (column + phase.x) % 2) * 4 + channel];
+    return moved;
+}
+
+// The matrices the anaglyph draws through, with the program that applies them; null where the
+// settings ask for the masks, the colours have no matrices or the context has no shaders.
+struct Matrices {
+    const DuboisPair* pair = nullptr;
+    const DuboisProgram* program = nullptr;
+};
+
+Matrices MatricesOf(CompositorState& state, const ViewSettings& view) {
+    const DuboisPair* pair = ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors);
+    if (pair == nullptr) return {};
+    const DuboisProgram& program = DuboisProgramOf(state);
+    return {pair, program.program != 0 ? &program : nullptr};
+}
+
 }  // namespace
 
 // One frame: the movies' new pictures into their textures, the movies' events and the clock,
@@ -375,7 +405,17 @@ void EngineOps::ComposeEyes(const MethodPlan* plan, bool fading) {
         if (alpha >= 1.0f) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     }
 
+    CompositorState& state = parts_->compositor;
+    if (additive && view.AnaglyphMethod == static_cast<std::int32_t>(AnaglyphMethod::Dubois)) {
+        const bool none = FindDuboisPair(view.EyeColors) == nullptr;
+        if (none && !state.ToldNoMatrices)
+            platform::Trace(
+                "anaglyph: the eye colours have no least-squares matrices; the "
+                "colour masks stay");
+        state.ToldNoMatrices = none;
+    }
     parts_->compositor.EyeQuads = 0;
+    parts_->compositor.EyesByMatrices = false;
     parts_->compositor.EyesByProgram = false;
     parts_->compositor.EyesMixed = false;
     parts_->compositor.EyesInOnePass = false;
@@ -443,8 +483,16 @@ bool EngineOps::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& 
                 glBlendFunc(GL_ONE, GL_ONE);
             }
             glEnable(GL_TEXTURE_2D);
-            const Color& tint = view.EyeColors[eye];
-            glColor4f(tint.r, tint.g, tint.b, alpha);
+            const Matrices matrices = MatricesOf(parts_->compositor, view);
+            std::optional<DuboisProgramPass> program;
+            if (matrices.program != nullptr) {
+                program.emplace(*matrices.program, *matrices.pair, eye);
+                glColor4f(1.0f, 1.0f, 1.0f, alpha);
+                parts_->compositor.EyesByMatrices = true;
+            } else {
+                const Color& tint = view.EyeColors[eye];
+                glColor4f(tint.r, tint.g, tint.b, alpha);
+            }
             DrawQuad(part.quad, part.rect, 1.0f, 1.0f);
             ++parts_->compositor.EyeQuads;
         } else {
@@ -473,8 +521,12 @@ bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry
     const float both0 = std::max(left.x0, right.x0), both1 = std::min(left.x1, right.x1);
     if (!(both0 < both1)) return false;
     const OnePassPlan onePass = PlanOnePass(plan);
-    const bool tinted = onePass.kind == OnePassKind::Tinted && state.OnePass.tinted &&
-                        TintsShareNoChannel(view.EyeColors[0], view.EyeColors[1]);
+    const Matrices matrices =
+        onePass.kind == OnePassKind::Tinted ? MatricesOf(state, view) : Matrices{};
+    const bool tinted =
+        onePass.kind == OnePassKind::Tinted &&
+        (matrices.program != nullptr ||
+         (state.OnePass.tinted && TintsShareNoChannel(view.EyeColors[0], view.EyeColors[1])));
     const bool patterned =
         onePass.kind == OnePassKind::Patterned && state.OnePass.patterned && state.Pattern.Exists();
     if (!tinted && !patterned) return false;
@@ -521,12 +573,25 @@ bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry
     };
     if (tinted && DrawEyesMixed(parts)) {
         return true;
+    } else if (tinted && matrices.program != nullptr) {
+        const OnePassUnits units(eyes, view.EyeColors);
+        const DuboisProgramPass program(*matrices.program, *matrices.pair);
+        draw(units);
+        state.EyesByMatrices = true;
     } else if (tinted) {
         draw(OnePassUnits(eyes, view.EyeColors));
     } else {
         draw(OnePassUnits(eyes, state.Pattern.get(), view.ViewportWidth, view.ViewportHeight));
     }
     return true;
+}
+
+const DuboisProgram& DuboisProgramOf(CompositorState& state) {
+    if (!state.DuboisProgramAsked) {
+        state.DuboisProgramAsked = true;
+        if (state.OnePass.program) state.Matrices = MakeDuboisProgram();
+    }
+    return state.Matrices;
 }
 
 const EyeProgram& EyeProgramOf(CompositorState& state) {
@@ -571,7 +636,8 @@ bool EngineOps::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&p
     glLoadIdentity();
     glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
     glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
-    const EyeProgramPass program(eyeProgram, even, odd, FindMethodPlan(view.StereoType)->pattern);
+    const EyeProgramPass program(eyeProgram, even, odd, FindMethodPlan(view.StereoType)->pattern,
+                                 PhaseOnScreen(view));
     DrawQuad(parts[evenEye].quad, even, 1.0f, 1.0f);
     state.EyesByProgram = true;
     return true;
@@ -588,14 +654,17 @@ bool MixedEyesWanted(const CompositorState& state, const ViewSettings& view) {
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
     return state.MixAllowed && state.OnePassAllowed && state.OnePass.tinted && plan != nullptr &&
            view.Format != EnumFormat::Separated && view.Offset == 0.0f &&
-           PlanOnePass(*plan).kind == OnePassKind::Tinted && MixableTints(view.EyeColors);
+           PlanOnePass(*plan).kind == OnePassKind::Tinted &&
+           (MixableTints(view.EyeColors) ||
+            ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors) != nullptr);
 }
 
 void EngineOps::LoadMixedEyes(const MixedSource& drawn, const MixedSource& other,
                               const MixedEyesLayout& layout, const unsigned (&slots)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
-    MixEyes(drawn, other, layout, view.EyeColors, state.MixedTexels);
+    const DuboisPair* pair = ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors);
+    MixEyes(drawn, other, layout, view.EyeColors, pair, state.MixedTexels);
     const bool sameSize = state.Mixed.Exists() && state.MixedLayout.width == layout.width &&
                           state.MixedLayout.height == layout.height;
     if (!state.Mixed.Exists()) state.Mixed.Generate();
@@ -620,6 +689,7 @@ void EngineOps::LoadMixedEyes(const MixedSource& drawn, const MixedSource& other
     state.MixedLayout = layout;
     state.MixedTints[0] = view.EyeColors[0];
     state.MixedTints[1] = view.EyeColors[1];
+    state.MixedPair = pair;
     for (unsigned eye = 0; eye < 2; ++eye) {
         state.MixedSlots[eye] = slots[eye];
         state.MixedGenerations[eye] = parts_->playback.slots[slots[eye]].texelsGeneration;
@@ -653,7 +723,8 @@ void EngineOps::MixFrameEyes(const unsigned char* pixels) {
 bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     CompositorState& state = parts_->compositor;
     const ViewSettings& view = parts_->view;
-    if (!state.MixAllowed || !MixableTints(view.EyeColors)) return false;
+    const DuboisPair* pair = ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors);
+    if (!state.MixAllowed || (pair == nullptr && !MixableTints(view.EyeColors))) return false;
     const unsigned slots[2] = {SourceOfEye(view, parts_->playback, 0).slot,
                                SourceOfEye(view, parts_->playback, 1).slot};
     const SourceSlot &slot = parts_->playback.slots[slots[0]],
@@ -668,7 +739,7 @@ bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     if (!layout) return false;
     bool fresh = state.Mixed.Exists() && state.MixedLayout == *layout &&
                  state.MixedTints[0] == view.EyeColors[0] &&
-                 state.MixedTints[1] == view.EyeColors[1];
+                 state.MixedTints[1] == view.EyeColors[1] && state.MixedPair == pair;
     for (unsigned eye = 0; eye < 2; ++eye)
         fresh = fresh && state.MixedSlots[eye] == slots[eye] &&
                 state.MixedGenerations[eye] == parts_->playback.slots[slots[eye]].texelsGeneration;
@@ -707,6 +778,7 @@ bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     DrawQuad(q0, parts[0].rect, 1.0f, 1.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     state.EyesMixed = true;
+    state.EyesByMatrices = pair != nullptr;
     return true;
 }
 
@@ -744,7 +816,9 @@ void EngineOps::RunDownFade() {
 void EngineOps::BuildStencilPattern() {
     ViewSettings& view = parts_->view;
     const MethodPlan* plan = FindMethodPlan(view.StereoType);
-    const std::uint8_t* stipple = plan != nullptr ? StipplePattern(plan->pattern) : nullptr;
+    const PatternPhase phase = PhaseOnScreen(view);
+    const auto stipple =
+        PhasedStipple(plan != nullptr ? plan->pattern : StencilPattern::None, phase);
 
     glViewport(0, 0, view.ViewportWidth, view.ViewportHeight);
     {
@@ -754,7 +828,7 @@ void EngineOps::BuildStencilPattern() {
         glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
         glClearStencil(0);
         glClear(GL_STENCIL_BUFFER_BIT);
-        if (stipple != nullptr) DrawStipple(stipple);
+        if (plan != nullptr && plan->Stencilled()) DrawStipple(stipple.data());
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     }
     // The one-pass pattern, for the eyes; the stencil stays for the overlay, which keeps each
@@ -763,7 +837,7 @@ void EngineOps::BuildStencilPattern() {
     const OnePassPlan onePass = plan != nullptr ? PlanOnePass(*plan) : OnePassPlan{};
     if (state.OnePass.patterned && onePass.kind == OnePassKind::Patterned) {
         if (!state.Pattern.Exists()) state.Pattern.Generate();
-        LoadPatternTexture(state.Pattern.get(), onePass.pattern);
+        LoadPatternTexture(state.Pattern.get(), PhasedTexels(onePass.pattern, phase));
     }
     glFlush();
     parts_->compositor.PatternDirty = false;

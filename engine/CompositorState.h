@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/DuboisProgramGL.h"
 #include "engine/EyeProgramGL.h"
 #include "engine/MixedEyes.h"
 #include "engine/OnePassSupport.h"
@@ -27,6 +28,10 @@ struct CompositorState {
     bool ProgramAllowed = true;    // off, the one pass keeps to the combiners
     bool EyesByProgram = false;    // the last frame drew its eyes through the program
     bool EyesInOnePass = false;    // the last frame drew what both eyes cover in one pass
+    DuboisProgram Matrices;        // the least-squares anaglyph's shader, if made
+    bool DuboisProgramAsked = false;
+    bool EyesByMatrices = false;  // the last frame's anaglyph went through the matrices
+    bool ToldNoMatrices = false;  // the trace has said that the colours have no matrices
 
     // An anaglyph mixed at the texels (MixedEyes.h) where the renderer is the processor's own:
     // the two halves of one picture, or two still pictures of one size.
@@ -38,6 +43,7 @@ struct CompositorState {
                                   // what the fields below say
     MixedEyesLayout MixedLayout;  // what it was mixed from
     Color MixedTints[2] = {};
+    const DuboisPair* MixedPair = nullptr;  // the matrices it was mixed through, if any
     // The slots of the eye drawn and of the other, and the generations of their texels.
     unsigned MixedSlots[2] = {};
     std::uint32_t MixedGenerations[2] = {};
@@ -52,6 +58,9 @@ struct CompositorState {
 // milliseconds, which a start in any method but the interleaves need not wait for. Its program
 // is 0 where the context offers none. GUI thread, with the engine's context current.
 const EyeProgram& EyeProgramOf(CompositorState& state);
+
+// The least-squares anaglyph's program, made at its first use like the interleaving one.
+const DuboisProgram& DuboisProgramOf(CompositorState& state);
 
 struct ViewSettings;
 // Whether the settings ask for the mixed anaglyph of a movie's frame as it arrives; the

@@ -8,14 +8,17 @@ namespace {
 // gl_FragCoord is the pixel's centre in window coordinates from the lower left, as the stencil
 // pattern counts: half of it has the fraction 0.25 on even pixels and 0.75 on odd ones.
 // `toOdd` moves the coordinates from the even pixels' eye to the odd pixels' eye, `axis` picks
-// the coordinates counted: one for rows or columns, both, added, for the checkerboard.
+// the coordinates counted: one for rows or columns, both, added, for the checkerboard. `phase`
+// moves the pattern by a pixel where the window sits at an odd place on the screen.
 constexpr const char* kShader =
     "#version 110\n"
     "uniform sampler2D eyes;\n"
     "uniform vec2 toOdd;\n"
     "uniform vec2 axis;\n"
+    "uniform vec2 phase;\n"
     "void main() {\n"
-    "    float odd = mod(dot(step(0.5, fract(gl_FragCoord.xy * 0.5)), axis), 2.0);\n"
+    "    vec2 pixel = gl_FragCoord.xy + phase;\n"
+    "    float odd = mod(dot(step(0.5, fract(pixel * 0.5)), axis), 2.0);\n"
     "    gl_FragColor = texture2D(eyes, gl_TexCoord[0].st + odd * toOdd);\n"
     "}\n";
 
@@ -50,7 +53,8 @@ EyeProgram MakeEyeProgram() {
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "eyes"), 0);
     glUseProgram(0);
-    return {program, glGetUniformLocation(program, "toOdd"), glGetUniformLocation(program, "axis")};
+    return {program, glGetUniformLocation(program, "toOdd"), glGetUniformLocation(program, "axis"),
+            glGetUniformLocation(program, "phase")};
 }
 
 void DeleteEyeProgram(EyeProgram& program) {
@@ -59,11 +63,12 @@ void DeleteEyeProgram(EyeProgram& program) {
 }
 
 EyeProgramPass::EyeProgramPass(const EyeProgram& program, const TextureRect& even,
-                               const TextureRect& odd, StencilPattern pattern) {
+                               const TextureRect& odd, StencilPattern pattern, PatternPhase phase) {
     glUseProgram(program.program);
     glUniform2f(program.toOdd, odd.s0 - even.s0, odd.t0 - even.t0);
     const bool columns = pattern != StencilPattern::Rows, rows = pattern != StencilPattern::Columns;
     glUniform2f(program.axis, columns ? 1.0f : 0.0f, rows ? 1.0f : 0.0f);
+    glUniform2f(program.phase, float(phase.x), float(phase.y));
 }
 
 EyeProgramPass::~EyeProgramPass() {

@@ -12,7 +12,7 @@
 // The program and where its per-quad values go, looked up once when it is made.
 struct EyeProgram {
     GLuint program = 0;  // 0 when the context refuses it
-    GLint toOdd = -1, axis = -1;
+    GLint toOdd = -1, axis = -1, phase = -1;
 };
 
 // A program of the one fragment shader `source`, linked in the current context; 0 when the
@@ -31,8 +31,9 @@ class EyeProgramPass {
   public:
     // `even` is the rect of the eye that the pattern's even rows, columns or squares show; the
     // odd ones show the rect `odd`, of the same size in the same texture.
+    // The pattern is moved by `phase` as the stencil's is.
     EyeProgramPass(const EyeProgram& program, const TextureRect& even, const TextureRect& odd,
-                   StencilPattern pattern);
+                   StencilPattern pattern, PatternPhase phase);
     ~EyeProgramPass();
     EyeProgramPass(const EyeProgramPass&) = delete;
     EyeProgramPass& operator=(const EyeProgramPass&) = delete;

@@ -1,6 +1,8 @@
 #include "engine/MixedEyes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "protocol/PictureThreads.h"
 
@@ -37,6 +39,35 @@ void MixRun(const std::uint32_t* __restrict drawn, const std::uint32_t* __restri
     for (unsigned i = 0; i < count; ++i) out[i] = Mixed(drawn[i], other[i], m);
 }
 
+// The matrices' products with every byte, in 1/65536ths: a texel is then 18 look-ups and
+// adds, not 18 multiplications of floats.
+struct MatrixTables {
+    std::int32_t terms[2][3][3][256];  // [eye][output channel][input channel][byte]
+
+    explicit MatrixTables(const DuboisPair& pair) {
+        for (int eye = 0; eye < 2; ++eye)
+            for (int out = 0; out < 3; ++out)
+                for (int in = 0; in < 3; ++in) {
+                    const float k = (eye == 0 ? pair.left : pair.right)[out][in];
+                    for (int v = 0; v < 256; ++v)
+                        terms[eye][out][in][v] =
+                            static_cast<std::int32_t>(std::lround(k * float(v) * 256.0f));
+                }
+    }
+
+    std::uint32_t Mix(std::uint32_t a, std::uint32_t b) const {
+        std::uint32_t texel = std::min(255u, (a >> 24) + (b >> 24)) << 24;
+        for (int out = 0; out < 3; ++out) {
+            std::int32_t sum = 128;
+            for (int in = 0; in < 3; ++in)
+                sum += terms[0][out][in][(a >> (8 * in)) & 0xFFu] +
+                       terms[1][out][in][(b >> (8 * in)) & 0xFFu];
+            texel |= static_cast<std::uint32_t>(std::clamp(sum >> 8, 0, 255)) << (8 * out);
+        }
+        return texel;
+    }
+};
+
 }  // namespace
 
 bool MixableTints(const Color (&tints)[2]) {
@@ -45,13 +76,18 @@ bool MixableTints(const Color (&tints)[2]) {
 }
 
 void MixEyes(const MixedSource& drawn, const MixedSource& other, const MixedEyesLayout& layout,
-             const Color (&tints)[2], std::vector<std::uint32_t>& out) {
+             const Color (&tints)[2], const DuboisPair* pair, std::vector<std::uint32_t>& out) {
     const unsigned width = layout.width, height = layout.height;
     const unsigned drawnUsed = std::min(drawn.usedWidth, width),
                    otherUsed = std::min(other.usedWidth, width);
     out.resize(std::size_t(layout.columns) * layout.rows);
     if (width == 0 || height == 0) return;
     const Masks masks = {ChannelMask(tints[0]), ChannelMask(tints[1])};
+    std::optional<MatrixTables> matrices;
+    if (pair != nullptr) matrices.emplace(*pair);
+    auto mixed = [&masks, &matrices](std::uint32_t a, std::uint32_t b) {
+        return matrices ? matrices->Mix(a, b) : Mixed(a, b, masks);
+    };
     auto mixRows = [&](unsigned firstRow, unsigned endRow) {
         for (unsigned j = firstRow; j < endRow; ++j) {
             const unsigned y = Wrapped(layout.row0 + int(j), height),
@@ -69,13 +105,18 @@ void MixEyes(const MixedSource& drawn, const MixedSource& other, const MixedEyes
                 if (drawnRow != nullptr && otherRow != nullptr && x < drawnUsed &&
                     xOther < otherUsed) {
                     run = std::min({layout.columns - i, drawnUsed - x, otherUsed - xOther});
-                    MixRun(drawnRow + x, otherRow + xOther, row + i, run, masks);
+                    if (matrices) {
+                        for (unsigned k = 0; k < run; ++k)
+                            row[i + k] = matrices->Mix(drawnRow[x + k], otherRow[xOther + k]);
+                    } else {
+                        MixRun(drawnRow + x, otherRow + xOther, row + i, run, masks);
+                    }
                 } else {
                     const std::uint32_t a =
                         drawnRow != nullptr && x < drawnUsed ? drawnRow[x] : drawn.fill;
                     const std::uint32_t b =
                         otherRow != nullptr && xOther < otherUsed ? otherRow[xOther] : other.fill;
-                    row[i] = Mixed(a, b, masks);
+                    row[i] = mixed(a, b);
                 }
                 i += run;
                 x = (x + run) % width;

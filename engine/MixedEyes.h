@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/AnaglyphMatrices.h"
 #include "engine/Types.h"
 
 struct MixedEyesLayout {
@@ -42,9 +43,11 @@ struct MixedSource {
 // Each texel's channels from the eye drawn where tints[0] takes them and from the other eye
 // where tints[1] does, alpha added and saturated, as the GL adds the two eyes. The tints must
 // be mixable. The drawn eye reads `drawn`, the other `other` (the same for the halves of one
-// picture). `out` gets the layout's columns x rows, packed, from (column0, row0).
+// picture). `out` gets the layout's columns x rows, packed, from (column0, row0). With a pair
+// of least-squares matrices the drawn eye is the left one's and the other the right one's,
+// and the tints are not read.
 void MixEyes(const MixedSource& drawn, const MixedSource& other, const MixedEyesLayout& layout,
-             const Color (&tints)[2], std::vector<std::uint32_t>& out);
+             const Color (&tints)[2], const DuboisPair* pair, std::vector<std::uint32_t>& out);
 
 // Where the mixed texels go into the texture: the layout's part cut where it wraps, at most
 // four pieces, each with where it starts in MixEyes' `out`.

@@ -146,3 +146,19 @@ const std::uint8_t* StipplePattern(StencilPattern pattern) {
     }
     return nullptr;
 }
+
+std::array<std::uint8_t, 128> PhasedStipple(StencilPattern pattern, PatternPhase phase) {
+    std::array<std::uint8_t, 128> moved{};
+    const std::uint8_t* stipple = StipplePattern(pattern);
+    if (stipple == nullptr) return moved;
+    auto marked = [stipple](unsigned x, unsigned y) {
+        x %= 32;
+        y %= 32;
+        return (stipple[y * 4 + x / 8] >> (7 - x % 8)) & 1u;
+    };
+    for (unsigned y = 0; y < 32; ++y)
+        for (unsigned x = 0; x < 32; ++x)
+            if (marked(x + phase.x, y + phase.y) != 0)
+                moved[y * 4 + x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+    return moved;
+}

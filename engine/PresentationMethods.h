@@ -4,6 +4,7 @@
 // method comes from here: a new method is a new row. Free of GL.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 enum class EyeRegion : std::uint8_t { Full, LeftHalf, RightHalf, UpperHalf, LowerHalf };
@@ -55,3 +56,15 @@ bool MethodIsStencilled(std::int32_t stereoType);
 // significant bit the leftmost pixel. Marks window rows 0, 2, 4, ..., columns 0, 2, 4, ... or
 // the pixels (x, y) with x + y even. Returns nullptr for StencilPattern::None.
 const std::uint8_t* StipplePattern(StencilPattern pattern);
+
+// How far a pattern is moved, by one pixel or none along each axis: the parity of where the
+// window's pixels fall on the screen, so that the pattern keeps to the screen's rows and
+// columns wherever the window is.
+struct PatternPhase {
+    unsigned x = 0, y = 0;  // 0 or 1
+    bool operator==(const PatternPhase&) const = default;
+};
+
+// The stipple moved by the phase: it marks the window pixel (x, y) where the unmoved stipple
+// marks (x + phase.x, y + phase.y). All zero for StencilPattern::None.
+std::array<std::uint8_t, 128> PhasedStipple(StencilPattern pattern, PatternPhase phase);

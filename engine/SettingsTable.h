@@ -42,6 +42,7 @@ struct StatisticsSnapshot;
 }
 
 // In the order of the control's stored keys, which holds every setting but the transition.
+// Settings added later are appended, so that every stored number stays.
 enum class SettingId : std::uint8_t {
     LeftFile,
     RightFile,
@@ -66,8 +67,10 @@ enum class SettingId : std::uint8_t {
     StatisticsColor,
     BaseColor,
     Transition,
+    AnaglyphMethod,
+    ScreenAligned,
 };
-constexpr int kSettingCount = 23;
+constexpr int kSettingCount = 25;
 
 // What a row's value is, and so which alternative of SettingValue its getter gives.
 enum class SettingType : std::uint8_t {
@@ -125,6 +128,12 @@ struct SettingRow {
     std::span<const SettingKeyword> keywords;
     // Puts the value where the statistics panel shows it; null for a setting it does not show.
     void (*showInPanel)(overlay::StatisticsSnapshot& snapshot, const SettingValue& value);
+    // A setting added after the stores were first written: the options file writes it only
+    // where it differs from its default, so that a file of the older settings stays byte for
+    // byte what it was (older readers pass over the element either way), and the control reads
+    // an older control's stream, which ends before it. Such rows come after all the others in
+    // every store.
+    bool addedLater = false;
 
     constexpr const char* Key(SettingStore store) const {
         return keys[static_cast<int>(store)].name;

@@ -150,6 +150,8 @@ void StereoEngine::ReleaseGL() {
         ReleaseMixedEyes(parts_->compositor);
         DeleteEyeProgram(parts_->compositor.Interleaver);
         parts_->compositor.EyeProgramAsked = false;
+        DeleteDuboisProgram(parts_->compositor.Matrices);
+        parts_->compositor.DuboisProgramAsked = false;
     }
     parts_->textures = {};
     parts_->compositor.OnePass = {};
@@ -318,6 +320,43 @@ void StereoEngine::SetPlayOnLoad(bool on) {
 bool StereoEngine::GetPlayOnLoad() const {
     DUOVUE_EXPECT_ENGINE_THREAD();
     return parts_->PlayOnLoad;
+}
+
+void StereoEngine::SetAnaglyphMethod(std::int32_t method) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    parts_->view.AnaglyphMethod = method;
+}
+
+std::int32_t StereoEngine::GetAnaglyphMethod() const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    return parts_->view.AnaglyphMethod;
+}
+
+void StereoEngine::SetScreenAligned(bool on) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    ViewSettings& view = parts_->view;
+    const PatternPhase before = PhaseOnScreen(view);
+    view.ScreenAligned = on;
+    if (MethodIsStencilled(view.StereoType) && !(PhaseOnScreen(view) == before))
+        parts_->compositor.PatternDirty = true;
+}
+
+bool StereoEngine::GetScreenAligned() const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    return parts_->view.ScreenAligned;
+}
+
+// Only a move to the other parity changes the pattern; it then builds again, which also
+// makes the next frame compose.
+void StereoEngine::SetScreenOrigin(int x, int y) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    ViewSettings& view = parts_->view;
+    const PatternPhase before = PhaseOnScreen(view);
+    view.ScreenOriginKnown = true;
+    view.ScreenX = x;
+    view.ScreenY = y;
+    if (MethodIsStencilled(view.StereoType) && !(PhaseOnScreen(view) == before))
+        parts_->compositor.PatternDirty = true;
 }
 
 void StereoEngine::SetBaseColor(float r, float g, float b) {

@@ -119,6 +119,17 @@ class StereoEngine {
     bool GetTransition() const;
     void SetPlayOnLoad(bool on);
     bool GetPlayOnLoad() const;
+    // 0 the colour masks, 1 the least-squares matrices (AnaglyphMatrices.h); any other value
+    // is kept and drawn as the masks.
+    void SetAnaglyphMethod(std::int32_t method);
+    std::int32_t GetAnaglyphMethod() const;
+    // On, the interleaves keep the left eye on the screen's even rows (columns) wherever the
+    // window is; off, on the window's own.
+    void SetScreenAligned(bool on);
+    bool GetScreenAligned() const;
+    // Where the window's top-left pixel is on the screen (X's coordinates, y downwards). Front
+    // ends tell it at the start and whenever the window moves.
+    void SetScreenOrigin(int x, int y);
     void SetBaseColor(float r, float g, float b);
     void GetBaseColor(float& r, float& g, float& b) const;
     void SetStatistics(bool on);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/PresentationMethods.h"
 #include "engine/SettingRows.h"
 #include "engine/Types.h"
 
@@ -18,4 +19,13 @@ struct ViewSettings {
     bool Swap = DefaultAs<bool>(SettingId::Swap);
     float Offset = DefaultAs<float>(SettingId::Offset);
     Color BaseColor = DefaultAs<Color>(SettingId::BaseColor);
+    std::int32_t AnaglyphMethod = DefaultAs<std::int32_t>(SettingId::AnaglyphMethod);
+    bool ScreenAligned = DefaultAs<bool>(SettingId::ScreenAligned);
+    // Where the window's top-left pixel is on the screen, once the front end has said.
+    bool ScreenOriginKnown = false;
+    int ScreenX = 0, ScreenY = 0;
 };
+
+// How far the interleaving patterns move for the window's place on the screen: none while
+// the setting is off or the place unknown (the window's own rows and columns count).
+PatternPhase PhaseOnScreen(const ViewSettings& view);

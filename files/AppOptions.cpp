@@ -72,9 +72,11 @@ int SaveOptions(StereoEngine& engine, const MainFrameFlags& flags, const char* p
     bool built = !root.empty();
     for (const FrameFlag& flag : kFrameFlags)
         built = built && files::AppendNumberElement(root, flag.name, flags.*flag.flag);
-    for (const SettingRow* row : SettingsIn(SettingStore::Options))
+    for (const SettingRow* row : SettingsIn(SettingStore::Options)) {
+        if (row->addedLater && row->get(engine) == row->initial) continue;
         built = built &&
                 files::AppendSettingElement(root, row->Key(SettingStore::Options), *row, engine);
+    }
     if (!built || !files::SaveDocument(document, path, calls)) {
         platform::Trace("options file \"%s\": cannot be saved", path ? path : "");
         return 0;

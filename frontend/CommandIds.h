@@ -56,6 +56,10 @@ enum CommandId : unsigned {
     kFadeTransition = 32842,
     kKeepAspectRatio = 32843,
     kSaveChanges = 32844,
+    // 32845 is the checkerboard's, in the method rows.
+    kAnaglyphMasks = 32846,
+    kAnaglyphDubois = 32847,
+    kScreenAligned = 32848,
     kFileNew = 57600,
     kRecentFile1 = 57616,
     kRecentFileLast = 57631,

@@ -100,7 +100,11 @@ const Command kCommands[] = {
     // The colour dialogs mark only when the user confirms.
     Run(kEditLeftColor, "Edit Left Color...", kKey, [](Ctx& c) { EditColour(c, 0); }),
     Run(kEditRightColor, "Edit Right Color...", kKey, [](Ctx& c) { EditColour(c, 1); }),
+    // How the anaglyph mixes the eyes: the numbers of the AnaglyphMethod setting.
+    Choose(kAnaglyphMasks, "Color &Masks", S::AnaglyphMethod, 0),
+    Choose(kAnaglyphDubois, "Least-Squares (&Dubois)", S::AnaglyphMethod, 1),
     Toggle(kSwap, "S&wap Left/Right", S::Swap),
+    Toggle(kScreenAligned, "Interleave by Screen &Rows", S::ScreenAligned),
     Toggle(kKeepAspectRatio, "Keep &Aspect Ratio", S::KeepAspectRatio),
     // Offset
     Run(

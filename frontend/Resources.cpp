@@ -80,6 +80,13 @@ const StringRow kStrings[] = {
     {32842, "Fade transition\nFade Transition"},
     {32843, "Keep aspect ratio\nKeep Aspect Ratio"},
     {32844, "Save modified settings when exit.\nSave Modified Settings when Exit.\n"},
+    {32846, "Mix the anaglyph's eyes through their colors\nColor Masks"},
+    {32847,
+     "Mix the anaglyph's eyes by least squares (Dubois), for red-cyan, green-magenta and "
+     "amber-blue glasses\nLeast-Squares Anaglyph"},
+    {32848,
+     "Keep the interleaved eyes on the screen's even and odd rows wherever the window is\n"
+     "Interleave by Screen Rows"},
     {57616, "Open this document"},
     {57664, "Display program information, version number and copyright\nAbout"},
     {57665, "Quit the application; prompts to save documents\nExit"},
@@ -129,7 +136,9 @@ constexpr MenuRow kEnd{E::End, 0, nullptr, 0};
 #define FORMAT_POPUP Popup("&Format", kCycleFormat), DUOVUE_FORMAT_ROWS(ROW_ITEM) kEnd
 #define STEREO_POPUP \
     Popup("Stereo &Type", kCycleStereoType), DUOVUE_STEREO_METHOD_ROWS(ROW_ITEM) kEnd
-#define COLOR_POPUP Popup("Anagryph Color"), Item(kEditLeftColor), Item(kEditRightColor), kEnd
+#define COLOR_POPUP                                                             \
+    Popup("Anagryph Color"), Item(kEditLeftColor), Item(kEditRightColor), kSep, \
+        Item(kAnaglyphMasks), Item(kAnaglyphDubois), kEnd
 #define OFFSET_POPUP \
     Popup("Offset"), Item(kOffsetIncrease), Item(kOffsetDecrease), Item(kOffsetReset), kEnd
 #define AREA_POPUP                                                                              \
@@ -156,7 +165,7 @@ const MenuRow kMainMenuRows[] = {
     // The toolbar's drop-downs take popups 2, 5 and 6 of this one: keep the positions.
     Popup("&View"), Item(kToggleToolBar), Item(kStatistics), PLAY_CONTROL_POPUP,
         Item(kToggleStatusBar), kSep, FORMAT_POPUP, STEREO_POPUP, COLOR_POPUP, kSep,
-        Item(kSwap), Item(kKeepAspectRatio), OFFSET_POPUP, AREA_POPUP, kSep,
+        Item(kSwap), Item(kScreenAligned), Item(kKeepAspectRatio), OFFSET_POPUP, AREA_POPUP, kSep,
         Popup("Resize Window"), Item(kHalfSize), Item(kOriginalSize), Item(kDoubleSize), kEnd,
         Item(kFullScreen), kEnd,
     Popup("&Play"), Item(kPlayPause), Item(kStop), Item(kPlayOnLoad), kSep, SPEED_POPUP,
@@ -167,7 +176,7 @@ const MenuRow kMainMenuRows[] = {
 
 const MenuRow kContextMenuRows[] = {
     Popup(""), FILE_ITEMS, FORMAT_POPUP, STEREO_POPUP, COLOR_POPUP, kSep,
-        Item(kSwap), Item(kKeepAspectRatio), OFFSET_POPUP, AREA_POPUP, kSep,
+        Item(kSwap), Item(kScreenAligned), Item(kKeepAspectRatio), OFFSET_POPUP, AREA_POPUP, kSep,
         Item(kStatistics), PLAY_CONTROL_POPUP, kSep,
         Item(kPlayPause), Item(kStop), Item(kPlayOnLoad), kSep, SPEED_POPUP,
         Item(kForceSync), Item(kLoop), kSep, VOLUME_POPUP, kSep,

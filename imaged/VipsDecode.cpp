@@ -2,6 +2,8 @@
 
 #include <IL/il.h>
 #include <vips/vips.h>
+// After vips.h, which it needs.
+#include <vips/vector.h>
 
 #include <cstdlib>
 #include <cstring>

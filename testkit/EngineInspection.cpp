@@ -126,6 +126,10 @@ bool EngineInspection::WereEyesMixed() const {
     return engine_.parts_->compositor.EyesMixed;
 }
 
+bool EngineInspection::WereEyesDrawnByMatrices() const {
+    return engine_.parts_->compositor.EyesByMatrices;
+}
+
 bool EngineInspection::WereEyesDrawnByProgram() const {
     return engine_.parts_->compositor.EyesByProgram;
 }

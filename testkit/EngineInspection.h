@@ -49,6 +49,8 @@ class EngineInspection {
     void SetMixAllowed(bool allowed);
     bool IsMixAllowed() const;
     bool WereEyesMixed() const;
+    // The last frame's anaglyph went through the least-squares matrices.
+    bool WereEyesDrawnByMatrices() const;
     unsigned GetMixedReadBacks() const;
     bool HoldsMixedEyes() const;  // the mixed texture exists
     void SetMixedTexelLimit(std::size_t texels);

@@ -12,10 +12,12 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -71,6 +73,33 @@ class HandOverFeeder {
     std::thread thread_;
 };
 
+// A line of the tables: every method with the anaglyph through its colour masks, then the
+// anaglyph through the least-squares matrices (the default red and blue eyes take the red-cyan
+// pair), once as the software renderer draws a still picture (mixed at its texels once) and once
+// through the shader, as every frame of a movie or a hardware renderer draws it.
+struct BenchRow {
+    std::int32_t type;
+    std::int32_t anaglyph;
+    std::string name;
+    bool mix = true;
+};
+
+std::vector<BenchRow> BenchRows() {
+    std::vector<BenchRow> rows;
+    for (std::int32_t type = ToInt(EnumStereoType::LeftOnly); type < kStereoTypeCount; ++type)
+        rows.push_back({type, 0, compositortest::MethodName(type)});
+    const std::string anaglyph = compositortest::MethodName(ToInt(EnumStereoType::Anagryph));
+    rows.push_back({ToInt(EnumStereoType::Anagryph), 1, anaglyph + ", Dubois"});
+    rows.push_back({ToInt(EnumStereoType::Anagryph), 1, anaglyph + ", Dubois, shader", false});
+    return rows;
+}
+
+void Choose(StereoEngine& engine, const BenchRow& row, bool mixAllowed) {
+    engine.SetStereoType(row.type);
+    engine.SetAnaglyphMethod(row.anaglyph);
+    Inspect(engine).SetMixAllowed(mixAllowed && row.mix);
+}
+
 // One table for the picture in `format`.
 void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
     engine.SetFormat(format);
@@ -79,13 +108,16 @@ void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
 
     // Short blocks in many rounds: the load of a shared machine changes within seconds, so
     // each method's blocks lie close in time to the left eye's.
-    constexpr int kRounds = 15, kMethods = kStereoTypeCount;
-    // [method][one pass or pass by pass][round]
-    std::vector<double> compose[kMethods][2], cpu[kMethods][2];
-    unsigned quads[kMethods][2] = {};
+    constexpr int kRounds = 15;
+    const std::vector<BenchRow> rows = BenchRows();
+    const bool mixAllowed = Inspect(engine).IsMixAllowed();
+    const std::size_t kRows = rows.size();
+    // [row][one pass or pass by pass][round]
+    std::vector<std::array<std::vector<double>, 2>> compose(kRows), cpu(kRows);
+    std::vector<std::array<unsigned, 2>> quads(kRows);
     for (int round = 0; round < kRounds; ++round) {
-        for (std::int32_t type = ToInt(EnumStereoType::LeftOnly); type < kStereoTypeCount; ++type) {
-            engine.SetStereoType(type);
+        for (std::size_t type = 0; type < kRows; ++type) {
+            Choose(engine, rows[type], mixAllowed);
             for (int passes = 0; passes < 2; ++passes) {
                 Inspect(engine).SetOnePassAllowed(passes == 0);
                 HandOverFeeder feeder(engine);
@@ -118,10 +150,10 @@ void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
     std::printf("|%s|%s|%s|%s|\n", std::string(26, '-').c_str(), std::string(39, '-').c_str(),
                 std::string(39, '-').c_str(), std::string(8, '-').c_str());
     Inspect(engine).SetOnePassAllowed(true);
-    for (std::int32_t type = ToInt(EnumStereoType::LeftOnly); type < kStereoTypeCount; ++type) {
-        engine.SetStereoType(type);
+    for (std::size_t type = 0; type < kRows; ++type) {
+        Choose(engine, rows[type], mixAllowed);
         const double calledMs = MedianFrameMs(engine, 20);
-        std::printf("| %-24s |", compositortest::MethodName(type));
+        std::printf("| %-24s |", rows[type].name.c_str());
         for (int passes = 0; passes < 2; ++passes) {
             const double wall = median(compose[type][passes]), used = median(cpu[type][passes]);
             std::printf(" %5u | %7.2f | %5.2f | %7.2f | %5.2f |", quads[type][passes], wall,
@@ -129,6 +161,7 @@ void PrintTable(StereoEngine& engine, std::int32_t format, const char* label) {
         }
         std::printf(" %6.1f |\n", 1000.0 / calledMs);
     }
+    Inspect(engine).SetMixAllowed(mixAllowed);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(MixedEyes, PairsEachTexelWithTheOtherEyesRoundTheTextureAndIntoItsFill) {
         const MixedEyesLayout& layout = c.layout;
         std::vector<std::uint32_t> out;
         const MixedSource& otherSource = c.twoPictures ? two : one;
-        MixEyes(one, otherSource, layout, tints, out);
+        MixEyes(one, otherSource, layout, tints, nullptr, out);
         ASSERT_EQ(out.size(), std::size_t(layout.columns) * layout.rows);
         for (unsigned j = 0; j < layout.rows; ++j)
             for (unsigned i = 0; i < layout.columns; ++i) {
@@ -155,13 +155,13 @@ TEST(MixedEyes, AddsTheEyesAlphas) {
     const Color tints[2] = {{1, 0, 0}, {0, 0, 1}};
     std::vector<std::uint32_t> out;
     const MixedSource translucent = {picture, 2, 1, 0x10000000};
-    MixEyes(translucent, translucent, layout, tints, out);
+    MixEyes(translucent, translucent, layout, tints, nullptr, out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0] >> 24, 220u);
     EXPECT_EQ(out[1] >> 24, 220u);
     const std::uint32_t opaque[2] = {Texel(0, 0, 200), Texel(1, 0, 255)};
     const MixedSource source = {opaque, 2, 1, 0};
-    MixEyes(source, source, layout, tints, out);
+    MixEyes(source, source, layout, tints, nullptr, out);
     EXPECT_EQ(out[0] >> 24, 255u);
 }
 

@@ -53,6 +53,8 @@ TEST_F(Control, ANewControlHasTheEnginesDefaults) {
     EXPECT_EQ(AsText(GetByName(control, "RightFile")), "none");
     EXPECT_EQ(AsText(GetByName(control, "Format")), "0");
     EXPECT_EQ(AsText(GetByName(control, "BaseColor")), "0");
+    EXPECT_EQ(AsText(GetByName(control, "AnaglyphMethod")), "0");
+    EXPECT_EQ(AsText(GetByName(control, "ScreenAligned")), "True");
     EXPECT_EQ(AsText(GetByName(control, "SourceWidth")), "0");
     Var font = GetByName(control, "StatisticsFont");
     ASSERT_EQ(font.vt, VT_DISPATCH);
@@ -100,6 +102,13 @@ TEST_F(Control, EverySettablePropertyReadsBackWhatWasSetAndMarksTheControl) {
         {"StatisticsColor", UInt(0x00ABCDEF), "11259375", 0},
         {"BaseColor", UInt(0x00102030), "1056816", 0},
         {"RightFile", Text("right.png"), "right.png", 1},
+        {"AnaglyphMethod", Int(1), "1", 0},
+        {"anaglyphmethod", Text("0"), "0", 0},
+        // A method the control does not know is kept, and drawn as the masks.
+        {"AnaglyphMethod", Int(12), "12", 0},
+        {"AnaglyphMethod", Int(-1), "-1", 0},
+        {"ScreenAligned", Bool(false), "False", 0},
+        {"SCREENALIGNED", Int(3), "True", 0},
     };
     for (const PropertyCase& c : cases) {
         plain().SetModifiedFlag(false);
@@ -235,6 +244,9 @@ TEST_F(Control, AHostilePutNeverCrashes) {
     nullFont.vt = VT_DISPATCH;
     EXPECT_EQ(PutByName(control, "StatisticsFont", nullFont), E_INVALIDARG);
     EXPECT_EQ(PutByName(control, "Zoom", Double(1e300)), DISP_E_OVERFLOW);
+    EXPECT_EQ(PutByName(control, "AnaglyphMethod", Double(1e300)), DISP_E_OVERFLOW);
+    EXPECT_EQ(PutByName(control, "AnaglyphMethod", Text("masks")), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(plain().Engine().GetAnaglyphMethod(), 0);
     // A setting file may give the engine a speed beyond float's range.
     plain().Engine().SetSpeed(1e300);
     EXPECT_EQ(GetByName(control, "Speed").u.fltVal, std::numeric_limits<float>::max());
@@ -390,9 +402,20 @@ TEST_F(Control, TypeInformationDescribesTheInterface) {
     const DuvuTypeDesc* type = nullptr;
     ASSERT_EQ(info->GetTypeDesc(&type), S_OK);
     EXPECT_STREQ(type->name, "_DDuovue");
-    EXPECT_EQ(type->memberCount, 38u);  // 28 properties and 10 methods
+    EXPECT_EQ(type->memberCount, 40u);  // 30 properties and 10 methods
     EXPECT_TRUE(type->flags & DUVU_TYPEFLAG_HIDDEN);
     const DuvuMemberDesc* member = nullptr;
+    // Appended after every older member, whose numbers stay.
+    const struct {
+        DISPID id;
+        const char* name;
+        std::uint16_t vt;
+    } appended[] = {{38, "AnaglyphMethod", VT_I4}, {39, "ScreenAligned", VT_BOOL}};
+    for (const auto& c : appended) {
+        ASSERT_EQ(info->GetMemberOfId(c.id, &member), S_OK) << c.name;
+        EXPECT_STREQ(member->name, c.name);
+        EXPECT_EQ(member->vt, c.vt) << c.name;
+    }
     ASSERT_EQ(info->GetMemberOfId(35, &member), S_OK);
     EXPECT_STREQ(member->name, "SetPosition");
     ASSERT_EQ(member->paramCount, 1u);

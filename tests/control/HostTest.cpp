@@ -146,6 +146,38 @@ TEST_F(HostProgram, TwoControlsOnOnePageDrawTheirOwnPictureAndMethodWithNoContex
     }
 }
 
+// Two red pictures in anaglyph, in the default red and blue eyes: the colour masks show the
+// left eye's red alone; the least-squares matrices (the red-cyan pair, which red-blue glasses
+// take) show 255 * (0.437 - 0.011, -0.062 + 0.377, -0.048 - 0.026), clamped: about (109, 80, 0).
+TEST_F(HostProgram, TheAnaglyphMethodPropertyMixesTwoRedEyesByTheMatrices) {
+    const Rgb red{255, 0, 0};
+    const std::string picture = PictureFile("red.png", 64, 48, red);
+    auto control = [&](const std::string& id, const char* method) {
+        return Object(id, 128, 96,
+                      Param("LeftFileName", picture) + Param("RightFileName", picture) +
+                          Param("Type", "2") + Param("AnaglyphMethod", method));
+    };
+    const std::string page =
+        WritePage("anaglyph.html", control("masks", "0") + control("dubois", "1"));
+    const std::string shot = user.dir.File("shot.png");
+    HostRun run = Host(page, {"wait 300", "dubois.AnaglyphMethod", "shot " + shot, "quit"});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(run.Has("dubois.AnaglyphMethod = 1")) << run.output;
+    const testsupport::Picture screen = testsupport::ReadPng(shot);
+    ASSERT_GT(screen.width, 0);
+    const struct {
+        const char* id;
+        Rgb expected;
+    } cases[] = {{"masks", red}, {"dubois", {109, 80, 0}}};
+    for (const auto& c : cases) {
+        const Placed p = run.Where(c.id);
+        ASSERT_GT(p.width, 0) << c.id << "\n" << run.output;
+        const Rgb centre = screen.at(p.x + p.width / 2, p.y + p.height / 2);
+        EXPECT_TRUE(Near(centre, c.expected)) << c.id << ": " << testsupport::ToString(centre)
+                                              << " expected " << testsupport::ToString(c.expected);
+    }
+}
+
 TEST_F(HostProgram, AStillPictureIsSwappedOnlyWhileItChangesAndStaysShown) {
     const Rgb red{200, 30, 30};
     const std::string page =

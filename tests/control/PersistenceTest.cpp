@@ -38,7 +38,9 @@ const char* const kKeys[] = {"Version",
                              "PlayOnLoad",
                              "StatisticsFont",
                              "StatisticsColor",
-                             "BaseColor"};
+                             "BaseColor",
+                             "AnaglyphMethod",
+                             "ScreenAligned"};
 
 class Stored : public ::testing::Test {
   protected:
@@ -103,6 +105,8 @@ class Stored : public ::testing::Test {
             {"PlayOnLoad", Bool(false)},
             {"StatisticsColor", UInt(0x445566)},
             {"BaseColor", UInt(0x778899)},
+            {"AnaglyphMethod", Int(1)},
+            {"ScreenAligned", Bool(false)},
         };
         for (const auto& [name, value] : puts) ASSERT_EQ(PutByName(c, name, value), S_OK) << name;
         plain(c).Engine().SetKeepAspectRatio(false);
@@ -309,8 +313,13 @@ TEST_F(Stored, ATruncatedOrHostileStreamIsRefusedAndTheControlKeepsItsState) {
     const std::string kept = SavedStream(other);
     EventSink otherSink;
     Advise(other, &otherSink);
-    for (std::size_t length = 0; length < bytes.size(); ++length)
+    // Every length but an older control's whole stream, which ends before the settings added
+    // since (a long and a Boolean).
+    const std::size_t older = bytes.size() - 6;
+    for (std::size_t length = 0; length < bytes.size(); ++length) {
+        if (length == older) continue;
         ASSERT_EQ(LoadStream(other, bytes.substr(0, length)), STG_E_READFAULT) << length;
+    }
     // A text count far beyond what the stream holds: the list name's, after the data version,
     // the extent and the stored version.
     std::string hostile = bytes;
@@ -327,6 +336,29 @@ TEST_F(Stored, ATruncatedOrHostileStreamIsRefusedAndTheControlKeepsItsState) {
     EXPECT_EQ(other->Release(), 0u);
     other = nullptr;
     EXPECT_EQ(otherSink.refs(), 1u);
+}
+
+// A document saved by a control from before the anaglyph method and the screen alignment: its
+// stream ends after the base colour. Everything it holds is read; the two keep their values.
+TEST_F(Stored, AnOlderControlsStreamLoadsAndTheSettingsAddedSinceKeepTheirValues) {
+    const std::string list = dir.File("show.txt");
+    testsupport::WriteBytes(list, "one.duv\n");
+    ChangeEverything(control, list);
+    const std::string bytes = SavedStream(control);
+    const std::string older = bytes.substr(0, bytes.size() - 6);
+    other = CreateControl();
+    ASSERT_EQ(PutByName(other, "AnaglyphMethod", Int(7)), S_OK);
+    ASSERT_EQ(LoadStream(other, older), S_OK);
+    std::vector<std::string> expected = SavedKeys(control);
+    std::vector<std::string> loaded = SavedKeys(other);
+    ASSERT_EQ(loaded.size(), expected.size());
+    EXPECT_EQ(loaded.back(), "ScreenAligned=True");
+    EXPECT_EQ(loaded[loaded.size() - 2], "AnaglyphMethod=7");
+    expected.resize(expected.size() - 2);
+    loaded.resize(loaded.size() - 2);
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(plain(other).Engine().GetAnaglyphMethod(), 7);
+    EXPECT_TRUE(plain(other).Engine().GetScreenAligned());
 }
 
 TEST_F(Stored, ValuesBeyondTheStoredTypesRangeAreSavedAtItsEdge) {

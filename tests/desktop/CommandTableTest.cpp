@@ -80,8 +80,14 @@ std::set<unsigned> Join(std::initializer_list<std::set<unsigned>> sets) {
 const std::set<unsigned> kResizes = Join({Range(32782, 32797), {32845}});
 const std::set<unsigned> kDesktopMarks =
     Join({kResizes, {32800}, Range(32801, 32810), Range(32819, 32823), Range(32826, 32828)});
-const std::set<unsigned> kControlMarks = Join(
-    {kDesktopMarks, {32843, 32811, 32812}, Range(32813, 32815), {32818, 32824, 32825}, {32842}});
+// The anaglyph method (32846, 32847) and the screen alignment (32848) are the options file's in
+// the desktop program and stored with the control.
+const std::set<unsigned> kControlMarks = Join({kDesktopMarks,
+                                               {32843, 32811, 32812},
+                                               Range(32813, 32815),
+                                               {32818, 32824, 32825},
+                                               {32842},
+                                               Range(32846, 32848)});
 
 TEST(CommandTable, EveryRowIsFollowedByItsResizeAndMarkInBothFrontEnds) {
     for (const Command& row : CommandRows()) {
@@ -242,7 +248,7 @@ TEST(CommandTable, CheckMarksFollowTheEngine) {
     const Case cases[] = {
         {"a new engine",
          [](StereoEngine&) {},
-         {32782, 32788, 32814, 32818, 32821, 32824, 32825, 32843}},
+         {32782, 32788, 32814, 32818, 32821, 32824, 32825, 32843, 32846, 32848}},
         {"everything else",
          [](StereoEngine& e) {
              e.SetFormat(ToInt(EnumFormat::VerticallyCombinedAndCompressed));
@@ -256,8 +262,10 @@ TEST(CommandTable, CheckMarksFollowTheEngine) {
              e.SetLoop(false);
              e.SetKeepAspectRatio(false);
              e.SetSpeed(2.0);
+             e.SetAnaglyphMethod(1);
+             e.SetScreenAligned(false);
          },
-         {32786, 32796, 32815, 32800, 32811, 32842, 32823}},
+         {32786, 32796, 32815, 32800, 32811, 32842, 32823, 32847}},
         // Only exact speeds check; values outside the enumerations check nothing.
         {"odd values",
          [](StereoEngine& e) {
@@ -265,11 +273,12 @@ TEST(CommandTable, CheckMarksFollowTheEngine) {
              e.SetFormat(7);
              e.SetStereoType(-1);
              e.SetPlayControl(3);
+             e.SetAnaglyphMethod(2);
          },
-         {32818, 32824, 32825, 32843}},
+         {32818, 32824, 32825, 32843, 32848}},
         {"speed 1.5",
          [](StereoEngine& e) { e.SetSpeed(1.5); },
-         {32782, 32788, 32814, 32818, 32822, 32824, 32825, 32843}},
+         {32782, 32788, 32814, 32818, 32822, 32824, 32825, 32843, 32846, 32848}},
     };
     for (const Case& c : cases) {
         StereoEngine engine;

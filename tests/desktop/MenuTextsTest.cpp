@@ -66,9 +66,13 @@ const Entry kMainMenuTexts[] = {
     {K::Popup, 0, "Anagryph Color"},
     {K::Item, 32798, "Edit Left Color..."},
     {K::Item, 32799, "Edit Right Color..."},
+    {K::Separator, 0, ""},
+    {K::Item, 32846, "Color &Masks"},
+    {K::Item, 32847, "Least-Squares (&Dubois)"},
     {K::End, 0, ""},
     {K::Separator, 0, ""},
     {K::Item, 32800, "S&wap Left/Right\tW"},
+    {K::Item, 32848, "Interleave by Screen &Rows"},
     {K::Item, 32843, "Keep &Aspect Ratio\tA"},
     {K::Popup, 0, "Offset"},
     {K::Item, 32801, "Increase\t+"},
@@ -159,9 +163,13 @@ const Entry kContextMenuTexts[] = {
     {K::Popup, 0, "Anagryph Color"},
     {K::Item, 32798, "Edit Left Color..."},
     {K::Item, 32799, "Edit Right Color..."},
+    {K::Separator, 0, ""},
+    {K::Item, 32846, "Color &Masks"},
+    {K::Item, 32847, "Least-Squares (&Dubois)"},
     {K::End, 0, ""},
     {K::Separator, 0, ""},
     {K::Item, 32800, "S&wap Left/Right\tW"},
+    {K::Item, 32848, "Interleave by Screen &Rows"},
     {K::Item, 32843, "Keep &Aspect Ratio\tA"},
     {K::Popup, 0, "Offset"},
     {K::Item, 32801, "Increase\t+"},
@@ -296,6 +304,13 @@ const Prompt kCommandPrompts[] = {
     {32843, "Keep aspect ratio\nKeep Aspect Ratio"},
     {32844, "Save modified settings when exit.\nSave Modified Settings when Exit.\n"},
     {32845, "Checkerboard\nCheckerboard"},
+    {32846, "Mix the anaglyph's eyes through their colors\nColor Masks"},
+    {32847,
+     "Mix the anaglyph's eyes by least squares (Dubois), for red-cyan, green-magenta and "
+     "amber-blue glasses\nLeast-Squares Anaglyph"},
+    {32848,
+     "Keep the interleaved eyes on the screen's even and odd rows wherever the window is\n"
+     "Interleave by Screen Rows"},
 };
 
 void ExpectMenu(unsigned id, std::span<const Entry> expected) {
@@ -318,7 +333,7 @@ TEST(MenuTexts, TheContextMenuKeepsEveryText) {
 
 TEST(MenuTexts, EveryCommandKeepsItsPromptAndTooltip) {
     std::vector<unsigned> held;
-    for (unsigned id = 32778; id <= 32845; ++id)
+    for (unsigned id = 32778; id <= 32848; ++id)
         if (BuiltinResources().FindString(id)) held.push_back(id);
     ASSERT_EQ(held.size(), std::size(kCommandPrompts));
     for (const Prompt& p : kCommandPrompts)

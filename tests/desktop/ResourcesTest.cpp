@@ -84,7 +84,7 @@ TEST(Resources, TheMainMenuHasItsPopupsInTheirFixedPlaces) {
 TEST(Resources, TheContextMenuUsesItsOwnKeyNamesAndLeavesOutTheFramesItems) {
     const Menu menu = *BuiltinResources().FindMenu(kContextMenu);
     ASSERT_TRUE(IsBalancedMenu(menu));
-    const auto area = Texts(PopupAt(menu, {0, 14}));
+    const auto area = Texts(PopupAt(menu, {0, 15}));
     EXPECT_EQ(area, (std::vector<std::string>{"Pan Left\tLeft Arrow", "Pan Right\tRight Arrow",
                                               "Pan Up\tUp Arrow", "Pan Down\tDown Arrow", "-",
                                               "Zoom Up\tPageUp", "Zoom Down\tPageDown", "-",

@@ -29,7 +29,7 @@ TEST(MixedEyesThreads, ABigPictureMixedInBandsIsMixedAsOneThreadMixesIt) {
     const Color tints[2] = {{1, 0, 0}, {0, 1, 1}};
     std::vector<std::uint32_t> out;
     for (int round = 0; round < 3; ++round) {
-        MixEyes(source, source, layout, tints, out);
+        MixEyes(source, source, layout, tints, nullptr, out);
         ASSERT_EQ(out.size(), std::size_t(layout.columns) * layout.rows);
         auto at = [&](int x, int y) -> std::uint32_t {
             const int w = int(layout.width), h = int(layout.height);

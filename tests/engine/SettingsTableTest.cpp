@@ -93,6 +93,10 @@ const std::vector<RowCase>& RowCases() {
              return std::tuple{r, g, b} == std::tuple{0.5f, 0.0f, 0.25f};
          }},
         {SettingId::Transition, true, [](const StereoEngine& e) { return e.GetTransition(); }},
+        {SettingId::AnaglyphMethod, std::int32_t{1},
+         [](const StereoEngine& e) { return e.GetAnaglyphMethod() == 1; }},
+        {SettingId::ScreenAligned, false,
+         [](const StereoEngine& e) { return !e.GetScreenAligned(); }},
     };
     return cases;
 }
@@ -154,11 +158,11 @@ TEST(SettingsTable, EachStoreListsItsKeysInItsOwnOrder) {
     EXPECT_EQ(Keys(SettingStore::SettingFile),
               (std::vector<std::string>{"left", "right", "format", "stereoType", "swap", "offset",
                                         "panX", "panY", "zoom", "speed", "volume"}));
-    EXPECT_EQ(
-        Keys(SettingStore::Options),
-        (std::vector<std::string>{"leftColor", "rightColor", "statistics", "playControl",
-                                  "statisticsFont", "statisticsColor", "baseColor", "forceSync",
-                                  "loop", "keepAspectRatio", "transition", "playOnLoad"}));
+    EXPECT_EQ(Keys(SettingStore::Options),
+              (std::vector<std::string>{"leftColor", "rightColor", "statistics", "playControl",
+                                        "statisticsFont", "statisticsColor", "baseColor",
+                                        "forceSync", "loop", "keepAspectRatio", "transition",
+                                        "playOnLoad", "anaglyphMethod", "screenAligned"}));
     EXPECT_EQ(Keys(SettingStore::ControlStored), (std::vector<std::string>{"LeftFileName",
                                                                            "RightFileName",
                                                                            "Format",
@@ -180,14 +184,17 @@ TEST(SettingsTable, EachStoreListsItsKeysInItsOwnOrder) {
                                                                            "PlayOnLoad",
                                                                            "StatisticsFont",
                                                                            "StatisticsColor",
-                                                                           "BaseColor"}));
-    EXPECT_EQ(Keys(SettingStore::ControlProperty),
-              (std::vector<std::string>{
-                  "LeftFile",   "RightFile",  "Format",      "StereoType",     "LeftColor",
-                  "RightColor", "Swap",       "Offset",      "PanX",           "PanY",
-                  "Zoom",       "Statistics", "PlayControl", "Speed",          "ForceSync",
-                  "Loop",       "Volume",     "PlayOnLoad",  "StatisticsFont", "StatisticsColor",
-                  "BaseColor"}));
+                                                                           "BaseColor",
+                                                                           "AnaglyphMethod",
+                                                                           "ScreenAligned"}));
+    EXPECT_EQ(
+        Keys(SettingStore::ControlProperty),
+        (std::vector<std::string>{
+            "LeftFile",   "RightFile",      "Format",       "StereoType",     "LeftColor",
+            "RightColor", "Swap",           "Offset",       "PanX",           "PanY",
+            "Zoom",       "Statistics",     "PlayControl",  "Speed",          "ForceSync",
+            "Loop",       "Volume",         "PlayOnLoad",   "StatisticsFont", "StatisticsColor",
+            "BaseColor",  "AnaglyphMethod", "ScreenAligned"}));
 }
 
 TEST(SettingsTable, KeysAndKeywordsAreFoundOnlyAsSpelled) {

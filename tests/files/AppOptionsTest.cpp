@@ -86,7 +86,12 @@ TEST_F(AppOptionsTest, EveryValueRoundTrips) {
     engine.SetKeepAspectRatio(false);
     engine.SetTransition(true);
     engine.SetPlayOnLoad(false);
+    engine.SetAnaglyphMethod(1);
+    engine.SetScreenAligned(false);
     std::string written = Save();
+    EXPECT_NE(written.find("<playOnLoad>0</playOnLoad><anaglyphMethod>1</anaglyphMethod>"
+                           "<screenAligned>0</screenAligned></duvu_opts>"),
+              std::string::npos);
     EXPECT_NE(written.find("<rightColor r=\"0\" g=\"1\" b=\"1\"/>"), std::string::npos);
     EXPECT_NE(written.find("<statisticsFont name=\"DejaVu Sans Mono &amp; &quot;Co&quot;\" "
                            "size=\"12\"/>"),
@@ -112,10 +117,37 @@ TEST_F(AppOptionsTest, EveryValueRoundTrips) {
     EXPECT_FALSE(back.GetKeepAspectRatio());
     EXPECT_TRUE(back.GetTransition());
     EXPECT_FALSE(back.GetPlayOnLoad());
+    EXPECT_EQ(back.GetAnaglyphMethod(), 1);
+    EXPECT_FALSE(back.GetScreenAligned());
     // The same state gives the same file.
     std::string again = dir.File("again.xml");
     ASSERT_EQ(SaveOptions(back, backFlags, again.c_str()), 1);
     EXPECT_EQ(ReadBytes(again), written);
+}
+
+// A method this program does not know, as a later one may write, is kept as it is (and drawn
+// as the masks), and written back; the settings at their defaults are left out of the file.
+TEST_F(AppOptionsTest, AnaglyphMethodsOfNoMethodAreKeptAndWrittenBack) {
+    const struct {
+        std::int32_t method;
+        const char* element;
+    } cases[] = {{9, "<anaglyphMethod>9</anaglyphMethod>"},
+                 {-1, "<anaglyphMethod>-1</anaglyphMethod>"},
+                 {0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        engine.SetAnaglyphMethod(c.method);
+        const std::string written = Save();
+        if (c.element == nullptr) {
+            EXPECT_EQ(written, kDefaultFile);
+            continue;
+        }
+        EXPECT_NE(written.find(c.element), std::string::npos);
+        StereoEngine back;
+        MainFrameFlags backFlags;
+        ASSERT_EQ(LoadOptions(back, backFlags, path.c_str()), 1);
+        EXPECT_EQ(back.GetAnaglyphMethod(), c.method);
+    }
 }
 
 TEST_F(AppOptionsTest, APlayControlOutsideItsTableIsLeftOut) {
@@ -204,6 +236,18 @@ TEST_F(AppOptionsTest, AppliesWhatTheFileSaysAndNothingElse) {
         {"names are case-sensitive, unknown ones skipped",
          "<ToolBar>0</ToolBar><toolbar>0</toolbar><zoom>3</zoom><!-- c --> text",
          [](const StereoEngine&, const MainFrameFlags& f) { EXPECT_TRUE(f.toolBar); }},
+        {"the anaglyph method and the screen alignment",
+         "<anaglyphMethod>1</anaglyphMethod><screenAligned>0</screenAligned>",
+         [](const StereoEngine& e, const MainFrameFlags&) {
+             EXPECT_EQ(e.GetAnaglyphMethod(), 1);
+             EXPECT_FALSE(e.GetScreenAligned());
+         }},
+        {"a method past any int, or no number",
+         "<anaglyphMethod>99999999999</anaglyphMethod><screenAligned>x</screenAligned>",
+         [](const StereoEngine& e, const MainFrameFlags&) {
+             EXPECT_EQ(e.GetAnaglyphMethod(), 2147483647);
+             EXPECT_FALSE(e.GetScreenAligned());
+         }},
         {"an empty or non-numeric number", "<loop></loop><forceSync>yes</forceSync>",
          [](const StereoEngine& e, const MainFrameFlags&) {
              EXPECT_FALSE(e.GetLoop());
