@@ -72,6 +72,17 @@ class StereoEngine {
     void SetComposeOnlyChanges(bool on);
     // The next tick composes whatever changed: for an expose, or a read-back of the picture.
     void Invalidate();
+    // Milliseconds until the picture may change without a call into the engine: 0 when the
+    // next tick would compose (a setting changed, a movie frame waits), the tick interval while
+    // something moves (a playing movie, a fade, the play control's fade, the wait for a frame a
+    // seek asked for), the time until the statistics' frame rate changes, or ticks::kNone
+    // (TickNeed.h) when only a call, an input event or a movie's frame can change it. A front
+    // end stops its repeating timer on kNone and asks again after every event it handles.
+    int NextTickIn();
+    // The longest a tick waits for the next frame of a playing movie, which paces a front end
+    // that ticks as fast as it can; a tick never waits while no movie plays. 16 ms by default;
+    // a front end on another program's thread takes 0: the frame that is there, or none.
+    void SetFrameWait(unsigned milliseconds);
 
     // The window size that shows slot 0's picture 1:1 in the current layout and method.
     unsigned GetClientWidth() const;
