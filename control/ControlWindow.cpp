@@ -1,6 +1,7 @@
 // The control's window inside a host's X11 window: a GL canvas in a container made from the
-// host's window id, drawing on a 10 ms timer with its context current only around each piece
-// of GL work, and the control's side of the shared command set.
+// host's window id, drawing on a 10 ms timer while its picture moves (and resting while it
+// cannot change), with its context current only around each piece of GL work, and the
+// control's side of the shared command set.
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "frontend/Resources.h"
 #include "frontend/Satellite.h"
 #include "frontend/wx/ExposeWatch.h"
+#include "frontend/wx/TickTimer.h"
 #include "frontend/wx/WxResources.h"
 #include "frontend/wx/WxView.h"
 #include "platform/FrameLog.h"
@@ -36,7 +38,6 @@
 namespace {
 
 constexpr int kDrawTimerId = 1;
-constexpr int kDrawIntervalMs = 10;
 
 // A host that is not a wx program gets wx started here, without a main loop of its own: the
 // host's GTK loop delivers wx's events. A wx host's application is shared.
@@ -151,7 +152,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
           engine_(control.Engine()),
           site_(site),
           context_{control.Engine(), control.Slides(), *this},
-          timer_(this, kDrawTimerId) {
+          timer_(this, kDrawTimerId, [this] { return engine_.NextTickIn(); }) {
         if (site_) site_->AddRef();
         // The context menu may come from the current module; the keys are always our own.
         contextMenu_.reset(desktop::BuildPopup(commands::CurrentResources::Module()
@@ -171,16 +172,25 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
         Bind(wxEVT_SIZE, &ControlCanvas::OnSize, this);
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!timer_.Due()) return;
             tickPending_ = true;
             Refresh(false);
+        });
+        // Whatever the toolkit delivered to the control (a drop, a menu command, a dialog's
+        // answer) may have changed the picture.
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            event.Skip();
+            Wake();
         });
         for (auto type :
              {wxEVT_MOTION, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
             Bind(type, &ControlCanvas::OnMouse, this);
         Bind(wxEVT_MOUSEWHEEL, &ControlCanvas::OnWheel, this);
         Bind(wxEVT_CONTEXT_MENU, &ControlCanvas::OnContextMenu, this);
-        Bind(wxEVT_MENU,
-             [this](wxCommandEvent& e) { RunCommand(commands::CommandFromToolkitId(e.GetId())); });
+        Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+            RunCommand(commands::CommandFromToolkitId(e.GetId()));
+            Wake();
+        });
         Bind(wxEVT_UPDATE_UI, &ControlCanvas::OnUpdateUI, this);
     }
 
@@ -196,10 +206,13 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             // A page may hold many controls showing still pictures: an unchanged one must
             // cost nothing once shown, so only ticks with news are composed and swapped.
             engine_.SetComposeOnlyChanges(true);
+            // The host's thread is not ours to hold: a tick takes the frame that is there and
+            // never waits for a streaming thread.
+            engine_.SetFrameWait(0);
             wxSize size = GetClientSize();
             if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
         }
-        timer_.Start(kDrawIntervalMs);
+        timer_.Start();
     }
 
     ~ControlCanvas() override {
@@ -218,6 +231,12 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     // The next draw composes the picture even if nothing in it changed.
     void Invalidate() { engine_.Invalidate(); }
 
+    // Something may have changed the picture: a resting timer ticks again if the engine says
+    // the picture can change.
+    void Wake() {
+        if (timer_.Resting()) timer_.Wake(engine_.NextTickIn());
+    }
+
     // Keys come through the host's pre-translation only: the canvas never takes the focus
     // from the host's window.
     bool AcceptsFocus() const override { return false; }
@@ -229,6 +248,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
              commands::BuiltinAccelerators(commands::kViewAccelerators)) {
             if (a.key != k || a.modifiers != modifiers) continue;
             RunCommand(a.command);
+            Wake();
             return true;
         }
         return false;
@@ -239,6 +259,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         if (frameLog_) frameLog_->FrameBegins();
         const bool composed = engine_.DrawFrame();
         control_.TakeEngineEvents();
+        timer_.AfterTick(engine_.NextTickIn());
         if (!composed) {
             Release();
             return;
@@ -324,6 +345,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             pointer_.Handle(engine_, e.event, event.GetX(), event.GetY(),
                             desktop::MouseFlagsOf(event), size.x, size.y);
         }
+        Wake();
     }
 
     void OnWheel(wxMouseEvent& event) {
@@ -331,6 +353,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         if (event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
             commands::PointerInput::Wheel(context_, event.GetWheelRotation(),
                                           desktop::MouseFlagsOf(event));
+        Wake();
         // Zooming or not, the host sees every wheel message.
         event.Skip();
     }
@@ -367,7 +390,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     bool swapFailureShown_ = false;
     std::unique_ptr<desktop::ExposeWatch> exposes_;
     bool tickPending_ = false;  // the next paint is the timer's
-    wxTimer timer_;
+    desktop::TickTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
     commands::PointerInput pointer_;
     std::unique_ptr<platform::FrameLog> frameLog_;
@@ -429,6 +452,7 @@ class ControlWindow final : public InPlaceWindow {
         canvas_->Invalidate();
         canvas_->DrawNow();
     }
+    void Wake() override { canvas_->Wake(); }
     void ShowAboutBox() override {
         desktop::ShowDialogTemplate(
             canvas_,

@@ -12,6 +12,7 @@
 #include "frontend/CommandTable.h"
 #include "frontend/PointerInput.h"
 #include "frontend/wx/ExposeWatch.h"
+#include "frontend/wx/TickTimer.h"
 
 namespace platform {
 class FrameLog;
@@ -57,6 +58,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     void OnWheel(wxMouseEvent&);
     void OnContextMenu(wxContextMenuEvent&);
     void OnFocus(wxFocusEvent&);
+    void OnIdle(wxIdleEvent&);
 
     MainFrame* frame_;
     StereoEngine* engine_;
@@ -75,7 +77,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     // which costs next to nothing at that old size.
     bool sizeChanged_ = false;
     bool swappedOnce_ = false;
-    wxTimer timer_;
+    desktop::TickTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
     commands::PointerInput pointer_;
     // The input method in use when the view took the focus (empty: GTK's automatic choice).
