@@ -197,6 +197,9 @@ void Schedule() {
         snapshotPath != nullptr || scriptedKeys != nullptr || awaitedSize.width > 0);
     const bool free = next.kind == console::PaceKind::Free;
     if (free != (pace == console::PaceKind::Free)) glutIdleFunc(free ? Display : nullptr);
+    if ((next.kind == console::PaceKind::Resting) != (pace == console::PaceKind::Resting))
+        platform::Trace(next.kind == console::PaceKind::Resting ? "Duolite: the loop rests"
+                                                                : "Duolite: the loop ticks again");
     pace = next.kind;
     if (free)
         armedTimer = 0;

@@ -152,7 +152,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
           engine_(control.Engine()),
           site_(site),
           context_{control.Engine(), control.Slides(), *this},
-          timer_(this, kDrawTimerId, [this] { return engine_.NextTickIn(); }) {
+          timer_(this, kDrawTimerId, "DuvuCtrl", [this] { return engine_.NextTickIn(); }) {
         if (site_) site_->AddRef();
         // The context menu may come from the current module; the keys are always our own.
         contextMenu_.reset(desktop::BuildPopup(commands::CurrentResources::Module()

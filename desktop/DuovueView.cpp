@@ -36,7 +36,7 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
       slides_(slides),
       doc_(doc),
       context_{*engine, *slides, *this},
-      timer_(this, kDrawTimerId, [engine] { return engine->NextTickIn(); }),
+      timer_(this, kDrawTimerId, "Duovue", [engine] { return engine->NextTickIn(); }),
       frameLog_(platform::FrameLog::FromEnvironment("DUOVUE_FRAME_LOG")) {
     // Taken now, before any satellite: the context menu may come from the current module, the
     // keys are always the program's own.

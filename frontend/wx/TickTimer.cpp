@@ -5,11 +5,12 @@
 #include <utility>
 
 #include "engine/TickNeed.h"
+#include "platform/Trace.h"
 
 namespace desktop {
 
-TickTimer::TickTimer(wxEvtHandler* owner, int id, std::function<int()> nextTickIn)
-    : timer_(owner, id), nextTickIn_(std::move(nextTickIn)) {}
+TickTimer::TickTimer(wxEvtHandler* owner, int id, const char* name, std::function<int()> nextTickIn)
+    : timer_(owner, id), name_(name), nextTickIn_(std::move(nextTickIn)) {}
 
 TickTimer::~TickTimer() {
     Stop();
@@ -41,6 +42,7 @@ int TickTimer::OnWatch(void* self) {
 }
 
 void TickTimer::Tick() {
+    if (resting_) platform::Trace("%s: the draw timer ticks again", name_);
     resting_ = false;
     StopWatch();
     if (!timer_.IsRunning() || timer_.GetInterval() != ticks::kIntervalMs)
@@ -48,6 +50,7 @@ void TickTimer::Tick() {
 }
 
 void TickTimer::Rest() {
+    if (!resting_) platform::Trace("%s: the draw timer rests", name_);
     resting_ = true;
     timer_.Stop();
     if (watch_ == 0) watch_ = g_timeout_add_seconds(kWatchSeconds, &TickTimer::OnWatch, this);

@@ -22,8 +22,9 @@ class TickTimer {
     // The watch's period while resting, in seconds.
     static constexpr unsigned kWatchSeconds = 1;
 
-    // nextTickIn: the engine's NextTickIn, asked by the watch.
-    TickTimer(wxEvtHandler* owner, int id, std::function<int()> nextTickIn);
+    // nextTickIn: the engine's NextTickIn, asked by the watch; name: the program's, for the
+    // trace lines that tell when the timer rests and ticks again.
+    TickTimer(wxEvtHandler* owner, int id, const char* name, std::function<int()> nextTickIn);
     ~TickTimer();
     TickTimer(const TickTimer&) = delete;
     TickTimer& operator=(const TickTimer&) = delete;
@@ -49,6 +50,7 @@ class TickTimer {
     void StopWatch();
 
     wxTimer timer_;
+    const char* name_;
     std::function<int()> nextTickIn_;
     unsigned watch_ = 0;  // the main loop's source id of the watch, 0 for none
     bool resting_ = false;
