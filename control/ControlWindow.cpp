@@ -15,9 +15,11 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "control/DuovueCtrl.h"
@@ -143,6 +145,25 @@ unsigned ModifiersOf(std::uint32_t duvu) {
 
 class ControlCanvas;
 
+// A movie frame's arrival, told from the streaming thread to the host's loop. The main loop's
+// source holds a reference of its own, so a canvas that goes while one is pending leaves it
+// nothing to call.
+struct FrameArrival {
+    ControlCanvas* canvas = nullptr;  // GUI thread only; null once the canvas is gone
+    std::atomic<bool> pending{false};
+
+    // Streaming thread.
+    static void Notice(void* context) {
+        auto* self = static_cast<std::shared_ptr<FrameArrival>*>(context);
+        if ((*self)->pending.exchange(true)) return;  // one tick takes all that came
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT, &FrameArrival::Run, new std::shared_ptr<FrameArrival>(*self),
+            [](void* held) { delete static_cast<std::shared_ptr<FrameArrival>*>(held); });
+    }
+    // GUI thread.
+    static int Run(void* context);
+};
+
 class ControlCanvas final : public wxGLCanvas, public ControlContext, public commands::FrontEnd {
   public:
     ControlCanvas(wxWindow* container, CDuovueCtrl& control, IDuvuInPlaceSite* site, bool stereo)
@@ -209,6 +230,10 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             // The host's thread is not ours to hold: a tick takes the frame that is there and
             // never waits for a streaming thread.
             engine_.SetFrameWait(0);
+            // Instead a frame's arrival runs a tick at once, which lets the streaming thread go
+            // on well before its own wait ends and keeps it from falling behind its clock.
+            arrival_->canvas = this;
+            engine_.SetFrameArrival(&FrameArrival::Notice, &arrival_);
             wxSize size = GetClientSize();
             if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
         }
@@ -216,6 +241,9 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
 
     ~ControlCanvas() override {
+        // The engine outlives the canvas: no notice may come for it from now on.
+        engine_.SetFrameArrival(nullptr, nullptr);
+        arrival_->canvas = nullptr;
         timer_.Stop();
         {
             CDuovueCtrl::ContextScope scope(control_);
@@ -252,6 +280,14 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             return true;
         }
         return false;
+    }
+
+    // A movie frame waits: it is taken now rather than at the next tick.
+    void FrameArrived() {
+        arrival_->pending = false;
+        if (timer_.Resting()) timer_.Wake(engine_.NextTickIn());
+        tickPending_ = true;
+        DrawNow();
     }
 
     void DrawNow() {
@@ -394,7 +430,14 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     std::unique_ptr<wxMenu> contextMenu_;
     commands::PointerInput pointer_;
     std::unique_ptr<platform::FrameLog> frameLog_;
+    std::shared_ptr<FrameArrival> arrival_ = std::make_shared<FrameArrival>();
 };
+
+int FrameArrival::Run(void* context) {
+    FrameArrival& self = **static_cast<std::shared_ptr<FrameArrival>*>(context);
+    if (self.canvas) self.canvas->FrameArrived();
+    return G_SOURCE_REMOVE;
+}
 
 class ControlWindow final : public InPlaceWindow {
   public:

@@ -289,6 +289,11 @@ void StereoEngine::SetFrameWait(unsigned milliseconds) {
     parts_->frameWaitMs = milliseconds;
 }
 
+void StereoEngine::SetFrameArrival(void (*notice)(void* context), void* context) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    for (SourceSlot& slot : parts_->playback.slots) slot.frames.SetArrivalNotice(notice, context);
+}
+
 void EngineOps::ComposeFrame() {
     const MethodPlan* plan = FindMethodPlan(parts_->view.StereoType);
     const bool additive = plan != nullptr && plan->additive;

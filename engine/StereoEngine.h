@@ -83,6 +83,11 @@ class StereoEngine {
     // that ticks as fast as it can; a tick never waits while no movie plays. 16 ms by default;
     // a front end on another program's thread takes 0: the frame that is there, or none.
     void SetFrameWait(unsigned milliseconds);
+    // Called on a movie's streaming thread as soon as one of its frames waits for upload (null:
+    // none), for a front end that does not wait for frames to tick at once; it must be quick
+    // and thread-safe and must not call the engine. Once this returns, the old one is not
+    // running and is not called again.
+    void SetFrameArrival(void (*notice)(void* context), void* context);
 
     // The window size that shows slot 0's picture 1:1 in the current layout and method.
     unsigned GetClientWidth() const;
