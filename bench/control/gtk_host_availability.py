@@ -7,7 +7,11 @@ often a 1 ms GLib timeout fires and how often idle callbacks run in a second.
 Usage: gtk_host_availability.py MODULE PICTURE [CONTROLS ...]   (under scripts/with-display)
   MODULE  the control's module (build/bin/DuvuCtrl.so); PICTURE a stereo picture it shows.
   CONTROLS how many controls to measure with, default "0 1 2".
-Prints one line per count: controls, 1 ms timeouts a second, idle callbacks a second."""
+Prints one line per count: controls, 1 ms timeouts a second, idle callbacks a second.
+
+  gtk_host_availability.py MODULE --check
+With two controls showing a picture made here, exits 0 when the host's timeout and idle
+callbacks both ran at all (a test of starvation, not of speed), 1 otherwise."""
 import ctypes
 import sys
 
@@ -163,6 +167,22 @@ def measure(module, picture, count, settle=2.0, window_s=2.0):
     return counts["timeout"] / window_s, counts["idle"] / window_s
 
 
+def check(module):
+    import os
+    import tempfile
+
+    from gi.repository import GdkPixbuf
+
+    with tempfile.TemporaryDirectory() as folder:
+        picture = os.path.join(folder, "still.png")
+        pixbuf = GdkPixbuf.Pixbuf.new(GdkPixbuf.Colorspace.RGB, False, 8, 128, 48)
+        pixbuf.fill(0xC02020FF)
+        pixbuf.savev(picture, "png", [], [])
+        timeouts, idles = measure(module, picture, 2)
+    print("two still controls: %.0f timeouts/s, %.0f idle runs/s" % (timeouts, idles))
+    return 0 if timeouts > 0 and idles > 0 else 1
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__)
@@ -170,6 +190,8 @@ def main():
     module = ctypes.CDLL(sys.argv[1])
     module.DllGetClassObject.restype = HRESULT
     module.DllGetClassObject.argtypes = [P, P, P]
+    if sys.argv[2] == "--check":
+        return check(module)
     counts = [int(c) for c in sys.argv[3:]] or [0, 1, 2]
     print("%-9s %14s %14s" % ("controls", "timeouts/s", "idle runs/s"))
     for count in counts:

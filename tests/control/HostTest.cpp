@@ -219,6 +219,18 @@ TEST_F(HostProgram, ARestingControlDrawsWhatTheHostSetsWhileItRests) {
     }
 }
 
+// A Python GTK host (PyGObject, the module through ctypes) with two controls showing still
+// pictures: the host's own 1 ms timeout and its idle callbacks still run. Controls that slept
+// in every tick once left the idle callbacks no turn at all.
+TEST_F(HostProgram, StillControlsLeaveAPythonGtkHostItsTimeoutsAndIdleTime) {
+    if (std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\")' "
+                    ">/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3-gi with GTK 3";
+    Program host(display, user, "/usr/bin/python3", {PYTHON_GTK_HOST, DUVUCTRL_PATH, "--check"});
+    const int status = host.WaitForExit();
+    EXPECT_EQ(status, 0) << host.Output();
+}
+
 // The params of each saved object, in order, as name=value lines.
 std::string SavedParams(const std::string& path) {
     std::ifstream in(path);
