@@ -486,6 +486,7 @@ class ControlWindow final : public InPlaceWindow {
     void UIDeactivate() override {
         active_ = false;
         control_.Engine().Stop();
+        canvas_->Wake();  // the stopped movie's first frame is still to be shown
     }
     bool TranslateKey(const DuvuKey& key) override { return active_ && canvas_->TranslateKey(key); }
     std::uint64_t Window() const override {
