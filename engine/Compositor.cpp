@@ -281,7 +281,15 @@ int StereoEngine::NextTickIn() {
     // be a change, so it never rests.
     if (!parts_->composeOnlyChanges) return ticks::kNow;
     EngineOps ops(*this);
-    return ticks::NextTickIn(ops.GatherTickInputs(true));
+    // A stopped or paused movie's pipeline may still post news (an error after its end): it is
+    // taken here, where a resting front end's watch asks, and told on the tick it brings.
+    Playback& playback = parts_->playback;
+    if ((playback.HasMovie(0) || playback.HasMovie(1)) && !playback.IsPlaying(0) &&
+        !playback.IsPlaying(1))
+        ops.PollMovies();
+    ticks::TickInputs in = ops.GatherTickInputs(true);
+    in.pictureChanged |= parts_->events.Size() > 0;
+    return ticks::NextTickIn(in);
 }
 
 void StereoEngine::SetFrameWait(unsigned milliseconds) {

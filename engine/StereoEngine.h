@@ -76,8 +76,10 @@ class StereoEngine {
     // next tick would compose (a setting changed, a movie frame waits), the tick interval while
     // something moves (a playing movie, a fade, the play control's fade, the wait for a frame a
     // seek asked for), the time until the statistics' frame rate changes, or ticks::kNone
-    // (TickNeed.h) when only a call, an input event or a movie's frame can change it. A front
-    // end stops its repeating timer on kNone and asks again after every event it handles.
+    // (TickNeed.h) when only a call, an input event or a movie's frame can change it; 0 also
+    // while an event waits for PollEvent (a paused movie's pipeline is asked for news here). A
+    // front end stops its repeating timer on kNone, asks again after every event it handles,
+    // and keeps a slow watch that asks now and then.
     int NextTickIn();
     // The longest a tick waits for the next frame of a playing movie, which paces a front end
     // that ticks as fast as it can; a tick never waits while no movie plays. 16 ms by default;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/FrameLog.h"
+#include "testkit/SanitizedBuild.h"
 #include "testkit/TestSupport.h"
 #include "tests/desktop/ProgramDriver.h"
 #include "tests/movie/MovieFixtures.h"
@@ -223,6 +224,9 @@ TEST_F(HostProgram, ARestingControlDrawsWhatTheHostSetsWhileItRests) {
 // pictures: the host's own 1 ms timeout and its idle callbacks still run. Controls that slept
 // in every tick once left the idle callbacks no turn at all.
 TEST_F(HostProgram, StillControlsLeaveAPythonGtkHostItsTimeoutsAndIdleTime) {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the interpreter cannot load a module built with a sanitizer";
+#endif
     if (std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\")' "
                     ">/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no python3-gi with GTK 3";

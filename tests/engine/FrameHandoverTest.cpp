@@ -183,9 +183,14 @@ TEST(FrameHandover, ArrivalNoticesLetAGuiThreadThatNeverWaitsTakeEveryFrame) {
         done = true;
     });
     int uploads = 0, afterRemoval = -1;
-    for (int turn = 0; !done; ++turn) {
-        if (turn == 200) handover.SetArrivalNotice(notice, &second);
-        if (turn == 400) {
+    bool switched = false;
+    while (!done) {
+        // The notice changes hands while frames come, and goes once the second has been heard.
+        if (!switched && first.notices >= 20) {
+            handover.SetArrivalNotice(notice, &second);
+            switched = true;
+        }
+        if (switched && afterRemoval < 0 && second.notices >= 20) {
             handover.SetArrivalNotice(nullptr, nullptr);
             afterRemoval = first.notices + second.notices;
         }
