@@ -371,6 +371,9 @@ TEST_F(DuoliteProgram, AMovieThatFailsWhilePlayingIsToldAndTheProgramGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace);
         const std::string err = dir.File("stderr.txt");
+        // The run before left its error line in the file, which the wait below would otherwise
+        // find before the program started writing the file anew.
+        std::remove(err.c_str());
         // Runs until the error line is out, then ends it from outside: the shell's status is
         // that of the kill, which fails when the program has ended by itself.
         const std::string run = "DUOVUE_TRACE=" + std::string(c.trace) + " " + DUOLITE_PATH + " " +
