@@ -17,10 +17,12 @@
 
 #include "console/ConsoleKeys.h"
 #include "console/ConsoleOptions.h"
+#include "console/ConsolePace.h"
 #include "console/ConsoleTexts.h"
 #include "console/ScreenWorkArea.h"
 #include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
+#include "engine/TickNeed.h"
 #include "platform/FrameLog.h"
 #include "platform/Trace.h"
 
@@ -157,14 +159,70 @@ void TellEvents(bool errorLines) {
                           options.rightName.c_str(), sayWhy);
 }
 
+// The loop's pace (ConsolePace.h). A one-shot timer cannot be taken back: each carries the
+// number it was armed with, and one that a later arming replaced does nothing when it fires.
+console::PaceKind pace = console::PaceKind::Free;
+int armedTimer = 0;  // the number of the timer that counts; 0 for none
+std::chrono::steady_clock::time_point armedDue;
+
+void Display();
+
+void OnPaceTimer(int number) {
+    if (number != armedTimer) return;
+    armedTimer = 0;
+    if (endSignal != 0) Quit(0);
+    if (pace == console::PaceKind::Resting && engine->NextTickIn() == ticks::kNone) {
+        armedDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(console::kWatchMs);
+        static int numbers = 0;
+        armedTimer = ++numbers > 0 ? numbers : (numbers = 1);
+        glutTimerFunc(console::kWatchMs, OnPaceTimer, armedTimer);
+        return;
+    }
+    Display();
+}
+
+void ArmPaceTimer(int ms) {
+    const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    if (armedTimer != 0 && armedDue <= due) return;  // one that comes sooner is armed already
+    static int numbers = 0;
+    armedTimer = ++numbers > 0 ? numbers : (numbers = 1);
+    armedDue = due;
+    glutTimerFunc(static_cast<unsigned>(ms), OnPaceTimer, armedTimer);
+}
+
+// After a tick or an event: how the next tick comes.
+void Schedule() {
+    const console::Pace next = console::ChoosePace(
+        engine->IsPlaying(0) || engine->IsPlaying(1), engine->NextTickIn(),
+        snapshotPath != nullptr || scriptedKeys != nullptr || awaitedSize.width > 0);
+    const bool free = next.kind == console::PaceKind::Free;
+    if (free != (pace == console::PaceKind::Free)) glutIdleFunc(free ? Display : nullptr);
+    if ((next.kind == console::PaceKind::Resting) != (pace == console::PaceKind::Resting))
+        platform::Trace(next.kind == console::PaceKind::Resting ? "Duolite: the loop rests"
+                                                                : "Duolite: the loop ticks again");
+    pace = next.kind;
+    if (free)
+        armedTimer = 0;
+    else
+        ArmPaceTimer(next.ms);
+}
+
 // One tick. A picture that did not change is neither composed nor swapped, so a still
-// picture costs next to nothing once shown; the engine's wait for movie frames paces the loop.
+// picture costs next to nothing once shown; the engine's wait for movie frames paces the loop
+// while a movie plays, and the loop rests while nothing can change. False while the window
+// has yet to take its size: the loop then goes on as it is.
+bool Tick();
+
 void Display() {
+    if (Tick()) Schedule();
+}
+
+bool Tick() {
     if (endSignal != 0) Quit(0);
     if (awaitedSize.width > 0) {
         if (std::chrono::steady_clock::now() - awaitedSince < kSizeWait) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            return;
+            return false;
         }
         awaitedSize = {0, 0};
     }
@@ -193,7 +251,7 @@ void Display() {
         std::fprintf(stderr, "ERROR: Can't write the screenshot %s.\n", snapshotPath);
         Quit(1);
     }
-    if (!composed) return;
+    if (!composed) return true;
     glutSwapBuffers();
     swappedOnce = true;
     if (sizeChanged) {
@@ -201,6 +259,7 @@ void Display() {
         engine->Invalidate();
     }
     if (frameLog) frameLog->FrameEnds();
+    return true;
 }
 
 // The window system asks for the picture again (an expose): it is composed whatever changed.
@@ -216,34 +275,43 @@ void TellScreenOrigin() {
     engine->SetScreenOrigin(glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y));
 }
 
-// A move to the other parity builds the pattern again, and the idle tick composes it.
+// A move to the other parity builds the pattern again, and the next tick composes it.
 void Moved(int, int) {
     TellScreenOrigin();
+    Schedule();
 }
 
+// Every event may change the picture or start something moving: the loop's pace is chosen
+// again after it (a resting loop ticks again).
 void Reshape(int width, int height) {
     TellScreenOrigin();
     if (width != windowSize.width || height != windowSize.height) sizeChanged = true;
     windowSize = {width, height};
     engine->Resize(width, height);
     if (width == awaitedSize.width && height == awaitedSize.height) awaitedSize = {0, 0};
+    Schedule();
 }
 
 void Mouse(int, int buttonState, int x, int y) {
     if (buttonState == GLUT_UP) engine->MouseUp(x, y);
+    Schedule();
 }
 
 void Motion(int x, int y) {
     engine->MouseMove(x, y, true);
+    Schedule();
 }
 void PassiveMotion(int x, int y) {
     engine->MouseMove(x, y, false);
+    Schedule();
 }
 void Keyboard(unsigned char key, int, int) {
     HandleKey(state, key);
+    Schedule();
 }
 void Special(int key, int, int) {
     HandleSpecialKey(state, key);
+    Schedule();
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ class DuovueObject final : public duvu::RefCounted,
         // A sink may drop the host's last reference while an event of this call runs.
         AddRef();
         HRESULT hr = control_.Invoke(id, flags, params, result, argError);
+        if (window_) window_->Wake();
         Release();
         return hr;
     }
@@ -193,6 +194,7 @@ class DuovueObject final : public duvu::RefCounted,
     HRESULT Guarded(F f) {
         AddRef();
         HRESULT hr = f();
+        if (window_) window_->Wake();
         Release();
         return hr;
     }

@@ -1,6 +1,7 @@
 // The control's window inside a host's X11 window: a GL canvas in a container made from the
-// host's window id, drawing on a 10 ms timer with its context current only around each piece
-// of GL work, and the control's side of the shared command set.
+// host's window id, drawing on a 10 ms timer while its picture moves (and resting while it
+// cannot change), with its context current only around each piece of GL work, and the
+// control's side of the shared command set.
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -16,9 +17,11 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "control/DuovueCtrl.h"
@@ -31,6 +34,7 @@
 #include "frontend/Resources.h"
 #include "frontend/Satellite.h"
 #include "frontend/wx/ExposeWatch.h"
+#include "frontend/wx/TickTimer.h"
 #include "frontend/wx/WxResources.h"
 #include "frontend/wx/WxView.h"
 #include "platform/FrameLog.h"
@@ -39,7 +43,6 @@
 namespace {
 
 constexpr int kDrawTimerId = 1;
-constexpr int kDrawIntervalMs = 10;
 
 // A host that is not a wx program gets wx started here, without a main loop of its own: the
 // host's GTK loop delivers wx's events. A wx host's application is shared.
@@ -155,6 +158,25 @@ unsigned ModifiersOf(std::uint32_t duvu) {
 
 class ControlCanvas;
 
+// A movie frame's arrival, told from the streaming thread to the host's loop. The main loop's
+// source holds a reference of its own, so a canvas that goes while one is pending leaves it
+// nothing to call.
+struct FrameArrival {
+    ControlCanvas* canvas = nullptr;  // GUI thread only; null once the canvas is gone
+    std::atomic<bool> pending{false};
+
+    // Streaming thread.
+    static void Notice(void* context) {
+        auto* self = static_cast<std::shared_ptr<FrameArrival>*>(context);
+        if ((*self)->pending.exchange(true)) return;  // one tick takes all that came
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT, &FrameArrival::Run, new std::shared_ptr<FrameArrival>(*self),
+            [](void* held) { delete static_cast<std::shared_ptr<FrameArrival>*>(held); });
+    }
+    // GUI thread.
+    static int Run(void* context);
+};
+
 class ControlCanvas final : public wxGLCanvas, public ControlContext, public commands::FrontEnd {
   public:
     ControlCanvas(wxWindow* container, CDuovueCtrl& control, IDuvuInPlaceSite* site, bool stereo)
@@ -164,7 +186,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
           engine_(control.Engine()),
           site_(site),
           context_{control.Engine(), control.Slides(), *this},
-          timer_(this, kDrawTimerId) {
+          timer_(this, kDrawTimerId, "DuvuCtrl", [this] { return engine_.NextTickIn(); }) {
         if (site_) site_->AddRef();
         // The context menu may come from the current module; the keys are always our own.
         contextMenu_.reset(desktop::BuildPopup(commands::CurrentResources::Module()
@@ -184,16 +206,25 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
         Bind(wxEVT_SIZE, &ControlCanvas::OnSize, this);
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!timer_.Due()) return;
             tickPending_ = true;
             Refresh(false);
+        });
+        // Whatever the toolkit delivered to the control (a drop, a menu command, a dialog's
+        // answer) may have changed the picture.
+        Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+            event.Skip();
+            Wake();
         });
         for (auto type :
              {wxEVT_MOTION, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
             Bind(type, &ControlCanvas::OnMouse, this);
         Bind(wxEVT_MOUSEWHEEL, &ControlCanvas::OnWheel, this);
         Bind(wxEVT_CONTEXT_MENU, &ControlCanvas::OnContextMenu, this);
-        Bind(wxEVT_MENU,
-             [this](wxCommandEvent& e) { RunCommand(commands::CommandFromToolkitId(e.GetId())); });
+        Bind(wxEVT_MENU, [this](wxCommandEvent& e) {
+            RunCommand(commands::CommandFromToolkitId(e.GetId()));
+            Wake();
+        });
         Bind(wxEVT_UPDATE_UI, &ControlCanvas::OnUpdateUI, this);
     }
 
@@ -209,13 +240,23 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             // A page may hold many controls showing still pictures: an unchanged one must
             // cost nothing once shown, so only ticks with news are composed and swapped.
             engine_.SetComposeOnlyChanges(true);
+            // The host's thread is not ours to hold: a tick takes the frame that is there and
+            // never waits for a streaming thread.
+            engine_.SetFrameWait(0);
+            // Instead a frame's arrival runs a tick at once, which lets the streaming thread go
+            // on well before its own wait ends and keeps it from falling behind its clock.
+            arrival_->canvas = this;
+            engine_.SetFrameArrival(&FrameArrival::Notice, &arrival_);
             wxSize size = GetClientSize();
             if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
         }
-        timer_.Start(kDrawIntervalMs);
+        timer_.Start();
     }
 
     ~ControlCanvas() override {
+        // The engine outlives the canvas: no notice may come for it from now on.
+        engine_.SetFrameArrival(nullptr, nullptr);
+        arrival_->canvas = nullptr;
         timer_.Stop();
         {
             CDuovueCtrl::ContextScope scope(control_);
@@ -231,6 +272,12 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     // The next draw composes the picture even if nothing in it changed.
     void Invalidate() { engine_.Invalidate(); }
 
+    // Something may have changed the picture: a resting timer ticks again if the engine says
+    // the picture can change.
+    void Wake() {
+        if (timer_.Resting()) timer_.Wake(engine_.NextTickIn());
+    }
+
     // Keys come through the host's pre-translation only: the canvas never takes the focus
     // from the host's window.
     bool AcceptsFocus() const override { return false; }
@@ -242,9 +289,18 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
              commands::BuiltinAccelerators(commands::kViewAccelerators)) {
             if (a.key != k || a.modifiers != modifiers) continue;
             RunCommand(a.command);
+            Wake();
             return true;
         }
         return false;
+    }
+
+    // A movie frame waits: it is taken now rather than at the next tick.
+    void FrameArrived() {
+        arrival_->pending = false;
+        if (timer_.Resting()) timer_.Wake(engine_.NextTickIn());
+        tickPending_ = true;
+        DrawNow();
     }
 
     void DrawNow() {
@@ -253,6 +309,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         FollowScreenOrigin();
         const bool composed = engine_.DrawFrame();
         control_.TakeEngineEvents();
+        timer_.AfterTick(engine_.NextTickIn());
         if (!composed) {
             Release();
             return;
@@ -349,6 +406,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             pointer_.Handle(engine_, e.event, event.GetX(), event.GetY(),
                             desktop::MouseFlagsOf(event), size.x, size.y);
         }
+        Wake();
     }
 
     void OnWheel(wxMouseEvent& event) {
@@ -356,6 +414,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         if (event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
             commands::PointerInput::Wheel(context_, event.GetWheelRotation(),
                                           desktop::MouseFlagsOf(event));
+        Wake();
         // Zooming or not, the host sees every wheel message.
         event.Skip();
     }
@@ -392,11 +451,18 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     bool swapFailureShown_ = false;
     std::unique_ptr<desktop::ExposeWatch> exposes_;
     bool tickPending_ = false;  // the next paint is the timer's
-    wxTimer timer_;
+    desktop::TickTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
     commands::PointerInput pointer_;
     std::unique_ptr<platform::FrameLog> frameLog_;
+    std::shared_ptr<FrameArrival> arrival_ = std::make_shared<FrameArrival>();
 };
+
+int FrameArrival::Run(void* context) {
+    FrameArrival& self = **static_cast<std::shared_ptr<FrameArrival>*>(context);
+    if (self.canvas) self.canvas->FrameArrived();
+    return G_SOURCE_REMOVE;
+}
 
 class ControlWindow final : public InPlaceWindow {
   public:
@@ -452,6 +518,7 @@ class ControlWindow final : public InPlaceWindow {
     void UIDeactivate() override {
         active_ = false;
         control_.Engine().Stop();
+        canvas_->Wake();  // the stopped movie's first frame is still to be shown
     }
     bool TranslateKey(const DuvuKey& key) override { return active_ && canvas_->TranslateKey(key); }
     std::uint64_t Window() const override {
@@ -461,6 +528,7 @@ class ControlWindow final : public InPlaceWindow {
         canvas_->Invalidate();
         canvas_->DrawNow();
     }
+    void Wake() override { canvas_->Wake(); }
     void ShowAboutBox() override {
         // Without a window manager nobody gives the box the focus, and a modal loop would
         // wait for an OK that cannot come: the box is then shown and the call returns.

@@ -21,6 +21,10 @@ class InPlaceWindow {
     virtual std::uint64_t Window() const = 0;
     // Draws a frame at once, as a paint would.
     virtual void Redraw() = 0;
+    // A call of the host's may have changed the picture: the window's timer, resting while
+    // nothing moves, asks the engine whether to tick again. Calls come from the host's own
+    // loop, which the toolkit's idle time may never see.
+    virtual void Wake() {}
     // The about box, modal until its OK where a window manager can give it the focus.
     virtual void ShowAboutBox() = 0;
 };

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kDrawTimerId = 1;
-constexpr int kDrawIntervalMs = 10;
 // GTK's own input method, which composes nothing from plain letters.
 constexpr const char* kPlainInputMethod = "gtk-im-context-simple";
 
@@ -37,7 +36,7 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
       slides_(slides),
       doc_(doc),
       context_{*engine, *slides, *this},
-      timer_(this, kDrawTimerId),
+      timer_(this, kDrawTimerId, "Duovue", [engine] { return engine->NextTickIn(); }),
       frameLog_(platform::FrameLog::FromEnvironment("DUOVUE_FRAME_LOG")) {
     // Taken now, before any satellite: the context menu may come from the current module, the
     // keys are always the program's own.
@@ -50,7 +49,7 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
     SetUpContext(gStereo);
     engine_->InitGL();
     engine_->SetComposeOnlyChanges(true);
-    timer_.Start(kDrawIntervalMs);
+    timer_.Start();
     SetDropTarget(new desktop::CommandDropTarget(&context_));
 
     Bind(wxEVT_PAINT, &DuovueView::OnPaint, this);
@@ -69,6 +68,7 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
     topLevel_ = wxGetTopLevelParent(this);
     if (topLevel_ != nullptr) topLevel_->Bind(wxEVT_MOVE, &DuovueView::OnFrameMove, this);
     TellScreenOrigin();
+    Bind(wxEVT_IDLE, &DuovueView::OnIdle, this);
 }
 
 DuovueView::~DuovueView() {
@@ -114,6 +114,7 @@ void DuovueView::OnPaint(wxPaintEvent&) {
     // Whatever the tick found to tell goes to the frame, composed or not.
     EngineEvent event;
     while (engine_->PollEvent(event)) frame_->ShowEngineEvent(event);
+    timer_.AfterTick(engine_->NextTickIn());
     if (!composed) return;
     swappedOnce_ = true;
     // A context that never came up fails every swap; once is enough to say so.
@@ -151,8 +152,16 @@ void DuovueView::OnFrameMove(wxMoveEvent& event) {
 }
 
 void DuovueView::OnTimer(wxTimerEvent&) {
+    if (!timer_.Due()) return;
     tickPending_ = true;
     Refresh(false);
+}
+
+// Whatever the toolkit delivered (a key, a menu command, a drop, a dialog's answer) may have
+// changed the picture: the engine says whether the timer must tick again.
+void DuovueView::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (timer_.Resting()) timer_.Wake(engine_->NextTickIn());
 }
 
 void DuovueView::OnMouse(wxMouseEvent& event) {

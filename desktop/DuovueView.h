@@ -12,6 +12,7 @@
 #include "frontend/CommandTable.h"
 #include "frontend/PointerInput.h"
 #include "frontend/wx/ExposeWatch.h"
+#include "frontend/wx/TickTimer.h"
 
 namespace platform {
 class FrameLog;
@@ -60,6 +61,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     // The frame moved: the canvas's pixels are elsewhere on the screen.
     void OnFrameMove(wxMoveEvent&);
     void TellScreenOrigin();
+    void OnIdle(wxIdleEvent&);
 
     MainFrame* frame_;
     wxWindow* topLevel_ = nullptr;  // whose moves the view follows
@@ -79,7 +81,7 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     // which costs next to nothing at that old size.
     bool sizeChanged_ = false;
     bool swappedOnce_ = false;
-    wxTimer timer_;
+    desktop::TickTimer timer_;
     std::unique_ptr<wxMenu> contextMenu_;
     commands::PointerInput pointer_;
     // The input method in use when the view took the focus (empty: GTK's automatic choice).

@@ -60,16 +60,20 @@ void StyleToolbar(wxToolBar& bar) {
     gtk_widget_set_name(GTK_WIDGET(bar.GTKGetToolbar()), kToolbarName);
 }
 
-wxKeyCode KeyOf(LockKey key) {
+// Asked of the keyboard state the toolkit keeps from the server's notices: no round trip to
+// the server, which the status bar's check on every idle turn would otherwise make six times.
+bool LockOn(LockKey key) {
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    if (!keymap) return false;
     switch (key) {
         case LockKey::Caps:
-            return WXK_CAPITAL;
+            return gdk_keymap_get_caps_lock_state(keymap);
         case LockKey::Num:
-            return WXK_NUMLOCK;
+            return gdk_keymap_get_num_lock_state(keymap);
         case LockKey::Scroll:
-            return WXK_SCROLL;
+            return gdk_keymap_get_scroll_lock_state(keymap);
     }
-    return WXK_NONE;
+    return false;
 }
 
 }  // namespace
@@ -116,8 +120,7 @@ wxStatusBar* CreateFrameStatusBar(wxFrame& frame, bool shown) {
 void UpdateIndicators(wxStatusBar& bar) {
     int field = 1;
     for (const frame::Indicator& indicator : frame::StatusIndicators()) {
-        const wxString text =
-            wxGetKeyState(KeyOf(indicator.key)) ? ResourceString(indicator.text) : wxString();
+        const wxString text = LockOn(indicator.key) ? ResourceString(indicator.text) : wxString();
         if (bar.GetStatusText(field) != text) bar.SetStatusText(text, field);
         ++field;
     }

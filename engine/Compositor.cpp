@@ -25,6 +25,7 @@
 #include "engine/ScopedGLState.h"
 #include "engine/SettingsTable.h"
 #include "engine/StereoEngine.h"
+#include "engine/TickNeed.h"
 #include "platform/Clock.h"
 #include "platform/Trace.h"
 
@@ -256,9 +257,9 @@ bool StereoEngine::DrawFrame() {
         for (SourceSlot& slot : parts_->playback.slots) slot.frames.ReleaseWait();
         return false;
     }
-    // With no movie open no frame can come, and the wait only paces the caller's loop: the
-    // first frame composed after one that was not (a picture just opened, a setting changed)
-    // is not held back by it, and the frames after it are paced as before.
+    // With no movie open no frame can come. A tick never waits without a movie that plays:
+    // a front end that ticks without pause paces itself, or better, stops ticking when
+    // NextTickIn says nothing moves.
     const bool moviesOpen = parts_->playback.slots[0].movie || parts_->playback.slots[1].movie;
     if (moviesOpen && ops.UploadFrames()) ++parts_->generation;
     ops.PollMovies();
@@ -281,9 +282,70 @@ bool StereoEngine::DrawFrame() {
         parts_->shownValid = true;
     }
     ops.RunDownFade();
-    if (!moviesOpen && !(compose && !parts_->lastFrameComposed)) ops.UploadFrames();
     parts_->lastFrameComposed = compose;
+    // What was composed is what is shown: only what moves of itself keeps the picture busy.
+    parts_->rested = ticks::NextTickIn(ops.GatherTickInputs(false)) == ticks::kNone;
     return compose;
+}
+
+ticks::TickInputs EngineOps::GatherTickInputs(bool compareFingerprint) {
+    Playback& playback = parts_->playback;
+    const OverlayState& overlay = parts_->overlay;
+    ticks::TickInputs in;
+    in.moviePlaying = playback.IsPlaying(0) || playback.IsPlaying(1);
+    if (in.moviePlaying) return in;  // nothing else can make the answer sooner than a tick
+    in.framePending =
+        playback.slots[0].frames.FrameReady() || playback.slots[1].frames.FrameReady();
+    in.fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
+    const bool control = overlay.PlayControl == EnumPlayControl::Auto &&
+                         (playback.HasMovie(0) || playback.HasMovie(1));
+    const float target = overlay.PointerOverControl ? 1.0f : 0.0f;
+    in.controlFading = control && overlay.PlayControlAlpha != target;
+    const std::uint32_t now = platform::MilliSeconds();
+    if (parts_->frameAwaited && (playback.HasMovie(0) || playback.HasMovie(1))) {
+        const std::uint32_t waited = now - parts_->frameAwaitedSince;
+        if (waited < ticks::kAwaitFrameMs) in.awaitingFrameMs = ticks::kAwaitFrameMs - waited;
+    }
+    // The window closes on the first tick after its interval: with frames counted in it, or
+    // a rate shown that an empty window would bring down to nothing, the panel changes then.
+    if (overlay.Statistics &&
+        (overlay.FrameCount > 0 || overlay::ShownFrameRate(overlay.FramesPerSecond) != 0)) {
+        const std::int64_t length = static_cast<std::uint32_t>(now - overlay.FrameRateWindowStart);
+        const std::int64_t due = static_cast<std::int64_t>(overlay.FrameRateInterval * 1000.0f) + 1;
+        in.rateWindowMs = std::max<std::int64_t>(0, due - length);
+    }
+    if (compareFingerprint)
+        in.pictureChanged = !parts_->shownValid || parts_->compositor.PatternDirty ||
+                            !(TakeFingerprint() == parts_->shown);
+    return in;
+}
+
+int StereoEngine::NextTickIn() {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    if (!parts_->GLInitialised) return ticks::kNone;
+    // A front end that composes every tick keeps no picture to compare with: every tick may
+    // be a change, so it never rests.
+    if (!parts_->composeOnlyChanges) return ticks::kNow;
+    EngineOps ops(*this);
+    // A stopped or paused movie's pipeline may still post news (an error after its end): it is
+    // taken here, where a resting front end's watch asks, and told on the tick it brings.
+    Playback& playback = parts_->playback;
+    if ((playback.HasMovie(0) || playback.HasMovie(1)) && !playback.IsPlaying(0) &&
+        !playback.IsPlaying(1))
+        ops.PollMovies();
+    ticks::TickInputs in = ops.GatherTickInputs(true);
+    in.pictureChanged |= parts_->events.Size() > 0;
+    return ticks::NextTickIn(in);
+}
+
+void StereoEngine::SetFrameWait(unsigned milliseconds) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    parts_->frameWaitMs = milliseconds;
+}
+
+void StereoEngine::SetFrameArrival(void (*notice)(void* context), void* context) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    for (SourceSlot& slot : parts_->playback.slots) slot.frames.SetArrivalNotice(notice, context);
 }
 
 void EngineOps::ComposeFrame() {

@@ -12,6 +12,7 @@
 
 #include "engine/EngineParts.h"
 #include "engine/StereoEngine.h"
+#include "engine/TickNeed.h"
 
 struct FrameFingerprint;
 struct FrameGeometry;
@@ -63,6 +64,9 @@ class EngineOps {
                        const MixedEyesLayout& layout, const unsigned (&slots)[2]);
     void ComposeFrame();
     FrameFingerprint TakeFingerprint();
+    // What decides whether the picture can change without a call (TickNeed.h); with
+    // compareFingerprint, also whether the next tick would compose.
+    ticks::TickInputs GatherTickInputs(bool compareFingerprint);
     void PollMovies();
     void AdvanceClock();
     void RunDownFade();

@@ -17,6 +17,7 @@
 #include "engine/StereoEngine.h"
 #include "engine/TextureSupport.h"
 #include "engine/ViewSettings.h"
+#include "platform/Clock.h"
 
 struct StereoEngine::Parts {
     // Plain values without side effects, read and written through the engine's accessors.
@@ -45,4 +46,28 @@ struct StereoEngine::Parts {
     // One band of fill texels, kept between opens so that no open faults in fresh memory.
     std::vector<std::uint32_t> fillScratch;
     DecodedImage decodeScratch, pairScratch;
+    // The longest a tick waits for a playing movie's next frame (SetFrameWait).
+    unsigned frameWaitMs = kDefaultFrameWaitMs;
+    // A call asked a movie for a frame of its own accord (a seek, a stop, an open): ticks go
+    // on until one came, or for a while (TickNeed.h).
+    bool frameAwaited = false;
+    std::uint32_t frameAwaitedSince = 0;
+    // The last DrawFrame left the picture at rest (nothing moved of itself), so the front end
+    // may have stopped ticking since.
+    bool rested = false;
+
+    static constexpr unsigned kDefaultFrameWaitMs = 16;
+
+    // A call that starts something moving (a fade, the play control's fade): after a rest the
+    // time since the last frame passed with nothing to move, so the fade counts from now, not
+    // from that frame, which may lie minutes back.
+    void MotionStarts() {
+        if (rested && compositor.LastFrameTime != 0)
+            compositor.LastFrameTime = platform::MilliSeconds();
+    }
+    void AwaitMovieFrame() {
+        if (!playback.HasMovie(0) && !playback.HasMovie(1)) return;
+        frameAwaited = true;
+        frameAwaitedSince = platform::MilliSeconds();
+    }
 };

@@ -11,6 +11,10 @@ void FrameHandover::Offer(const unsigned char* pixels, unsigned waitMs) {
         frameReady_ = true;
     }
     ReadyToUseTexture.Set();
+    {
+        platform::MutexLock lock(noticeLock_);
+        if (notice_ != nullptr) notice_(noticeContext_);
+    }
     ReadyToUpdateTexture.Wait(waitMs);
     {
         // An upload in progress holds the lock, so this waits for it rather than letting the
@@ -27,6 +31,12 @@ void FrameHandover::Offer(const unsigned char* pixels, unsigned waitMs) {
         // A kept copy still waits for the GUI thread.
         if (!lateReady_) ReadyToUseTexture.Reset();
     }
+}
+
+void FrameHandover::SetArrivalNotice(ArrivalNotice notice, void* context) {
+    platform::MutexLock lock(noticeLock_);
+    notice_ = notice;
+    noticeContext_ = context;
 }
 
 void FrameHandover::SetFrameBytes(std::size_t bytes) {

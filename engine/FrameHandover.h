@@ -6,11 +6,12 @@
 // - Ownership: one per slot, owned by the engine's slot; the pixels stay the frame sink's and
 //   are read only between Offer's publication and its return.
 // - Threads: Offer runs on the streaming thread only; Consume, SetFrameBytes and Clear on the
-//   GUI thread only; ReleaseWait on any thread. The two events are the only other meeting
-//   point, and frameLock_ guards the pending frame and the kept copy (the fields below say
-//   so in terms clang's thread-safety analysis checks).
-// - Time: Offer waits at most 33 ms, the GUI thread's wait for either slot at most 16 ms, so a
-//   missing frame never stalls either side for longer.
+//   GUI thread only; ReleaseWait and SetArrivalNotice on any thread. The two events are the
+//   only other meeting point, and frameLock_ guards the pending frame and the kept copy
+//   (the fields below say so in terms clang's thread-safety analysis checks).
+// - Time: Offer waits at most 33 ms, the GUI thread's wait for either slot at most what its
+//   front end allows (16 ms by default, none in a host's thread, and none at all while no
+//   movie plays), so a missing frame never stalls either side for longer.
 // - Before the GUI thread calls into the slot's movie (pause, stop, seek), it releases the
 //   wait, since the movie's state change waits for the streaming thread in Offer.
 #pragma once
@@ -55,6 +56,13 @@ class FrameHandover {
         return true;
     }
 
+    // Called on the streaming thread as soon as a frame waits for its upload, so that a GUI
+    // thread that does not wait for frames can take it at once; quick and thread-safe, and never
+    // calling back into the hand-over. Any thread; once this returns with another notice (or
+    // none), the old one is not running and is not called again.
+    using ArrivalNotice = void (*)(void* context);
+    void SetArrivalNotice(ArrivalNotice notice, void* context) EXCLUDES(noticeLock_);
+
     // GUI thread: a waiting streaming thread returns at once (before any call into the graph,
     // which may wait for that thread).
     void ReleaseWait() { ReadyToUpdateTexture.Set(); }
@@ -72,6 +80,10 @@ class FrameHandover {
     platform::Event ReadyToUpdateTexture{false, false};
 
   private:
+    // Taken only around the notice, never with frameLock_ held.
+    platform::Mutex noticeLock_;
+    ArrivalNotice notice_ GUARDED_BY(noticeLock_) = nullptr;
+    void* noticeContext_ GUARDED_BY(noticeLock_) = nullptr;
     platform::Mutex frameLock_;
     // The streaming thread's buffer while it waits in Offer; its pixels are read through this
     // pointer only with the lock held, and Offer takes the lock before the buffer goes back.

@@ -274,6 +274,7 @@ void EngineOps::PrintLine(int x, int y, int line, const char* format, ...) {
 
 void StereoEngine::MouseMove(int x, int y, bool leftButtonDown) {
     DUOVUE_EXPECT_ENGINE_THREAD();
+    parts_->MotionStarts();
     OverlayState& state = parts_->overlay;
     ViewSettings& view = parts_->view;
     const overlay::EyeArea area =

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr unsigned kUploadWaitMs = 16;
-
 // Each component times 255, truncated toward zero, as the bytes R, G, B, A in memory.
 std::uint32_t PackRgba(const Color& c) {
     const unsigned char bytes[4] = {static_cast<unsigned char>(c.r * 255.0f),
@@ -133,6 +131,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
     CopyFixed(slot.fileName, IsNone(fileName) ? "none" : fileName);
     slot.loadAudio = loadAudio;
     if (!parts_->GLInitialised) return false;
+    parts_->MotionStarts();
 
     {
         EngineOps ops(*this);
@@ -155,6 +154,7 @@ bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAud
         playback.Play();
     }
     parts_->compositor.TransitionLevel = 1.0f;
+    parts_->AwaitMovieFrame();
     return true;
 }
 
@@ -450,11 +450,16 @@ void StereoEngine::ReleaseFrameWait(void* context, int index) {
     static_cast<StereoEngine*>(context)->parts_->playback.slots[index].frames.ReleaseWait();
 }
 
-// GUI thread, first step of every frame.
+// GUI thread, first step of every frame. Only a playing movie can deliver a frame during the
+// wait, so only then does the tick wait for one, and never for longer than the front end
+// allows; otherwise it takes what is there.
 bool EngineOps::UploadFrames() {
     Playback& playback = parts_->playback;
-    if (platform::Event::WaitEither(playback.slots[0].frames.ReadyToUseTexture,
-                                    playback.slots[1].frames.ReadyToUseTexture, kUploadWaitMs) < 0)
+    const bool deliverable = playback.IsPlaying(0) || playback.IsPlaying(1);
+    if (deliverable && parts_->frameWaitMs > 0 &&
+        platform::Event::WaitEither(playback.slots[0].frames.ReadyToUseTexture,
+                                    playback.slots[1].frames.ReadyToUseTexture,
+                                    parts_->frameWaitMs) < 0)
         return false;
     bool uploaded = false;
     for (SourceSlot& slot : playback.slots) {
@@ -473,5 +478,6 @@ bool EngineOps::UploadFrames() {
             if (&slot == &parts_->playback.slots[0]) MixFrameEyes(pixels);
         });
     }
+    if (uploaded) parts_->frameAwaited = false;
     return uploaded;
 }

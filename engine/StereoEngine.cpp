@@ -458,16 +458,19 @@ bool StereoEngine::GetForceSync() const {
 void StereoEngine::Play() {
     DUOVUE_EXPECT_ENGINE_THREAD();
     parts_->playback.Play();
+    parts_->AwaitMovieFrame();
 }
 
 void StereoEngine::Pause() {
     DUOVUE_EXPECT_ENGINE_THREAD();
     parts_->playback.Pause();
+    parts_->AwaitMovieFrame();
 }
 
 void StereoEngine::Stop() {
     DUOVUE_EXPECT_ENGINE_THREAD();
     parts_->playback.Stop();
+    parts_->AwaitMovieFrame();
 }
 
 bool StereoEngine::IsPlaying(unsigned slot) const {
@@ -478,6 +481,7 @@ bool StereoEngine::IsPlaying(unsigned slot) const {
 void StereoEngine::SetPosition(double seconds) {
     DUOVUE_EXPECT_ENGINE_THREAD();
     parts_->playback.SetPosition(seconds);
+    parts_->AwaitMovieFrame();
 }
 
 double StereoEngine::GetPosition() const {

@@ -72,6 +72,24 @@ class StereoEngine {
     void SetComposeOnlyChanges(bool on);
     // The next tick composes whatever changed: for an expose, or a read-back of the picture.
     void Invalidate();
+    // Milliseconds until the picture may change without a call into the engine: 0 when the
+    // next tick would compose (a setting changed, a movie frame waits), the tick interval while
+    // something moves (a playing movie, a fade, the play control's fade, the wait for a frame a
+    // seek asked for), the time until the statistics' frame rate changes, or ticks::kNone
+    // (TickNeed.h) when only a call, an input event or a movie's frame can change it; 0 also
+    // while an event waits for PollEvent (a paused movie's pipeline is asked for news here). A
+    // front end stops its repeating timer on kNone, asks again after every event it handles,
+    // and keeps a slow watch that asks now and then.
+    int NextTickIn();
+    // The longest a tick waits for the next frame of a playing movie, which paces a front end
+    // that ticks as fast as it can; a tick never waits while no movie plays. 16 ms by default;
+    // a front end on another program's thread takes 0: the frame that is there, or none.
+    void SetFrameWait(unsigned milliseconds);
+    // Called on a movie's streaming thread as soon as one of its frames waits for upload (null:
+    // none), for a front end that does not wait for frames to tick at once; it must be quick
+    // and thread-safe and must not call the engine. Once this returns, the old one is not
+    // running and is not called again.
+    void SetFrameArrival(void (*notice)(void* context), void* context);
 
     // The window size that shows slot 0's picture 1:1 in the current layout and method.
     unsigned GetClientWidth() const;

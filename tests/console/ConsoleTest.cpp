@@ -9,8 +9,10 @@
 
 #include "console/ConsoleKeys.h"
 #include "console/ConsoleOptions.h"
+#include "console/ConsolePace.h"
 #include "console/ConsoleTexts.h"
 #include "engine/StereoEngine.h"
+#include "engine/TickNeed.h"
 #include "testkit/GLTestWindow.h"
 #include "testkit/TestSupport.h"
 
@@ -221,3 +223,29 @@ TEST(ConsoleKeys, F1TogglesFullScreenAndRestoresTheClientSizeAt100x100) {
 }
 
 }  // namespace
+
+// The loop's pace after a tick: free while a movie plays or the first frames are due, on a
+// timer while something else moves, resting on a watch while nothing can change.
+TEST(ConsolePace, FollowsTheMovieTheEngineAndTheScript) {
+    struct Case {
+        bool playing;
+        int nextTickIn;
+        bool scripted;
+        console::PaceKind kind;
+        int ms;
+    };
+    const Case cases[] = {
+        {true, ticks::kIntervalMs, false, console::PaceKind::Free, 0},
+        {true, ticks::kNone, false, console::PaceKind::Free, 0},
+        {false, ticks::kNone, true, console::PaceKind::Free, 0},
+        {false, ticks::kNone, false, console::PaceKind::Resting, console::kWatchMs},
+        {false, ticks::kNow, false, console::PaceKind::Timed, 0},
+        {false, ticks::kIntervalMs, false, console::PaceKind::Timed, ticks::kIntervalMs},
+        {false, 250, false, console::PaceKind::Timed, 250},
+    };
+    for (const Case& c : cases) {
+        const console::Pace pace = console::ChoosePace(c.playing, c.nextTickIn, c.scripted);
+        EXPECT_EQ(pace.kind, c.kind) << c.playing << " " << c.nextTickIn << " " << c.scripted;
+        EXPECT_EQ(pace.ms, c.ms) << c.playing << " " << c.nextTickIn << " " << c.scripted;
+    }
+}

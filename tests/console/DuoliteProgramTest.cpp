@@ -246,6 +246,41 @@ TEST_F(DuoliteProgram, TheScreenShowsTheWholePictureOnceTheFirstFrameIsUp) {
             << "quadrant " << q;
 }
 
+// A shown still picture lets the loop rest; a key typed while it rests wakes it, and the
+// window shows what the key chose.
+TEST_F(DuoliteProgram, AtRestTheLoopWakesForAKeyAndShowsItsChange) {
+    const std::string left = dir.File("left.png"), right = dir.File("right.png"),
+                      trace = dir.File("trace.txt"), shot = dir.File("shot.png");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(64, 48, {200, 0, 0}), left));
+    ASSERT_TRUE(testsupport::SavePicture(Picture(64, 48, {0, 0, 200}), right));
+    struct Case {
+        const char* keys;
+        testsupport::Rgb centre;
+    };
+    const Case cases[] = {{"t", {0, 0, 200}}, {"t w", {200, 0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::remove(trace.c_str());
+        std::remove(shot.c_str());
+        const std::string run =
+            "env -u DISPLAY " + std::string(SOURCE_DIR) + "/scripts/with-display sh -c '" +
+            "DUOVUE_TRACE=" + trace + " " + DUOLITE_PATH + " " + left + " " + right +
+            " >/dev/null 2>&1 & for i in $(seq 200); do grep -q \"loop rests\" " + trace +
+            " 2>/dev/null && break; sleep 0.05; done; w=$(xdotool search --name Duolite | head "
+            "-1);" +
+            " xdotool windowfocus --sync $w key " + c.keys + "; sleep 0.5;" +
+            " xwd -id $w -silent | convert xwd:- " + shot + "; kill $!'";
+        ASSERT_EQ(std::system(run.c_str()), 0);
+        const std::string lines = testsupport::ReadBytes(trace);
+        const std::size_t rests = lines.find("Duolite: the loop rests");
+        ASSERT_NE(rests, std::string::npos) << lines;
+        EXPECT_NE(lines.find("Duolite: the loop ticks again", rests), std::string::npos) << lines;
+        const Picture picture = ReadPng(shot);
+        ASSERT_EQ(picture.width, 64);
+        EXPECT_EQ(picture.at(32, 24), c.centre);
+    }
+}
+
 // The keys reach the engine in the running program: the window shows what they chose.
 TEST_F(DuoliteProgram, KeysChangeWhatTheWindowShows) {
     const std::string left = dir.File("left.png"), right = dir.File("right.png"),
@@ -336,6 +371,9 @@ TEST_F(DuoliteProgram, AMovieThatFailsWhilePlayingIsToldAndTheProgramGoesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace);
         const std::string err = dir.File("stderr.txt");
+        // The run before left its error line in the file, which the wait below would otherwise
+        // find before the program started writing the file anew.
+        std::remove(err.c_str());
         // Runs until the error line is out, then ends it from outside: the shell's status is
         // that of the kill, which fails when the program has ended by itself.
         const std::string run = "DUOVUE_TRACE=" + std::string(c.trace) + " " + DUOLITE_PATH + " " +

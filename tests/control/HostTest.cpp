@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/FrameLog.h"
+#include "testkit/SanitizedBuild.h"
 #include "testkit/TestSupport.h"
 #include "tests/desktop/ProgramDriver.h"
 #include "tests/movie/MovieFixtures.h"
@@ -204,6 +205,66 @@ TEST_F(HostProgram, AStillPictureIsSwappedOnlyWhileItChangesAndStaysShown) {
     const Placed p = run.Where("still");
     ASSERT_GT(p.width, 0) << run.output;
     EXPECT_TRUE(Near(picture.at(p.x + p.width / 2, p.y + p.height / 2), red));
+}
+
+// A control whose still picture is shown stops its draw timer; what the host sets while it
+// rests wakes it, and the change is drawn.
+TEST_F(HostProgram, ARestingControlDrawsWhatTheHostSetsWhileItRests) {
+    const Rgb red{200, 30, 30}, blue{30, 30, 200};
+    const std::string page = WritePage(
+        "resting.html", Object("still", 160, 120,
+                               Param("LeftFileName", PictureFile("red.png", 64, 48, red)) +
+                                   Param("RightFileName", PictureFile("blue.png", 64, 48, blue)) +
+                                   Param("Type", "0")));
+    const struct {
+        const char* set;
+        Rgb expected;
+        bool changes;  // the picture changes, so the timer ticks again to draw it
+    } cases[] = {{"still.StereoType = 1", blue, true},
+                 {"still.Swap = true", blue, true},
+                 {"still.Zoom = 1", red, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const std::string trace = user.dir.File("trace"), shot = user.dir.File("shot.png");
+        std::remove(trace.c_str());
+        HostRun run;
+        {
+            Program host(display, user, DUVUHOST_PATH,
+                         {page, "--do", "wait 1500", "--do", c.set, "--do", "wait 300", "--do",
+                          "shot " + shot, "--do", "quit"},
+                         "DUOVUE_TRACE=" + trace);
+            run.status = host.WaitForExit();
+            run.output = host.Output();
+        }
+        ASSERT_EQ(run.status, 0) << run.output;
+        const std::string lines = testsupport::ReadBytes(trace);
+        const std::size_t rests = lines.find("DuvuCtrl: the draw timer rests");
+        ASSERT_NE(rests, std::string::npos) << lines;
+        if (c.changes) {
+            EXPECT_NE(lines.find("DuvuCtrl: the draw timer ticks again", rests), std::string::npos)
+                << lines;
+        }
+        const testsupport::Picture picture = testsupport::ReadPng(shot);
+        const Placed p = run.Where("still");
+        ASSERT_GT(p.width, 0) << run.output;
+        const Rgb centre = picture.at(p.x + p.width / 2, p.y + p.height / 2);
+        EXPECT_TRUE(Near(centre, c.expected)) << testsupport::ToString(centre);
+    }
+}
+
+// A Python GTK host (PyGObject, the module through ctypes) with two controls showing still
+// pictures: the host's own 1 ms timeout and its idle callbacks still run. Controls that slept
+// in every tick once left the idle callbacks no turn at all.
+TEST_F(HostProgram, StillControlsLeaveAPythonGtkHostItsTimeoutsAndIdleTime) {
+#ifdef SANITIZED_BUILD
+    GTEST_SKIP() << "the interpreter cannot load a module built with a sanitizer";
+#endif
+    if (std::system("/usr/bin/python3 -c 'import gi; gi.require_version(\"Gtk\", \"3.0\")' "
+                    ">/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no python3-gi with GTK 3";
+    Program host(display, user, "/usr/bin/python3", {PYTHON_GTK_HOST, DUVUCTRL_PATH, "--check"});
+    const int status = host.WaitForExit();
+    EXPECT_EQ(status, 0) << host.Output();
 }
 
 // The params of each saved object, in order, as name=value lines.

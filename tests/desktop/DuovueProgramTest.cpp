@@ -213,6 +213,47 @@ TEST_F(DuovueProgram, KeysInTheViewChangeWhatItShows) {
     }
 }
 
+// Once the picture is shown the view's timer rests; a key that comes while it rests wakes it,
+// and the view shows what the key chose.
+TEST_F(DuovueProgram, AtRestTheViewWakesForAKeyAndShowsItsChange) {
+    struct KeyCase {
+        const char* keys;
+        Rgb centre;
+    };
+    const KeyCase cases[] = {{"t", kBlue}, {"t w", kRed}};
+    const std::string file = PairSettingFile("resting.duv"), trace = user.dir.File("trace.txt");
+    // Resting now: the trace's last word on the timer is that it rests.
+    auto atRest = [&] {
+        const std::string lines = testsupport::ReadBytes(trace);
+        const std::size_t rest = lines.rfind("Duovue: the draw timer rests");
+        const std::size_t again = lines.rfind("Duovue: the draw timer ticks again");
+        return rest != std::string::npos && (again == std::string::npos || again < rest);
+    };
+    auto waitForRest = [&] {
+        for (int attempt = 0; attempt < 400 && !atRest(); ++attempt) usleep(50000);
+        return atRest();
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::remove(trace.c_str());
+        Program program(display, user, exe, {file}, "DUOVUE_TRACE=" + trace);
+        std::string window = program.WaitForWindow("Duovue");
+        ASSERT_FALSE(window.empty());
+        ASSERT_TRUE(Near(WaitForViewCentre(program, window, kRed), kRed));
+        ASSERT_TRUE(waitForRest()) << testsupport::ReadBytes(trace);
+        ClickView(program, window);
+        // Whatever the click woke has come to rest again before the keys.
+        usleep(300000);
+        ASSERT_TRUE(waitForRest()) << testsupport::ReadBytes(trace);
+        const std::size_t before = testsupport::ReadBytes(trace).size();
+        program.Xdotool(std::string("key --delay 50 ") + c.keys);
+        Rgb seen = WaitForViewCentre(program, window, c.centre);
+        EXPECT_TRUE(Near(seen, c.centre)) << testsupport::ToString(seen);
+        EXPECT_NE(testsupport::ReadBytes(trace).find("Duovue: the draw timer ticks again", before),
+                  std::string::npos);
+    }
+}
+
 // With a window manager, so that the program's dialogs take the keyboard as they come up.
 class DuovueSession : public DuovueProgram {
   protected:

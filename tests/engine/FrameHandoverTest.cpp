@@ -161,6 +161,53 @@ TEST(FrameHandover, StressNeverReadsAWithdrawnBuffer) {
     EXPECT_GT(uploads.load(), 0);
 }
 
+// A GUI thread that never waits for frames hears of each one from the streaming thread and
+// takes it; a notice taken away is not called again once that returns.
+TEST(FrameHandover, ArrivalNoticesLetAGuiThreadThatNeverWaitsTakeEveryFrame) {
+    FrameHandover handover;
+    constexpr int kFrames = 600;
+    unsigned char frame[16] = {};
+    struct Counter {
+        std::atomic<int> notices{0};
+        std::atomic<bool> waiting{false};
+    } first, second;
+    auto notice = [](void* context) {
+        auto* counter = static_cast<Counter*>(context);
+        ++counter->notices;
+        counter->waiting = true;
+    };
+    handover.SetArrivalNotice(notice, &first);
+    std::atomic<bool> done{false};
+    std::thread streaming([&] {
+        for (int i = 0; i < kFrames; ++i) handover.Offer(frame, 2);
+        done = true;
+    });
+    int uploads = 0, afterRemoval = -1;
+    bool switched = false;
+    while (!done) {
+        // The notice changes hands while frames come, and goes once the second has been heard.
+        if (!switched && first.notices >= 20) {
+            handover.SetArrivalNotice(notice, &second);
+            switched = true;
+        }
+        if (switched && afterRemoval < 0 && second.notices >= 20) {
+            handover.SetArrivalNotice(nullptr, nullptr);
+            afterRemoval = first.notices + second.notices;
+        }
+        for (Counter* c : {&first, &second})
+            if (c->waiting.exchange(false))
+                handover.Consume([&](const unsigned char*) { ++uploads; });
+        std::this_thread::yield();
+    }
+    streaming.join();
+    EXPECT_GT(first.notices.load(), 0);
+    EXPECT_GT(uploads, 0);
+    if (afterRemoval >= 0) {
+        EXPECT_GT(second.notices.load(), 0);
+        EXPECT_EQ(first.notices + second.notices, afterRemoval) << "no notice after removal";
+    }
+}
+
 TEST(FrameHandover, EngineCallbackIgnoresMissingContextAndBadSlots) {
     unsigned char frame[3] = {};
     StereoEngine::FrameCallback(nullptr, frame, 0);  // returns at once, no engine touched
