@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -213,6 +215,20 @@ bool ImageHelperClient::StartLocked() {
     return true;
 }
 
+// A helper started for this request first sets up its libraries and its sandbox, which on a
+// loaded machine (or in a sanitizer's build) may take longer than a small picture's whole
+// budget. The budget is for the decode: it starts once the helper has taken the request off
+// the socket, which the kernel tells by the bytes still charged to our end.
+void ImageHelperClient::AwaitUptakeLocked() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartUpMs);
+    int queued = 0;
+    while (ioctl(socket_, SIOCOUTQ, &queued) == 0 && queued > 0 &&
+           std::chrono::steady_clock::now() < until) {
+        pollfd hangup{socket_, 0, 0};
+        if (poll(&hangup, 1, 2) != 0) return;  // gone: the answer's reading says so
+    }
+}
+
 void ImageHelperClient::StopLocked() {
     if (socket_ >= 0) close(socket_);
     socket_ = -1;
@@ -314,6 +330,7 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
     ++requests_;
 
     const int limitMs = TimeLimitFor(DeclaredPicturePixels(ilType, data, size), timeLimitMs_);
+    if (decodes_ == 0) AwaitUptakeLocked();
     DecodeFailure failure = ReceiveLocked(request, limitMs, answer, pixels);
     if (failure == DecodeFailure::TookTooLong)
         platform::Trace("picture decode stopped after its %d ms", limitMs);

@@ -60,6 +60,8 @@ class ImageHelperClient {
     // limit: a tiny file that makes a decoder spin fails in about a second, not in twenty.
     // A picture whose header is not read before decoding has the client's limit.
     static constexpr int kFloorMs = 1000;
+    // How long a freshly started helper may take to set itself up before its first decode.
+    static constexpr int kStartUpMs = 10000;
     static constexpr int kMsPerMegapixel = 500;
     static int TimeLimitFor(std::uint64_t declaredPixels, int limitMs);
 
@@ -80,6 +82,7 @@ class ImageHelperClient {
     bool FillInputLocked(const unsigned char* data, std::size_t size) REQUIRES(mutex_);
     bool StartLocked() REQUIRES(mutex_);
     void StopLocked() REQUIRES(mutex_);
+    void AwaitUptakeLocked() REQUIRES(mutex_);
     bool SendLocked(const DecodeRequest& request, int fd) REQUIRES(mutex_);
     DecodeFailure ReceiveLocked(const DecodeRequest& request, int limitMs, DecodeAnswer& answer,
                                 MappedPixels& pixels) REQUIRES(mutex_);

@@ -107,6 +107,23 @@ TEST(ImageHelperClient, ADecodeHasTimeInProportionToThePixelsItsHeaderDeclares) 
     }
 }
 
+// The budget is the decode's: a helper that takes longer to set itself up than a small
+// picture's budget still decodes that picture, as its first.
+TEST(ImageHelperClient, AHelperSlowToStartStillHasTheWholeBudgetForItsFirstDecode) {
+    const std::string startMs = std::to_string(
+        2 * ImageHelperClient::TimeLimitFor(1, ImageHelperClient::kDefaultTimeLimitMs));
+    ASSERT_EQ(setenv(rogue::kSlowStartVariable, startMs.c_str(), 1), 0);
+    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"));
+    const std::string tiny = "P1\n2 2\n0 1\n1 0\n";
+    MappedPixels pixels;
+    DecodeAnswer answer;
+    const DecodeFailure failure =
+        client.Decode(IL_PNM, false, 64, reinterpret_cast<const unsigned char*>(tiny.data()),
+                      tiny.size(), answer, pixels);
+    unsetenv(rogue::kSlowStartVariable);
+    EXPECT_EQ(failure, DecodeFailure::None);
+}
+
 int OpenDescriptors() {
     int count = 0;
     DIR* folder = opendir("/proc/self/fd");

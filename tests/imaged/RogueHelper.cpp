@@ -63,6 +63,9 @@ int main() {
     // Its crashes are wanted: no core files.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
+    const char* slowStart = std::getenv(rogue::kSlowStartVariable);
+    const unsigned startMs = slowStart != nullptr ? unsigned(std::atoi(slowStart)) : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
     DecodeRequest request;
     while (Receive(request)) {
         DecodeAnswer answer = TwoByTwo(request);
@@ -107,7 +110,8 @@ int main() {
             case rogue::kAbort:
                 std::abort();
             case IL_PNM:
-                std::this_thread::sleep_for(std::chrono::milliseconds(rogue::kSlowPnmMs));
+                if (startMs == 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(rogue::kSlowPnmMs));
                 Answer(answer, fds, 1);
                 break;
             default:

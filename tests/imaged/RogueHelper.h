@@ -20,4 +20,8 @@ enum Behaviour : unsigned {
 // spins on a small file, for the time budgets that follow the picture's declared size.
 constexpr unsigned kSlowPnmMs = 3000;
 
+// Set in the environment, a helper that takes this many milliseconds to set itself up, as a
+// sanitizer's build on a loaded machine may, and answers PNM at once.
+constexpr const char* kSlowStartVariable = "DUOVUE_ROGUE_SLOW_START_MS";
+
 }  // namespace rogue
