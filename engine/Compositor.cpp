@@ -267,7 +267,9 @@ bool StereoEngine::DrawFrame() {
     const FrameFingerprint now = ops.TakeFingerprint();
     // A fade draws each step over the one before, so no step may be left out.
     const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
-    const bool steady = parts_->shownValid && !fading && !parts_->compositor.PatternDirty;
+    // A still drawn without its smaller levels is drawn again with them.
+    const bool owed = std::exchange(parts_->compositor.LevelsOwed, false);
+    const bool steady = parts_->shownValid && !fading && !parts_->compositor.PatternDirty && !owed;
     const bool same = steady && now == parts_->shown;
     const bool compose = !parts_->composeOnlyChanges || !same;
     // A frame composed only to show the panel's new frame rate is left out of the rate:
@@ -297,6 +299,7 @@ ticks::TickInputs EngineOps::GatherTickInputs(bool compareFingerprint) {
     in.framePending =
         playback.slots[0].frames.FrameReady() || playback.slots[1].frames.FrameReady();
     in.fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
+    in.pictureChanged = parts_->compositor.LevelsOwed;
     const bool control = overlay.PlayControl == EnumPlayControl::Auto &&
                          (playback.HasMovie(0) || playback.HasMovie(1));
     const float target = overlay.PointerOverControl ? 1.0f : 0.0f;
@@ -315,7 +318,8 @@ ticks::TickInputs EngineOps::GatherTickInputs(bool compareFingerprint) {
         in.rateWindowMs = std::max<std::int64_t>(0, due - length);
     }
     if (compareFingerprint)
-        in.pictureChanged = !parts_->shownValid || parts_->compositor.PatternDirty ||
+        in.pictureChanged = in.pictureChanged || !parts_->shownValid ||
+                            parts_->compositor.PatternDirty ||
                             !(TakeFingerprint() == parts_->shown);
     return in;
 }
@@ -528,7 +532,8 @@ bool EngineOps::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& 
         SourceSlot& source = parts_->playback.slots[slot];
         ChooseSampling(SamplingOf(part.quad, part.rect, parts_->Zoom, parts_->PanX, parts_->PanY,
                                   source.textureWidth, source.textureHeight),
-                       parts_->textures.levels, source.levels, source.texelsGeneration);
+                       parts_->textures.levels, source.levels, source.texelsGeneration,
+                       !source.movie, &parts_->compositor.LevelsOwed);
 
         glLoadIdentity();
         glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
@@ -624,7 +629,8 @@ bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry
     for (unsigned eye = 0; eye < 2; ++eye) {
         SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, parts_->playback, eye).slot];
         glBindTexture(GL_TEXTURE_2D, eyes[eye].texture);
-        ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration);
+        ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration,
+                       !slot.movie, &parts_->compositor.LevelsOwed);
     }
     // The pattern is placed before the zoom and the pan move the quad.
     glLoadIdentity();
@@ -694,7 +700,8 @@ bool EngineOps::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&p
     // would read a level far too coarse. The combiners read each eye's own coordinates.
     if (sampling == Sampling::Minified && parts_->textures.levels) return false;
     glBindTexture(GL_TEXTURE_2D, slot.texture.get());
-    ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration);
+    ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration,
+                   !slot.movie, &parts_->compositor.LevelsOwed);
     glLoadIdentity();
     glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
     glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
@@ -832,7 +839,8 @@ bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     glEnable(GL_TEXTURE_2D);
     ChooseSampling(SamplingOf(q0, parts[0].rect, parts_->Zoom, parts_->PanX, parts_->PanY,
                               slot.textureWidth, slot.textureHeight),
-                   parts_->textures.levels, state.MixedLevels, state.MixedChanges);
+                   parts_->textures.levels, state.MixedLevels, state.MixedChanges, !slot.movie,
+                   &state.LevelsOwed);
     glLoadIdentity();
     glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
     glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);

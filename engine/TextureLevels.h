@@ -19,11 +19,18 @@ bool MinifiedAlong(float pixels, float texels);
 struct TextureLevels {
     bool made = false;
     std::uint32_t generation = 0;
+    // A still picture's first minified draw is read without levels, and owes them to the next:
+    // making them (on a software renderer, a large photo's take longer than its decode) is off
+    // the path to the first frame.
+    bool owed = false;
+    std::uint32_t owedGeneration = 0;
 };
 
 // Sets the filters of the bound texture for `sampling`. Minified, where the context makes
 // levels, they are made from the texels of `generation` unless they already are, and read
 // trilinearly; a still picture makes them once, a movie once for each frame drawn minified,
 // and nothing drawn at its own size or larger pays for them.
+// A still picture (`still`) makes them on its second minified draw: the first reads it linear
+// and sets `levelsOwed`, so that the engine draws again at once.
 void ChooseSampling(Sampling sampling, bool levelsSupported, TextureLevels& levels,
-                    std::uint32_t generation);
+                    std::uint32_t generation, bool still = false, bool* levelsOwed = nullptr);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "engine/TickNeed.h"
 #include "testkit/EngineInspection.h"
 #include "testkit/MethodNames.h"
 #include "tests/compositor/CompositorFixtures.h"
@@ -88,8 +89,22 @@ constexpr DrawnCase kNotShrunk[] = {
     {"zoomed in", 600, 600, 600, ToInt(EnumFormat::Separated), 2.5f, EnumStereoType::Checkerboard},
 };
 
+// What a case's frames look like: the first, which a still picture shows before its smaller
+// levels are made, and the one the engine comes to rest on; with whether the engine asked for
+// the next tick at once after the first.
+struct DrawnFrames {
+    std::vector<std::uint8_t> first, rested;
+    bool askedAgain = false;
+};
+
+DrawnFrames DrawFrames(const testsupport::TempDir& dir, const DrawnCase& c, bool levels);
+
 std::vector<std::uint8_t> DrawCase(const testsupport::TempDir& dir, const DrawnCase& c,
                                    bool levels) {
+    return DrawFrames(dir, c, levels).rested;
+}
+
+DrawnFrames DrawFrames(const testsupport::TempDir& dir, const DrawnCase& c, bool levels) {
     auto* window = WindowOfSize(c.window, c.window);
     if (window == nullptr) return {};
     auto engine = MakeEngine(*window);
@@ -105,10 +120,14 @@ std::vector<std::uint8_t> DrawCase(const testsupport::TempDir& dir, const DrawnC
     engine->SetFormat(c.format);
     engine->SetStereoType(ToInt(c.method));
     engine->SetZoom(c.zoom);
+    DrawnFrames frames;
     engine->DrawFrame();
-    std::vector<std::uint8_t> frame = ReadFrame(c.window, c.window);
+    frames.first = ReadFrame(c.window, c.window);
+    frames.askedAgain = engine->NextTickIn() == ticks::kNow;
+    for (int tick = 0; tick < 4 && engine->NextTickIn() == ticks::kNow; ++tick) engine->DrawFrame();
+    frames.rested = ReadFrame(c.window, c.window);
     engine->ReleaseGL();
-    return frame;
+    return frames;
 }
 
 TEST(CompositorMinification, PictureDrawnSmallerThanItsPixelsIsFiltered) {
@@ -131,6 +150,26 @@ TEST(CompositorMinification, PictureDrawnSmallerThanItsPixelsIsFiltered) {
         // what it is meant to.
         EXPECT_GT(LargestDeviation(sampled, c.window, c.window, margin), 12.0) << c.what;
     }
+}
+
+// Making the levels of a large photo takes a software renderer longer than decoding it: the
+// first frame is drawn from the texels alone, and the engine asks at once for the frame that
+// reads the levels.
+TEST(CompositorMinification, AStillShowsItsFirstFrameBeforeItsLevelsAndTheNextWithThem) {
+    if (WindowOfSize(64, 64) == nullptr) GTEST_SKIP() << "no GL window";
+    {
+        auto engine = MakeEngine(*WindowOfSize(64, 64));
+        const bool levels = Inspect(*engine).GetTextureLevels();
+        engine->ReleaseGL();
+        if (!levels) GTEST_SKIP() << "this context makes no smaller levels";
+    }
+    testsupport::TempDir dir;
+    const DrawnCase& c = kShrunk[0];
+    const DrawnFrames frames = DrawFrames(dir, c, true);
+    ASSERT_FALSE(frames.first.empty());
+    EXPECT_TRUE(frames.askedAgain);
+    EXPECT_TRUE(frames.first == DrawCase(dir, c, false)) << "the first frame is the texels' own";
+    EXPECT_LE(LargestDeviation(frames.rested, c.window, c.window, 4), 6.0);
 }
 
 TEST(CompositorMinification, PictureAtItsOwnSizeOrLargerIsDrawnAsBefore) {
