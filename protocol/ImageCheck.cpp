@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "protocol/PamHeader.h"
+
 namespace {
 
 std::uint32_t BigEndian32(const unsigned char* p) {
@@ -258,9 +260,24 @@ bool WholeFile(unsigned ilType, const unsigned char* data, std::size_t size) {
         case IL_PNM:
             // Floating-point maps have a header of their own, read by a decoder that checks it.
             return (size > 2 && (data[1] == 'F' || data[1] == 'f')) || PnmLooksComplete(data, size);
+        case kPamImageType: {
+            PamHeader pam;
+            return ReadPamHeader(data, size, pam) && size - pam.samples >= pam.RasterBytes();
+        }
         default:
             return true;
     }
+}
+
+// The size a header declares that is not read at a fixed place.
+void ReadTextHeaderSize(unsigned ilType, const unsigned char* data, std::size_t size,
+                        DeclaredSize& declared) {
+    PnmHeader pnm;
+    PamHeader pam;
+    if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
+        declared = {pnm.values[0], pnm.values[1]};
+    else if (ilType == kPamImageType && ReadPamHeader(data, size, pam))
+        declared = {pam.width, pam.height};
 }
 
 }  // namespace
@@ -275,9 +292,7 @@ DecodeFailure CheckImageBytes(unsigned named, const unsigned char* data, std::si
     DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
     // A file that cannot be whole is damaged, whatever its first bytes seem to declare.
     if (declared.truncated || !WholeFile(ilType, data, size)) return DecodeFailure::Damaged;
-    PnmHeader pnm;
-    if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
-        declared = {pnm.values[0], pnm.values[1]};
+    ReadTextHeaderSize(ilType, data, size, declared);
     return declared.width * declared.height > kMostPixels ? DecodeFailure::TooLarge
                                                           : DecodeFailure::None;
 }
@@ -285,9 +300,7 @@ DecodeFailure CheckImageBytes(unsigned named, const unsigned char* data, std::si
 std::uint64_t DeclaredPicturePixels(unsigned ilType, const unsigned char* data, std::size_t size) {
     if (data == nullptr || size == 0) return 0;
     DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
-    PnmHeader pnm;
-    if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
-        declared = {pnm.values[0], pnm.values[1]};
+    ReadTextHeaderSize(ilType, data, size, declared);
     if (declared.truncated || declared.width > 0xFFFFFFFFu || declared.height > 0xFFFFFFFFu)
         return 0;
     return declared.width * declared.height;
@@ -347,6 +360,7 @@ const Signature kSignatures[] = {
     HEIF_BRAND("avis"),
     {kJxlImageType, {0, "\xff\x0a", 2}, {0, "", 0}},
     {kJxlImageType, {0, "\0\0\0\x0cJXL \r\n\x87\n", 12}, {0, "", 0}},
+    {kPamImageType, {0, "P7\n", 3}, {0, "", 0}},
     PNM_KIND("P1\n"),
     PNM_KIND("P2\n"),
     PNM_KIND("P3\n"),

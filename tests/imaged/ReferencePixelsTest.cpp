@@ -114,6 +114,33 @@ const CorpusCase kCorpus[] = {
     {"p6-16.ppm", "convert SRC -depth 16 PPM:OUT", kUpright},
     {"p6.pnm", "convert SRC PPM:OUT", kUpright},
     {"large-text.ppm", "convert SRC -resize 400% -compress none PPM:OUT", kUpright},
+    // PAM: each tuple type, 8 and 16 bits, an odd largest value, a header with comments
+    // and its lines in another order, PAM bytes named as another map.
+    {"rgb.pam", "convert SRC -depth 8 PAM:OUT", kUpright},
+    {"rgb16.pam", "convert SRC -depth 16 PAM:OUT", kUpright},
+    {"rgb10.pam", "convert SRC -depth 10 PAM:OUT", kUpright},
+    {"rgba.pam", "convert SRC -alpha set -channel A -evaluate set 60% +channel -depth 8 PAM:OUT",
+     kUpright},
+    {"rgba16.pam", "convert SRC -alpha set -channel A -evaluate set 60% +channel PAM:OUT",
+     kUpright},
+    {"grey.pam", "convert SRC -colorspace gray -depth 8 PAM:OUT", kUpright},
+    {"grey-alpha.pam",
+     "convert SRC -colorspace gray -alpha set -channel A -evaluate set 60% +channel "
+     "-depth 16 PAM:OUT",
+     kUpright},
+    {"bw.pam",
+     "{ printf 'P7\\nWIDTH 48\\nHEIGHT 32\\nDEPTH 1\\nMAXVAL 1\\nTUPLTYPE BLACKANDWHITE\\n"
+     "ENDHDR\\n'; convert SRC -colorspace gray -threshold 20% -depth 8 GRAY:- | tr '\\377' "
+     "'\\001'; } >OUT",
+     kUpright},
+    // ImageMagick wants the size before the tuple type, and keeps the comment in its own
+    // output unless told not to.
+    {"bw-alpha.pam",
+     "{ printf 'P7\\n# made by hand\\nWIDTH\\t48\\n  HEIGHT 32\\nTUPLTYPE "
+     "BLACKANDWHITE_ALPHA\\nMAXVAL 1\\nDEPTH 2\\n\\nENDHDR\\n'; convert SRC -colorspace gray "
+     "-threshold 20% -alpha set -depth 8 GRAYA:- | tr '\\377' '\\001'; } >OUT",
+     "+set comment " UPRIGHT},
+    {"pam-named.pnm", "convert SRC -depth 8 PAM:OUT", kUpright},
     // TGA: plain, run-length, grey with alpha, stored top row first.
     {"plain.tga", "convert SRC TGA:OUT", kUpright},
     {"rle.tga", "convert SRC -compress RLE TGA:OUT", kUpright},
@@ -160,6 +187,7 @@ const BrokenCase kBroken[] = {
     {"cut.tif", "convert SRC TIFF:OUT", 0.5, nullptr},
     {"cut.webp", "convert SRC WEBP:OUT", 0.5, nullptr},
     {"cut.ppm", "convert SRC PPM:OUT", 0.5, nullptr},
+    {"cut.pam", "convert SRC PAM:OUT", 0.5, nullptr},
     {"cut-text.pgm", "convert SRC -compress none PGM:OUT", 0.5, nullptr},
     {"cut.psd", "convert SRC PSD:OUT", 0.5, nullptr},
     {"cut.avif", "convert SRC AVIF:OUT", 0.5, nullptr},
