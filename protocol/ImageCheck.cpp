@@ -349,6 +349,8 @@ const Signature kSignatures[] = {
     {IL_PSP, {0, "Paint Shop Pro Image File", 25}, {0, "", 0}},
     {IL_SGI, {0, "\x01\xda", 2}, {0, "", 0}},
     {kWebpImageType, {0, "RIFF", 4}, {8, "WEBP", 4}},
+    // Before the brands, which a PAM's comment could hold where a box's type is.
+    {kPamImageType, {0, "P7\n", 3}, {0, "", 0}},
     HEIF_BRAND("heic"),
     HEIF_BRAND("heix"),
     HEIF_BRAND("heim"),
@@ -360,7 +362,6 @@ const Signature kSignatures[] = {
     HEIF_BRAND("avis"),
     {kJxlImageType, {0, "\xff\x0a", 2}, {0, "", 0}},
     {kJxlImageType, {0, "\0\0\0\x0cJXL \r\n\x87\n", 12}, {0, "", 0}},
-    {kPamImageType, {0, "P7\n", 3}, {0, "", 0}},
     PNM_KIND("P1\n"),
     PNM_KIND("P2\n"),
     PNM_KIND("P3\n"),
