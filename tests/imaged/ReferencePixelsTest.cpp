@@ -21,6 +21,7 @@
 #include "testkit/EngineInspection.h"
 #include "testkit/GLTestWindow.h"
 #include "testkit/TestSupport.h"
+#include "tests/imaged/HeifTransforms.h"
 
 namespace {
 
@@ -327,6 +328,67 @@ TEST_F(ReferencePixelsTest, PicturesCutShortOrFilledWithNoiseFailWithAReasonAndT
     }
     EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
     EXPECT_EQ(engine.GetSourceWidth(0), 9u);
+}
+
+// A HEIF picture is turned and mirrored by its container's properties, which libheif applies
+// as it decodes; an EXIF orientation beside them says the same again, or is stale, and turns
+// nothing. So each shows as the reference shows it, without its EXIF orientation applied, and
+// a quarter turn stands the picture on its side once.
+TEST_F(ReferencePixelsTest, HeifPicturesAreTurnedByTheirContainerOnce) {
+    struct TurnCase {
+        const char* name;
+        int exif;      // the EXIF orientation beside the properties, 0 for none
+        int rotation;  // quarter turns anticlockwise, -1 for none
+        int mirror;    // about the vertical axis (0) or the horizontal one (1), -1 for none
+    };
+    const TurnCase cases[] = {
+        {"quarter.avif", 0, 1, -1},        {"half.avif", 0, 2, -1},
+        {"three-quarters.avif", 0, 3, -1}, {"mirrored.avif", 0, -1, 0},
+        {"upside-down.avif", 0, -1, 1},    {"turned-mirrored.avif", 0, 1, 0},
+        {"exif-only.avif", 6, -1, -1},     {"exif-and-turn.avif", 6, 3, -1},
+    };
+    StereoEngine engine;
+    engine.InitGL();
+    const std::string jpeg = dir.File("stored.jpg");
+    ASSERT_TRUE(Make("convert SRC -quality 95 JPEG:OUT", source, jpeg));
+    int made = 0;
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stored = dir.File(std::string("stored-") + c.name);
+        // libvips carries a JPEG's EXIF block into the HEIF file it writes.
+        bool written = false;
+        if (c.exif == 0) {
+            written = Make("convert SRC -quality 95 AVIF:OUT", source, stored);
+        } else {
+            const std::string tagged = stored + ".jpg";
+            testsupport::WriteBytes(tagged,
+                                    WithExifOrientation(testsupport::ReadBytes(jpeg), c.exif));
+            written = Make("vips copy SRC OUT", tagged, stored);
+        }
+        if (!written) {
+            std::printf("  %-22s not made here\n", c.name);
+            continue;
+        }
+        const std::string file = dir.File(c.name);
+        const std::string turned =
+            WithHeifTransforms(testsupport::ReadBytes(stored), c.rotation, c.mirror);
+        ASSERT_FALSE(turned.empty()) << "the encoder's boxes are not as expected";
+        testsupport::WriteBytes(file, turned);
+        Picture reference;
+        ASSERT_TRUE(Reference(file, "-alpha off", file + ".ref", reference));
+        ++made;
+        const bool onItsSide = c.rotation == 1 || c.rotation == 3;
+        EXPECT_EQ(reference.width, onItsSide ? 32 : 48) << "the reference turns it otherwise";
+        ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true))
+            << SourceFailureReason(engine.GetOpenFailure(0));
+        ASSERT_EQ(engine.GetSourceWidth(0), unsigned(reference.width));
+        ASSERT_EQ(engine.GetSourceHeight(0), unsigned(reference.height));
+        const double difference =
+            MeanDifference(reference, testsupport::ReadTexture(Inspect(engine).GetTexture(0)));
+        EXPECT_LE(difference, 3.0);
+        std::printf("  %-22s mean difference %.2f\n", c.name, difference);
+    }
+    if (made == 0) GTEST_SKIP() << "no HEIF encoder here";
 }
 
 // Pictures larger than the texels may be, scaled down to fit in the helper: by each path a
