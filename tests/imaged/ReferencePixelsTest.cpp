@@ -84,6 +84,27 @@ const CorpusCase kCorpus[] = {
     {"grey4.tif", "convert SRC -colorspace gray -depth 4 TIFF:OUT", kUpright},
     {"grey2.tif", "convert SRC -colorspace gray -depth 2 TIFF:OUT", kUpright},
     {"lzw.tif", "convert SRC -compress LZW TIFF:OUT", kUpright},
+    // Packed grey with alpha, which libvips refuses: 4 and 2 bits, each compression and
+    // photometric kind, and turned by its orientation. (ImageMagick writes 1 bit with alpha as
+    // the opposite of what its photometric tag says, and reads it back the same way.)
+    {"grey4-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -channel A -evaluate set 60% +channel -depth 4 "
+     "TIFF:OUT",
+     kUpright},
+    {"grey2-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -channel A -evaluate set 60% +channel -depth 2 "
+     "-compress LZW TIFF:OUT",
+     kUpright},
+    {"white-grey4-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -depth 4 -compress RLE "
+     "-define tiff:photometric=min-is-white TIFF:OUT",
+     kUpright},
+    {"turned-grey4-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -depth 4 -orient RightTop TIFF:OUT", kUpright},
+    {"mirrored-grey2-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -depth 2 -orient BottomLeft TIFF:OUT", kUpright},
+    {"transposed-grey4-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -depth 4 -orient LeftBottom TIFF:OUT", kUpright},
     // GIF: still, animated with disposal, a first frame with transparency, one that covers
     // only part of the screen.
     {"still.gif", "convert SRC GIF:OUT", kFirstFrame},
@@ -186,6 +207,8 @@ const BrokenCase kBroken[] = {
     {"cut.jpg", "convert SRC JPEG:OUT", 0.5, nullptr},
     {"cut.png", "convert SRC PNG:OUT", 0.5, nullptr},
     {"cut.tif", "convert SRC TIFF:OUT", 0.5, nullptr},
+    {"cut-grey-alpha.tif", "convert SRC -colorspace gray -alpha set -depth 4 TIFF:OUT", 0.6,
+     nullptr},
     {"cut.webp", "convert SRC WEBP:OUT", 0.5, nullptr},
     {"cut.ppm", "convert SRC PPM:OUT", 0.5, nullptr},
     {"cut.pam", "convert SRC PAM:OUT", 0.5, nullptr},
