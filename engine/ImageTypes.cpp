@@ -21,7 +21,7 @@ constexpr ImageTypeEntry kImageTypes[] = {
     {".mpo", IL_JPG, true, true, true},     {".ppm", IL_PNM, true, false},
     {".webp", kWebpImageType, true, false}, {".avif", kHeifImageType, true, false},
     {".heic", kHeifImageType, true, false}, {".heif", kHeifImageType, true, false},
-    {".jxl", kJxlImageType, true, false},
+    {".jxl", kJxlImageType, true, false},   {".pam", kPamImageType, true, false},
 };
 
 }  // namespace

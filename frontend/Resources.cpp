@@ -95,9 +95,11 @@ const StringRow kStrings[] = {
     {kFilterSources,
      "Supported Files|*.avi;*.wmv;*.mpg;*.mpeg;*.m1v;*.mov;*.bmp;*.bms;*.jpg;*.jpeg;*.jps;*.gif;"
      "*.gis;*.pbm;*.pgm;*.png;*.png;*.pns;*.psd;*.psp;*.bw;*.rgb;*.rgba;*.sgi;*.tga;*.tif;*.tiff;"
-     "*.raw;*.duw;*.txt|Movie Files|*.avi;*.wmv;*.mpg;*.mpeg;*.m1v;*.mov|Image Files|*.bmp;*.bms;"
+     "*.raw;*.ppm;*.pnm;*.pam;*.webp;*.avif;*.heic;*.heif;*.jxl;*.duw;*.txt|Movie "
+     "Files|*.avi;*.wmv;*.mpg;*.mpeg;*.m1v;*.mov|Image Files|*.bmp;*.bms;"
      "*.jpg;*.jpeg;*.jps;*.gif;*.gis;*.pbm;*.pgm;*.png;*.png;*.pns;*.psd;*.psp;*.bw;*.rgb;*.rgba;"
-     "*.sgi;*.tga;*.tif;*.tiff;*.raw|Slide Show Files|*.duv;*.txt|All Files (*.*)|*.*||"},
+     "*.sgi;*.tga;*.tif;*.tiff;*.raw;*.ppm;*.pnm;*.pam;*.webp;*.avif;*.heic;*.heif;*.jxl|Slide "
+     "Show Files|*.duv;*.txt|All Files (*.*)|*.*||"},
     {kFilterSettings, "Setting Files (*.duv;*.xml)|*.duv;*.xml|All Files (*.*)|*.*||"},
     {kAppTitle, "Duovue"},
     {kIdleMessage, "Ready"},

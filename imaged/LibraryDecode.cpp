@@ -9,6 +9,8 @@
 
 #include "imaged/JpegDirect.h"
 #include "imaged/LibraryMemory.h"
+#include "imaged/PackedGreyTiff.h"
+#include "imaged/PamDecode.h"
 #include "imaged/PixelPacking.h"
 #include "imaged/SecondDecoder.h"
 #include "imaged/VipsDecode.h"
@@ -204,6 +206,21 @@ DecodeFailure DecodeWithLibrary(unsigned named, bool flipHint, const unsigned ch
             rows = {decoded.pixels(),
                     decoded.bands == 4 ? PixelLayout{0, 1, 2, 4} : PixelLayout{0, 1, 2, 3},
                     decoded.width, decoded.height, true};
+        // libvips reads packed grey levels only without alpha; its reason stands for any
+        // other TIFF.
+        if (ilType == IL_TIF && failure != DecodeFailure::None &&
+            failure != DecodeFailure::TooLarge) {
+            SecondPicture& second = buffers.second_;
+            const DecodeFailure packed = DecodePackedGreyTiff(data, size, kMostPixels, second);
+            if (packed != DecodeFailure::Unsupported) failure = packed;
+            if (failure == DecodeFailure::None)
+                rows = {second.rgb.get(), {0, 1, 2, 3}, second.width, second.height, true};
+        }
+    } else if (ilType == kPamImageType) {
+        SecondPicture& second = buffers.second_;
+        failure = DecodePam(data, size, kMostPixels, second);
+        if (failure == DecodeFailure::None)
+            rows = {second.rgb.get(), {0, 1, 2, 3}, second.width, second.height, true};
     } else {
         failure = FromImageLibrary(ilType, flipHint, keepAlpha, data, size, buffers.image_,
                                    buffers.second_, rows);

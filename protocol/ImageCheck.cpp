@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "protocol/PamHeader.h"
+
 namespace {
 
 std::uint32_t BigEndian32(const unsigned char* p) {
@@ -258,9 +260,24 @@ bool WholeFile(unsigned ilType, const unsigned char* data, std::size_t size) {
         case IL_PNM:
             // Floating-point maps have a header of their own, read by a decoder that checks it.
             return (size > 2 && (data[1] == 'F' || data[1] == 'f')) || PnmLooksComplete(data, size);
+        case kPamImageType: {
+            PamHeader pam;
+            return ReadPamHeader(data, size, pam) && size - pam.samples >= pam.RasterBytes();
+        }
         default:
             return true;
     }
+}
+
+// The size a header declares that is not read at a fixed place.
+void ReadTextHeaderSize(unsigned ilType, const unsigned char* data, std::size_t size,
+                        DeclaredSize& declared) {
+    PnmHeader pnm;
+    PamHeader pam;
+    if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
+        declared = {pnm.values[0], pnm.values[1]};
+    else if (ilType == kPamImageType && ReadPamHeader(data, size, pam))
+        declared = {pam.width, pam.height};
 }
 
 }  // namespace
@@ -275,9 +292,7 @@ DecodeFailure CheckImageBytes(unsigned named, const unsigned char* data, std::si
     DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
     // A file that cannot be whole is damaged, whatever its first bytes seem to declare.
     if (declared.truncated || !WholeFile(ilType, data, size)) return DecodeFailure::Damaged;
-    PnmHeader pnm;
-    if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
-        declared = {pnm.values[0], pnm.values[1]};
+    ReadTextHeaderSize(ilType, data, size, declared);
     return declared.width * declared.height > kMostPixels ? DecodeFailure::TooLarge
                                                           : DecodeFailure::None;
 }
@@ -285,9 +300,7 @@ DecodeFailure CheckImageBytes(unsigned named, const unsigned char* data, std::si
 std::uint64_t DeclaredPicturePixels(unsigned ilType, const unsigned char* data, std::size_t size) {
     if (data == nullptr || size == 0) return 0;
     DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
-    PnmHeader pnm;
-    if (ilType == IL_PNM && ReadPnmHeader(data, size, pnm))
-        declared = {pnm.values[0], pnm.values[1]};
+    ReadTextHeaderSize(ilType, data, size, declared);
     if (declared.truncated || declared.width > 0xFFFFFFFFu || declared.height > 0xFFFFFFFFu)
         return 0;
     return declared.width * declared.height;
@@ -336,6 +349,8 @@ const Signature kSignatures[] = {
     {IL_PSP, {0, "Paint Shop Pro Image File", 25}, {0, "", 0}},
     {IL_SGI, {0, "\x01\xda", 2}, {0, "", 0}},
     {kWebpImageType, {0, "RIFF", 4}, {8, "WEBP", 4}},
+    // Before the brands, which a PAM's comment could hold where a box's type is.
+    {kPamImageType, {0, "P7\n", 3}, {0, "", 0}},
     HEIF_BRAND("heic"),
     HEIF_BRAND("heix"),
     HEIF_BRAND("heim"),

@@ -25,6 +25,7 @@ constexpr std::uint64_t kMostPicturePixels = std::uint64_t(1) << 27;
 constexpr unsigned kWebpImageType = 0x0480;
 constexpr unsigned kHeifImageType = 0x0481;  // HEIC and AVIF alike
 constexpr unsigned kJxlImageType = 0x0482;
+constexpr unsigned kPamImageType = 0x0483;  // read by the helper's own decoder
 
 // The type that the file's first bytes show; `named` (the type its name gives) where they
 // show none, as a TGA's never do. Content decides: a PNG named .pbm is a PNG.

@@ -79,9 +79,11 @@ static const DuovueSatelliteString kStrings[] = {
     {32830,
      "Unterstützte Dateien|*.avi;*.wmv;*.mpg;*.mpeg;*.m1v;*.mov;*.bmp;*.bms;*.jpg;*.jpeg;"
      "*.jps;*.gif;*.gis;*.pbm;*.pgm;*.png;*.pns;*.psd;*.psp;*.bw;*.rgb;*.rgba;*.sgi;*.tga;"
-     "*.tif;*.tiff;*.raw;*.duw;*.txt|Filme|*.avi;*.wmv;*.mpg;*.mpeg;*.m1v;*.mov|Bilder|"
+     "*.tif;*.tiff;*.raw;*.ppm;*.pnm;*.pam;*.webp;*.avif;*.heic;*.heif;*.jxl;*.duw;*.txt|Filme|*."
+     "avi;*.wmv;*.mpg;*.mpeg;*.m1v;*.mov|Bilder|"
      "*.bmp;*.bms;*.jpg;*.jpeg;*.jps;*.gif;*.gis;*.pbm;*.pgm;*.png;*.pns;*.psd;*.psp;*.bw;"
-     "*.rgb;*.rgba;*.sgi;*.tga;*.tif;*.tiff;*.raw|Diaschauen|*.duv;*.txt|"
+     "*.rgb;*.rgba;*.sgi;*.tga;*.tif;*.tiff;*.raw;*.ppm;*.pnm;*.pam;*.webp;*.avif;*.heic;*.heif;*."
+     "jxl|Diaschauen|*.duv;*.txt|"
      "Alle Dateien (*.*)|*.*||"},
     {32831, "Einstellungsdateien (*.duv;*.xml)|*.duv;*.xml|Alle Dateien (*.*)|*.*||"},
     {32832, "Auf halbe Größe\nHalbe Größe"},

@@ -202,7 +202,10 @@ TEST_F(Install, LaysTheFilesOutInTheConfiguredFoldersAndNothingElsewhere) {
     // The types' folder is "packages" in the database's own.
     const fs::path mime = (prefix / DUOVUE_INSTALL_MIMEDIR).parent_path();
     EXPECT_EQ(Shell("update-mime-database " + Quoted(mime.string()) + " >/dev/null 2>&1"), 0);
-    EXPECT_NE(ReadBytes((mime / "globs2").string()).find("*.mpo"), std::string::npos);
+    // Our own types, and the one picture type the system's database lacks.
+    const std::string globs = ReadBytes((mime / "globs2").string());
+    for (const char* pattern : {"image/x-mpo:*.mpo", "image/x-portable-arbitrarymap:*.pam"})
+        EXPECT_NE(globs.find(pattern), std::string::npos) << pattern;
 }
 
 TEST_F(Install, TheInstalledDuoliteFindsItsArtworkFromAnywhere) {

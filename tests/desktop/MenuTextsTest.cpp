@@ -286,10 +286,12 @@ const Prompt kCommandPrompts[] = {
     {32830,
      "Supported "
      "Files|*.avi;*.wmv;*.mpg;*.mpeg;*.m1v;*.mov;*.bmp;*.bms;*.jpg;*.jpeg;*.jps;*.gif;*.gis;*.pbm;*"
-     ".pgm;*.png;*.png;*.pns;*.psd;*.psp;*.bw;*.rgb;*.rgba;*.sgi;*.tga;*.tif;*.tiff;*.raw;*.duw;*."
+     ".pgm;*.png;*.png;*.pns;*.psd;*.psp;*.bw;*.rgb;*.rgba;*.sgi;*.tga;*.tif;*.tiff;*.raw;*.ppm;*."
+     "pnm;*.pam;*.webp;*.avif;*.heic;*.heif;*.jxl;*.duw;*."
      "txt|Movie Files|*.avi;*.wmv;*.mpg;*.mpeg;*.m1v;*.mov|Image "
      "Files|*.bmp;*.bms;*.jpg;*.jpeg;*.jps;*.gif;*.gis;*.pbm;*.pgm;*.png;*.png;*.pns;*.psd;*.psp;*."
-     "bw;*.rgb;*.rgba;*.sgi;*.tga;*.tif;*.tiff;*.raw|Slide Show Files|*.duv;*.txt|All Files "
+     "bw;*.rgb;*.rgba;*.sgi;*.tga;*.tif;*.tiff;*.raw;*.ppm;*.pnm;*.pam;*.webp;*.avif;*.heic;*.heif;"
+     "*.jxl|Slide Show Files|*.duv;*.txt|All Files "
      "(*.*)|*.*||"},
     {32831, "Setting Files (*.duv;*.xml)|*.duv;*.xml|All Files (*.*)|*.*||"},
     {32832, "Resize to half size\nResize to Half size"},

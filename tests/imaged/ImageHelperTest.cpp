@@ -20,6 +20,7 @@
 
 #include "engine/ImageHelperClient.h"
 #include "engine/ImageTypes.h"
+#include "protocol/ImageCheck.h"
 #include "testkit/SanitizedBuild.h"
 #include "testkit/TestSupport.h"
 #include "tests/imaged/TestPrograms.h"
@@ -339,6 +340,11 @@ std::string Tiff(std::uint32_t width, std::uint32_t height) {
     return out + std::string(64, '\x40');
 }
 
+// A PAM of the given header lines and `samples` bytes of samples.
+std::string Pam(const std::string& lines, std::size_t samples) {
+    return "P7\n" + lines + "ENDHDR\n" + std::string(samples, '\x40');
+}
+
 struct FailureCase {
     const char* what;
     unsigned ilType;
@@ -357,6 +363,27 @@ TEST_F(ImageHelperTest, PicturesThatCannotBeShownFailWithAReasonAndTheHelperStay
         {"a TIFF of 12000 x 12000", IL_TIF, Tiff(12000, 12000), DecodeFailure::TooLarge},
         {"a TIFF of 4 x 4 without its samples", IL_TIF, Tiff(4, 4).substr(0, 220),
          DecodeFailure::Damaged},
+        // A PAM's header: every number once and in bounds, a standard tuple type at its own
+        // depth, nothing else, and every sample it promises.
+        {"a PAM of 20000 x 20000 with a few samples", kPamImageType,
+         Pam("WIDTH 20000\nHEIGHT 20000\nDEPTH 3\nMAXVAL 255\n", 64), DecodeFailure::Damaged},
+        {"a PAM whose width comes twice", kPamImageType,
+         Pam("WIDTH 2\nHEIGHT 2\nWIDTH 2\nDEPTH 1\nMAXVAL 255\n", 4), DecodeFailure::Damaged},
+        {"a PAM without its largest value", kPamImageType, Pam("WIDTH 2\nHEIGHT 2\nDEPTH 1\n", 4),
+         DecodeFailure::Damaged},
+        {"a PAM whose largest value is 65536", kPamImageType,
+         Pam("WIDTH 2\nHEIGHT 2\nDEPTH 1\nMAXVAL 65536\n", 8), DecodeFailure::Damaged},
+        {"a PAM of RGB one sample deep", kPamImageType,
+         Pam("WIDTH 2\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nTUPLTYPE RGB\n", 4), DecodeFailure::Damaged},
+        {"a PAM with a keyword of its own", kPamImageType,
+         Pam("WIDTH 2\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\nCOLOUR 1\n", 4), DecodeFailure::Damaged},
+        {"a PAM whose header never ends", kPamImageType,
+         "P7\nWIDTH 2\nHEIGHT 2\nDEPTH 1\nMAXVAL 255\n" + std::string(64, '\x40'),
+         DecodeFailure::Damaged},
+        {"a PAM without all its samples", kPamImageType,
+         Pam("WIDTH 4\nHEIGHT 4\nDEPTH 3\nMAXVAL 65535\n", 95), DecodeFailure::Damaged},
+        {"a PAM of five samples a tuple", kPamImageType,
+         Pam("WIDTH 2\nHEIGHT 2\nDEPTH 5\nMAXVAL 255\n", 20), DecodeFailure::Unsupported},
     };
     ImageHelperClient client(FindImageHelper());
     DecodeAnswer answer;

@@ -21,6 +21,7 @@
 #include "testkit/EngineInspection.h"
 #include "testkit/GLTestWindow.h"
 #include "testkit/TestSupport.h"
+#include "tests/imaged/HeifTransforms.h"
 
 namespace {
 
@@ -83,6 +84,27 @@ const CorpusCase kCorpus[] = {
     {"grey4.tif", "convert SRC -colorspace gray -depth 4 TIFF:OUT", kUpright},
     {"grey2.tif", "convert SRC -colorspace gray -depth 2 TIFF:OUT", kUpright},
     {"lzw.tif", "convert SRC -compress LZW TIFF:OUT", kUpright},
+    // Packed grey with alpha, which libvips refuses: 4 and 2 bits, each compression and
+    // photometric kind, and turned by its orientation. (ImageMagick writes 1 bit with alpha as
+    // the opposite of what its photometric tag says, and reads it back the same way.)
+    {"grey4-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -channel A -evaluate set 60% +channel -depth 4 "
+     "TIFF:OUT",
+     kUpright},
+    {"grey2-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -channel A -evaluate set 60% +channel -depth 2 "
+     "-compress LZW TIFF:OUT",
+     kUpright},
+    {"white-grey4-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -depth 4 -compress RLE "
+     "-define tiff:photometric=min-is-white TIFF:OUT",
+     kUpright},
+    {"turned-grey4-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -depth 4 -orient RightTop TIFF:OUT", kUpright},
+    {"mirrored-grey2-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -depth 2 -orient BottomLeft TIFF:OUT", kUpright},
+    {"transposed-grey4-alpha.tif",
+     "convert SRC -colorspace gray -alpha set -depth 4 -orient LeftBottom TIFF:OUT", kUpright},
     // GIF: still, animated with disposal, a first frame with transparency, one that covers
     // only part of the screen.
     {"still.gif", "convert SRC GIF:OUT", kFirstFrame},
@@ -114,6 +136,33 @@ const CorpusCase kCorpus[] = {
     {"p6-16.ppm", "convert SRC -depth 16 PPM:OUT", kUpright},
     {"p6.pnm", "convert SRC PPM:OUT", kUpright},
     {"large-text.ppm", "convert SRC -resize 400% -compress none PPM:OUT", kUpright},
+    // PAM: each tuple type, 8 and 16 bits, an odd largest value, a header with comments
+    // and its lines in another order, PAM bytes named as another map.
+    {"rgb.pam", "convert SRC -depth 8 PAM:OUT", kUpright},
+    {"rgb16.pam", "convert SRC -depth 16 PAM:OUT", kUpright},
+    {"rgb10.pam", "convert SRC -depth 10 PAM:OUT", kUpright},
+    {"rgba.pam", "convert SRC -alpha set -channel A -evaluate set 60% +channel -depth 8 PAM:OUT",
+     kUpright},
+    {"rgba16.pam", "convert SRC -alpha set -channel A -evaluate set 60% +channel PAM:OUT",
+     kUpright},
+    {"grey.pam", "convert SRC -colorspace gray -depth 8 PAM:OUT", kUpright},
+    {"grey-alpha.pam",
+     "convert SRC -colorspace gray -alpha set -channel A -evaluate set 60% +channel "
+     "-depth 16 PAM:OUT",
+     kUpright},
+    {"bw.pam",
+     "{ printf 'P7\\nWIDTH 48\\nHEIGHT 32\\nDEPTH 1\\nMAXVAL 1\\nTUPLTYPE BLACKANDWHITE\\n"
+     "ENDHDR\\n'; convert SRC -colorspace gray -threshold 20% -depth 8 GRAY:- | tr '\\377' "
+     "'\\001'; } >OUT",
+     kUpright},
+    // ImageMagick wants the size before the tuple type, and keeps the comment in its own
+    // output unless told not to.
+    {"bw-alpha.pam",
+     "{ printf 'P7\\n# made by hand\\nWIDTH\\t48\\n  HEIGHT 32\\nTUPLTYPE "
+     "BLACKANDWHITE_ALPHA\\nMAXVAL 1\\nDEPTH 2\\n\\nENDHDR\\n'; convert SRC -colorspace gray "
+     "-threshold 20% -alpha set -depth 8 GRAYA:- | tr '\\377' '\\001'; } >OUT",
+     "+set comment " UPRIGHT},
+    {"pam-named.pnm", "convert SRC -depth 8 PAM:OUT", kUpright},
     // TGA: plain, run-length, grey with alpha, stored top row first.
     {"plain.tga", "convert SRC TGA:OUT", kUpright},
     {"rle.tga", "convert SRC -compress RLE TGA:OUT", kUpright},
@@ -158,8 +207,11 @@ const BrokenCase kBroken[] = {
     {"cut.jpg", "convert SRC JPEG:OUT", 0.5, nullptr},
     {"cut.png", "convert SRC PNG:OUT", 0.5, nullptr},
     {"cut.tif", "convert SRC TIFF:OUT", 0.5, nullptr},
+    {"cut-grey-alpha.tif", "convert SRC -colorspace gray -alpha set -depth 4 TIFF:OUT", 0.6,
+     nullptr},
     {"cut.webp", "convert SRC WEBP:OUT", 0.5, nullptr},
     {"cut.ppm", "convert SRC PPM:OUT", 0.5, nullptr},
+    {"cut.pam", "convert SRC PAM:OUT", 0.5, nullptr},
     {"cut-text.pgm", "convert SRC -compress none PGM:OUT", 0.5, nullptr},
     {"cut.psd", "convert SRC PSD:OUT", 0.5, nullptr},
     {"cut.avif", "convert SRC AVIF:OUT", 0.5, nullptr},
@@ -299,6 +351,67 @@ TEST_F(ReferencePixelsTest, PicturesCutShortOrFilledWithNoiseFailWithAReasonAndT
     }
     EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
     EXPECT_EQ(engine.GetSourceWidth(0), 9u);
+}
+
+// A HEIF picture is turned and mirrored by its container's properties, which libheif applies
+// as it decodes; an EXIF orientation beside them says the same again, or is stale, and turns
+// nothing. So each shows as the reference shows it, without its EXIF orientation applied, and
+// a quarter turn stands the picture on its side once.
+TEST_F(ReferencePixelsTest, HeifPicturesAreTurnedByTheirContainerOnce) {
+    struct TurnCase {
+        const char* name;
+        int exif;      // the EXIF orientation beside the properties, 0 for none
+        int rotation;  // quarter turns anticlockwise, -1 for none
+        int mirror;    // about the vertical axis (0) or the horizontal one (1), -1 for none
+    };
+    const TurnCase cases[] = {
+        {"quarter.avif", 0, 1, -1},        {"half.avif", 0, 2, -1},
+        {"three-quarters.avif", 0, 3, -1}, {"mirrored.avif", 0, -1, 0},
+        {"upside-down.avif", 0, -1, 1},    {"turned-mirrored.avif", 0, 1, 0},
+        {"exif-only.avif", 6, -1, -1},     {"exif-and-turn.avif", 6, 3, -1},
+    };
+    StereoEngine engine;
+    engine.InitGL();
+    const std::string jpeg = dir.File("stored.jpg");
+    ASSERT_TRUE(Make("convert SRC -quality 95 JPEG:OUT", source, jpeg));
+    int made = 0;
+    for (const TurnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stored = dir.File(std::string("stored-") + c.name);
+        // libvips carries a JPEG's EXIF block into the HEIF file it writes.
+        bool written = false;
+        if (c.exif == 0) {
+            written = Make("convert SRC -quality 95 AVIF:OUT", source, stored);
+        } else {
+            const std::string tagged = stored + ".jpg";
+            testsupport::WriteBytes(tagged,
+                                    WithExifOrientation(testsupport::ReadBytes(jpeg), c.exif));
+            written = Make("vips copy SRC OUT", tagged, stored);
+        }
+        if (!written) {
+            std::printf("  %-22s not made here\n", c.name);
+            continue;
+        }
+        const std::string file = dir.File(c.name);
+        const std::string turned =
+            WithHeifTransforms(testsupport::ReadBytes(stored), c.rotation, c.mirror);
+        ASSERT_FALSE(turned.empty()) << "the encoder's boxes are not as expected";
+        testsupport::WriteBytes(file, turned);
+        Picture reference;
+        ASSERT_TRUE(Reference(file, "-alpha off", file + ".ref", reference));
+        ++made;
+        const bool onItsSide = c.rotation == 1 || c.rotation == 3;
+        EXPECT_EQ(reference.width, onItsSide ? 32 : 48) << "the reference turns it otherwise";
+        ASSERT_TRUE(engine.OpenSource(0, file.c_str(), true))
+            << SourceFailureReason(engine.GetOpenFailure(0));
+        ASSERT_EQ(engine.GetSourceWidth(0), unsigned(reference.width));
+        ASSERT_EQ(engine.GetSourceHeight(0), unsigned(reference.height));
+        const double difference =
+            MeanDifference(reference, testsupport::ReadTexture(Inspect(engine).GetTexture(0)));
+        EXPECT_LE(difference, 3.0);
+        std::printf("  %-22s mean difference %.2f\n", c.name, difference);
+    }
+    if (made == 0) GTEST_SKIP() << "no HEIF encoder here";
 }
 
 // Pictures larger than the texels may be, scaled down to fit in the helper: by each path a
