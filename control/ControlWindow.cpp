@@ -328,7 +328,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     // call keeps the context until the outer bracket ends.
     bool MakeCurrent() override {
         if (!glContext_) return false;
-        if (depth_ == 0 && !glContext_->SetCurrent(*this)) return false;
+        if (depth_ == 0 && (WindowGone() || !glContext_->SetCurrent(*this))) return false;
         ++depth_;
         return true;
     }
@@ -358,6 +358,13 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
 
   private:
+    // A container that destroys its own window before it lets its children go (a layout)
+    // takes the canvas's window along: GL on it then ends the host with the display's error.
+    bool WindowGone() {
+        GdkWindow* window = GTKGetDrawingWindow();
+        return window && gdk_window_is_destroyed(window);
+    }
+
     // The interleaves keep to the screen's rows, so the engine follows where the canvas's own
     // window is on the screen. A host moves its own windows, the control's ancestors, without
     // telling the control, so the place is asked again before each draw that depends on it:
@@ -475,9 +482,9 @@ class ControlWindow final : public InPlaceWindow {
                               wxSize(rect.width, rect.height), wxFRAME_NO_TASKBAR | wxBORDER_NONE);
         canvas_ = new ControlCanvas(holder_, control, site, false);
         canvas_->SetSize(0, 0, rect.width, rect.height);
-        local_ = controlx11::PutInLocalContainer(parent, canvas_->GetHandle(), rect.x, rect.y,
-                                                 rect.width, rect.height);
-        if (!local_) {
+        placed_ = controlx11::PutInLocalContainer(parent, canvas_->GetHandle(), rect.x, rect.y,
+                                                  rect.width, rect.height);
+        if (!placed_) {
             delete canvas_;
             place_ = controlx11::MakePlace(parent, rect.x, rect.y, rect.width, rect.height);
             container_ = new wxNativeContainerWindow(
@@ -494,7 +501,9 @@ class ControlWindow final : public InPlaceWindow {
     }
     ~ControlWindow() override {
         // The canvas releases the engine's GL objects while its context still exists.
+        GtkWidget* const canvasWidget = canvas_->GetHandle();
         delete canvas_;
+        if (placed_ && placed_ != canvasWidget) gtk_widget_destroy(placed_);
         if (container_) {
             DestroyPlaceAfter(container_, place_);
             container_->Destroy();
@@ -510,9 +519,8 @@ class ControlWindow final : public InPlaceWindow {
             container_->SetSize(0, 0, rect.width, rect.height);
         }
         canvas_->SetSize(0, 0, rect.width, rect.height);
-        if (local_)
-            controlx11::MoveInLocalContainer(canvas_->GetHandle(), rect.x, rect.y, rect.width,
-                                             rect.height);
+        if (placed_)
+            controlx11::MoveInLocalContainer(placed_, rect.x, rect.y, rect.width, rect.height);
     }
     void UIActivate() override { active_ = true; }
     void UIDeactivate() override {
@@ -568,7 +576,8 @@ class ControlWindow final : public InPlaceWindow {
     wxNativeContainerWindow* container_ = nullptr;
     std::uint64_t place_ = 0;  // our own window inside the host's, for the container
     ControlCanvas* canvas_ = nullptr;
-    bool local_ = false;
+    // What sits in the host's container: the canvas, or a box of ours that holds it.
+    GtkWidget* placed_ = nullptr;
     bool active_ = false;
 };
 

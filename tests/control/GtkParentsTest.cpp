@@ -34,17 +34,26 @@ TEST(GtkParents, EveryWidgetsWindowTakesTheControlOrRefusesItWithoutABox) {
     PrivateDisplay display(true);
     if (!display.ok()) GTEST_SKIP() << "no X server";
     UserFolders user;
-    const std::string out = RunHost(display, user, {"drawing-area", "event-box", "socket"});
+    const std::string out = RunHost(
+        display, user,
+        {"drawing-area", "event-box", "socket", "layout", "fixed", "bare-fixed", "scrolled"});
+    const std::vector<std::string> works = {
+        "activate 0x00000000 window yes", "centre 200 30 30",    "size 160 120",
+        "click asks to be active",        "swap by key changed", "again 0 0x00000000 window yes",
+        "again 1 0x00000000 window yes"};
     const struct {
         const char* widget;
         std::vector<std::string> lines;
     } cases[] = {
-        {"drawing-area",
-         {"activate 0x00000000 window yes", "centre 200 30 30", "click asks to be active",
-          "swap by key changed", "again 0 0x00000000 window yes", "again 1 0x00000000 window yes"}},
-        {"event-box",
-         {"activate 0x00000000 window yes", "centre 200 30 30", "click asks to be active",
-          "swap by key changed", "again 0 0x00000000 window yes", "again 1 0x00000000 window yes"}},
+        {"drawing-area", works},
+        {"event-box", works},
+        // Containers that place their children: the control keeps its size there.
+        {"layout", works},
+        {"fixed", works},
+        // A widget without a window of its own: the control's place in its parent's window.
+        {"bare-fixed", works},
+        // An event box in a scrolled window's viewport.
+        {"scrolled", works},
         // An XEmbed socket holds only plugs.
         {"socket", {"activate 0x80070057 window no"}},
     };
