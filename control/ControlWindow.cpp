@@ -251,11 +251,14 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
         }
         timer_.Start();
+        configures_ = controlx11::WatchConfigures(
+            [](void* self) { static_cast<ControlCanvas*>(self)->Configured(); }, this);
     }
 
     ~ControlCanvas() override {
         // The engine outlives the canvas: no notice may come for it from now on.
         engine_.SetFrameArrival(nullptr, nullptr);
+        controlx11::EndWatchingConfigures(configures_);
         arrival_->canvas = nullptr;
         timer_.Stop();
         {
@@ -371,9 +374,25 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     // GDK translates the window's origin to the root window's through the X server
     // (XTranslateCoordinates), whatever frames and containers lie between.
     void FollowScreenOrigin() {
-        if (!engine_.GetScreenAligned() || !MethodIsStencilled(engine_.GetStereoType())) return;
+        if (!FollowsScreen()) return;
+        // Its moves are heard from now on, even while nothing else would make us draw.
+        if (!topLevelHeard_) topLevelHeard_ = controlx11::HearTopLevelMoves(GTKGetDrawingWindow());
+        drawnAt_ = ClientToScreen(wxPoint(0, 0));
+        engine_.SetScreenOrigin(drawnAt_.x, drawnAt_.y);
+    }
+
+    bool FollowsScreen() const {
+        return engine_.GetScreenAligned() && MethodIsStencilled(engine_.GetStereoType());
+    }
+
+    // A window moved (ours, an ancestor, the host's top-level or its frame): a resting canvas
+    // whose pattern now falls on the other rows or columns of the screen draws it again.
+    void Configured() {
+        if (!FollowsScreen() || !glContext_ || WindowGone()) return;
         const wxPoint at = ClientToScreen(wxPoint(0, 0));
-        engine_.SetScreenOrigin(at.x, at.y);
+        if (((at.x ^ drawnAt_.x) & 1) == 0 && ((at.y ^ drawnAt_.y) & 1) == 0) return;
+        Invalidate();
+        Refresh(false);
     }
 
     void OnPaint(wxPaintEvent&) {
@@ -463,6 +482,9 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     commands::PointerInput pointer_;
     std::unique_ptr<platform::FrameLog> frameLog_;
     std::shared_ptr<FrameArrival> arrival_ = std::make_shared<FrameArrival>();
+    void* configures_ = nullptr;
+    bool topLevelHeard_ = false;
+    wxPoint drawnAt_;  // the screen place of the last pattern drawn
 };
 
 int FrameArrival::Run(void* context) {

@@ -265,4 +265,61 @@ void ForwardKeys(GtkWidget* toplevel, std::uint64_t host) {
                      reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(host)));
 }
 
+bool HearTopLevelMoves(GdkWindow* window) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || !window || !GDK_IS_X11_WINDOW(window) ||
+        gdk_window_is_destroyed(window))
+        return false;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    gdk_x11_display_error_trap_push(display);
+    // Up to the root's child: the window that moves when the host's window is moved.
+    Window at = GDK_WINDOW_XID(window), root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    while (XQueryTree(x, at, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        children = nullptr;
+        if (parent == root || parent == None) {
+            found = parent == root;
+            break;
+        }
+        at = parent;
+    }
+    // Added to what this process hears of it already: the host's toolkit may own it.
+    XWindowAttributes attributes;
+    if (found && XGetWindowAttributes(x, at, &attributes))
+        XSelectInput(x, at, attributes.your_event_mask | StructureNotifyMask);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    return found && !failed;
+}
+
+namespace {
+
+struct ConfigureWatch {
+    void (*configured)(void*);
+    void* data;
+};
+
+GdkFilterReturn HearConfigure(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+    if (static_cast<XEvent*>(xevent)->type == ConfigureNotify) {
+        const auto* watch = static_cast<ConfigureWatch*>(data);
+        watch->configured(watch->data);
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+}  // namespace
+
+void* WatchConfigures(void (*configured)(void*), void* data) {
+    auto* watch = new ConfigureWatch{configured, data};
+    gdk_window_add_filter(nullptr, &HearConfigure, watch);
+    return watch;
+}
+
+void EndWatchingConfigures(void* watch) {
+    if (!watch) return;
+    gdk_window_remove_filter(nullptr, &HearConfigure, watch);
+    delete static_cast<ConfigureWatch*>(watch);
+}
+
 }  // namespace controlx11

@@ -43,4 +43,13 @@ bool WindowManagerRuns();
 // pre-translates keys from its own window.
 void ForwardKeys(_GtkWidget* toplevel, std::uint64_t host);
 
+// Makes this process hear when the top-level window that holds `window` (a window manager's
+// frame, or the host's own window without one) moves: the host moves it without a word to
+// the control inside. False while `window` is not yet on the display.
+bool HearTopLevelMoves(_GdkWindow* window);
+// Calls `configured(data)` whenever this process hears that one of the display's windows
+// moved or changed size, until EndWatchingConfigures is given what this returned.
+void* WatchConfigures(void (*configured)(void*), void* data);
+void EndWatchingConfigures(void* watch);
+
 }  // namespace controlx11

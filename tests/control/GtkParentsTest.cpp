@@ -78,4 +78,25 @@ TEST(GtkParents, WithoutAWindowManagerTheAboutBoxDoesNotWaitForever) {
     EXPECT_NE(out.find("unload 0x00000000\n"), std::string::npos) << out;
 }
 
+TEST(GtkParents, ARowInterleaveKeepsItsEyesOnTheScreensRowsWhenTheHostsWindowMoves) {
+    // Moved by the window manager's frame, or, with none, the host's own window.
+    for (const bool manager : {true, false}) {
+        SCOPED_TRACE(manager ? "window manager" : "no window manager");
+        PrivateDisplay display(manager);
+        if (!display.ok()) GTEST_SKIP() << "no X server";
+        UserFolders user;
+        Program host(display, user, SYSTEM_PYTHON3,
+                     {GTK_PARENTS_SCRIPT, DUVUCTRL_PATH, user.dir.path().string(), "interleave"},
+                     GTK_PARENTS_ENV);
+        EXPECT_EQ(host.WaitForExit(), 0);
+        const std::string out = host.Output();
+        for (const char* line :
+             {"interleave activate 0x00000000", "interleave before left eye on even rows",
+              "interleave window moved by 1 1", "interleave moved left eye on even rows",
+              "unload 0x00000000"})
+            EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << out;
+        EXPECT_FALSE(ToolkitComplains(out)) << out;
+    }
+}
+
 }  // namespace

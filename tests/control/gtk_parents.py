@@ -2,8 +2,11 @@
 """A host of the control in Python with PyGObject and ctypes, written from the header alone:
 the module loaded by path, its class factory, the in-place interface. Each case puts a control
 into the window of one kind of GTK widget and prints what it saw, one line a fact, for the test
-that runs it. Usage: gtk_parents.py MODULE PICTURE CASE... (a name of PARENTS, or about)."""
+that runs it. Usage: gtk_parents.py MODULE PICTURE CASE... (a name of PARENTS, or about), or
+gtk_parents.py MODULE FOLDER interleave: a row interleave of a white and a black eye whose
+window moves a row on the screen."""
 import ctypes
+import os
 import subprocess
 import sys
 
@@ -12,7 +15,8 @@ import gi
 gi.require_version("Gtk", "3.0")
 gi.require_version("GdkX11", "3.0")
 gi.require_version("Gdk", "3.0")
-from gi.repository import Gdk, GdkX11, GLib, Gtk  # noqa: E402
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import Gdk, GdkPixbuf, GdkX11, GLib, Gtk  # noqa: E402
 
 HRESULT = ctypes.c_int32
 
@@ -128,6 +132,16 @@ class Control:
         value.vt = 8  # VT_BSTR: the control copies what it is given
         keep = ctypes.create_string_buffer(text.encode())
         value.value = ctypes.addressof(keep)
+        named = ctypes.c_int32(-3)  # DISPID_PROPERTYPUT
+        params = DispParams(ctypes.pointer(value), ctypes.pointer(named), 1, 1)
+        return self.dispatch.call(6, HRESULT, ctypes.c_int32(self.id_of(name)), ctypes.c_void_p(),
+                                  ctypes.c_uint32(0), ctypes.c_uint16(4), ctypes.pointer(params),
+                                  ctypes.c_void_p(), ctypes.c_void_p(), ctypes.c_void_p())
+
+    def put_long(self, name, number):
+        value = Variant()
+        value.vt = 3  # VT_I4
+        value.value = number
         named = ctypes.c_int32(-3)  # DISPID_PROPERTYPUT
         params = DispParams(ctypes.pointer(value), ctypes.pointer(named), 1, 1)
         return self.dispatch.call(6, HRESULT, ctypes.c_int32(self.id_of(name)), ctypes.c_void_p(),
@@ -257,10 +271,62 @@ def hr_text(hr):
     return "0x%08X" % (hr & 0xFFFFFFFF)
 
 
+def plain_picture(path, colour):
+    picture = GdkPixbuf.Pixbuf.new(GdkPixbuf.Colorspace.RGB, False, 8, 64, 48)
+    picture.fill(colour)
+    picture.savev(path, "png", [], [])
+    return path
+
+
+def left_eye_rows(x, y, count):
+    """Which of the screen's rows the white (left) eye is on, in a column of the root
+    window: "even", "odd" or "both"."""
+    column = Gdk.pixbuf_get_from_window(Gdk.get_default_root_window(), x, y, 1, count)
+    stride = column.get_rowstride()
+    pixels = column.get_pixels()
+    parities = {(y + row) % 2 for row in range(count) if pixels[row * stride] > 128}
+    return {frozenset([0]): "even", frozenset([1]): "odd"}.get(frozenset(parities), "both")
+
+
+def interleave(module, folder):
+    """The window moves by one row: the white eye stays on the same rows of the screen, with
+    nothing else happening in the host that would make the control draw."""
+    top = Gtk.Window(title="gtk parents interleave")
+    widget = Gtk.EventBox()
+    widget.set_size_request(160, 120)
+    top.add(widget)
+    top.move(40, 40)
+    top.show_all()
+    pump(0.3)
+    control = Control(module)
+    control.put_text("LeftFile", plain_picture(os.path.join(folder, "white.png"), 0xFFFFFFFF))
+    control.put_text("RightFile", plain_picture(os.path.join(folder, "black.png"), 0x000000FF))
+    control.put_long("Format", 0)
+    control.put_long("StereoType", 5)  # row interleave
+    widget.get_window().ensure_native()
+    hr = control.activate(widget.get_window().get_xid(), 160, 120)
+    say("interleave activate", hr_text(hr))
+    pump(1.0)
+    for step in ("before", "moved"):
+        _, x, y = widget.get_window().get_origin()
+        say("interleave", step, "left eye on", left_eye_rows(x + 80, y + 40, 16), "rows")
+        if step == "before":
+            top.move(*[v + 1 for v in top.get_position()])
+            pump(1.0)
+            _, x2, y2 = widget.get_window().get_origin()
+            say("interleave window moved by", x2 - x, y2 - y)
+    control.deactivate()
+    control.release()
+    pump(0.3)
+    say("unload", hr_text(module.DllCanUnloadNow()))
+
+
 def main():
     module = ctypes.CDLL(sys.argv[1])
     module.DllCanUnloadNow.restype = HRESULT
     cases = sys.argv[3:]
+    if cases == ["interleave"]:
+        return interleave(module, sys.argv[2])
     top = Gtk.Window(title="gtk parents")
     box = Gtk.Box(orientation=Gtk.Orientation.HORIZONTAL)
     top.add(box)
