@@ -12,6 +12,7 @@
 #include "control/TypeLibrary.h"
 #include "control/runtime/ColorTranslate.h"
 #include "control/runtime/Dispatch.h"
+#include "control/runtime/Font.h"
 #include "engine/SettingRows.h"
 
 namespace {
@@ -387,8 +388,51 @@ const DuvuTypeDesc& CDuovueCtrl::DispatchType() {
     return type;
 }
 
+namespace {
+
+// A font property put as text takes the page's form ("Face,points") as a stored bag's text is
+// taken: the text becomes a font object of that face and size (the rest as the control's font
+// has it), and the put goes on with it as with any font. S_FALSE when the call is no such put;
+// text that is no font is a mismatched argument.
+HRESULT FontFromText(DISPID id, std::uint16_t flags, const DISPPARAMS* params,
+                     const duvu::FontDescription& base, VARIANT& font) {
+    if ((flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) == 0 || !params ||
+        params->cArgs != 1 || !params->rgvarg || params->rgvarg[0].vt != VT_BSTR)
+        return S_FALSE;
+    const ControlMembers::Row* row = ControlMembers::Find(id);
+    if (!row || !row->setting || FindSetting(*row->setting).type != SettingType::Font)
+        return S_FALSE;
+    const char* text = params->rgvarg[0].u.strVal;
+    duvu::FontDescription description;
+    if (!text || !duvu::ParseFontText(text, base, description)) return DISP_E_TYPEMISMATCH;
+    font.vt = VT_DISPATCH;
+    font.u.pdispVal = new duvu::FontObject(std::move(description));
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT CDuovueCtrl::Invoke(DISPID id, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
                             unsigned* argError) {
+    VARIANT font;
+    DuvuVariantInit(&font);
+    const HRESULT text = FontFromText(id, flags, params, StatisticsFont().Description(), font);
+    if (FAILED(text)) {
+        if (argError) *argError = 0;
+        return text;
+    }
+    DISPPARAMS withFont = text == S_OK ? *params : DISPPARAMS{};
+    if (text == S_OK) {
+        withFont.rgvarg = &font;
+        params = &withFont;
+    }
+    const HRESULT hr = InvokeAsDeclared(id, flags, params, result, argError);
+    DuvuVariantClear(&font);
+    return hr;
+}
+
+HRESULT CDuovueCtrl::InvokeAsDeclared(DISPID id, std::uint16_t flags, DISPPARAMS* params,
+                                      VARIANT* result, unsigned* argError) {
     return duvu::InvokeMember(
         DispatchType(), id, flags, params, result, argError,
         [this](const DuvuMemberDesc& member, duvu::Access access, VARIANT* args,

@@ -251,11 +251,14 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             if (size.x > 0 && size.y > 0) engine_.Resize(size.x, size.y);
         }
         timer_.Start();
+        configures_ = controlx11::WatchConfigures(
+            [](void* self) { static_cast<ControlCanvas*>(self)->Configured(); }, this);
     }
 
     ~ControlCanvas() override {
         // The engine outlives the canvas: no notice may come for it from now on.
         engine_.SetFrameArrival(nullptr, nullptr);
+        controlx11::EndWatchingConfigures(configures_);
         arrival_->canvas = nullptr;
         timer_.Stop();
         {
@@ -328,7 +331,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     // call keeps the context until the outer bracket ends.
     bool MakeCurrent() override {
         if (!glContext_) return false;
-        if (depth_ == 0 && !glContext_->SetCurrent(*this)) return false;
+        if (depth_ == 0 && (WindowGone() || !glContext_->SetCurrent(*this))) return false;
         ++depth_;
         return true;
     }
@@ -358,15 +361,38 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     }
 
   private:
+    // A container that destroys its own window before it lets its children go (a layout)
+    // takes the canvas's window along: GL on it then ends the host with the display's error.
+    bool WindowGone() {
+        GdkWindow* window = GTKGetDrawingWindow();
+        return window && gdk_window_is_destroyed(window);
+    }
+
     // The interleaves keep to the screen's rows, so the engine follows where the canvas's own
     // window is on the screen. A host moves its own windows, the control's ancestors, without
     // telling the control, so the place is asked again before each draw that depends on it:
     // GDK translates the window's origin to the root window's through the X server
     // (XTranslateCoordinates), whatever frames and containers lie between.
     void FollowScreenOrigin() {
-        if (!engine_.GetScreenAligned() || !MethodIsStencilled(engine_.GetStereoType())) return;
+        if (!FollowsScreen()) return;
+        // Its moves are heard from now on, even while nothing else would make us draw.
+        if (!topLevelHeard_) topLevelHeard_ = controlx11::HearTopLevelMoves(GTKGetDrawingWindow());
+        drawnAt_ = ClientToScreen(wxPoint(0, 0));
+        engine_.SetScreenOrigin(drawnAt_.x, drawnAt_.y);
+    }
+
+    bool FollowsScreen() const {
+        return engine_.GetScreenAligned() && MethodIsStencilled(engine_.GetStereoType());
+    }
+
+    // A window moved (ours, an ancestor, the host's top-level or its frame): a resting canvas
+    // whose pattern now falls on the other rows or columns of the screen draws it again.
+    void Configured() {
+        if (!FollowsScreen() || !glContext_ || WindowGone()) return;
         const wxPoint at = ClientToScreen(wxPoint(0, 0));
-        engine_.SetScreenOrigin(at.x, at.y);
+        if (((at.x ^ drawnAt_.x) & 1) == 0 && ((at.y ^ drawnAt_.y) & 1) == 0) return;
+        Invalidate();
+        Refresh(false);
     }
 
     void OnPaint(wxPaintEvent&) {
@@ -456,6 +482,9 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     commands::PointerInput pointer_;
     std::unique_ptr<platform::FrameLog> frameLog_;
     std::shared_ptr<FrameArrival> arrival_ = std::make_shared<FrameArrival>();
+    void* configures_ = nullptr;
+    bool topLevelHeard_ = false;
+    wxPoint drawnAt_;  // the screen place of the last pattern drawn
 };
 
 int FrameArrival::Run(void* context) {
@@ -475,9 +504,9 @@ class ControlWindow final : public InPlaceWindow {
                               wxSize(rect.width, rect.height), wxFRAME_NO_TASKBAR | wxBORDER_NONE);
         canvas_ = new ControlCanvas(holder_, control, site, false);
         canvas_->SetSize(0, 0, rect.width, rect.height);
-        local_ = controlx11::PutInLocalContainer(parent, canvas_->GetHandle(), rect.x, rect.y,
-                                                 rect.width, rect.height);
-        if (!local_) {
+        placed_ = controlx11::PutInLocalContainer(parent, canvas_->GetHandle(), rect.x, rect.y,
+                                                  rect.width, rect.height);
+        if (!placed_) {
             delete canvas_;
             place_ = controlx11::MakePlace(parent, rect.x, rect.y, rect.width, rect.height);
             container_ = new wxNativeContainerWindow(
@@ -494,7 +523,9 @@ class ControlWindow final : public InPlaceWindow {
     }
     ~ControlWindow() override {
         // The canvas releases the engine's GL objects while its context still exists.
+        GtkWidget* const canvasWidget = canvas_->GetHandle();
         delete canvas_;
+        if (placed_ && placed_ != canvasWidget) gtk_widget_destroy(placed_);
         if (container_) {
             DestroyPlaceAfter(container_, place_);
             container_->Destroy();
@@ -510,9 +541,8 @@ class ControlWindow final : public InPlaceWindow {
             container_->SetSize(0, 0, rect.width, rect.height);
         }
         canvas_->SetSize(0, 0, rect.width, rect.height);
-        if (local_)
-            controlx11::MoveInLocalContainer(canvas_->GetHandle(), rect.x, rect.y, rect.width,
-                                             rect.height);
+        if (placed_)
+            controlx11::MoveInLocalContainer(placed_, rect.x, rect.y, rect.width, rect.height);
     }
     void UIActivate() override { active_ = true; }
     void UIDeactivate() override {
@@ -568,7 +598,8 @@ class ControlWindow final : public InPlaceWindow {
     wxNativeContainerWindow* container_ = nullptr;
     std::uint64_t place_ = 0;  // our own window inside the host's, for the container
     ControlCanvas* canvas_ = nullptr;
-    bool local_ = false;
+    // What sits in the host's container: the canvas, or a box of ours that holds it.
+    GtkWidget* placed_ = nullptr;
     bool active_ = false;
 };
 

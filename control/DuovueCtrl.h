@@ -119,6 +119,9 @@ class CDuovueCtrl {
 
     bool OpenFile(unsigned slot, const char* fileName);
     void FontChanged();
+    // Invoke once its arguments are those the interface declares.
+    HRESULT InvokeAsDeclared(DISPID id, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
+                             unsigned* argError);
 
     std::unique_ptr<StereoEngine> engine_;
     std::unique_ptr<SlideList> slides_;

@@ -24,46 +24,88 @@ std::uint64_t XidOf(GdkWindow* window) {
     return GDK_WINDOW_XID(window);
 }
 
-void MoveInLocalContainer(GtkWidget* child, int x, int y, int width, int height);
+namespace {
 
-bool PutInLocalContainer(std::uint64_t parent, GtkWidget* child, int x, int y, int width,
-                         int height) {
+// Containers that place each child at a position of its own. They give a child no more than
+// its minimum size, and the toolkit's canvas asks for none (its natural size is the size it was
+// set to): alone there it was allocated 1x1 at their next layout and never drew. It goes into
+// a box of ours instead, whose requested size is the control's rectangle.
+struct Positioner {
+    GType (*type)();
+    void (*put)(GtkWidget* container, GtkWidget* child, int x, int y);
+    void (*move)(GtkWidget* container, GtkWidget* child, int x, int y);
+};
+const Positioner kPositioners[] = {
+    {gtk_fixed_get_type,
+     [](GtkWidget* c, GtkWidget* child, int x, int y) { gtk_fixed_put(GTK_FIXED(c), child, x, y); },
+     [](GtkWidget* c, GtkWidget* child, int x, int y) {
+         gtk_fixed_move(GTK_FIXED(c), child, x, y);
+     }},
+    {gtk_layout_get_type,
+     [](GtkWidget* c, GtkWidget* child, int x, int y) {
+         gtk_layout_put(GTK_LAYOUT(c), child, x, y);
+     },
+     [](GtkWidget* c, GtkWidget* child, int x, int y) {
+         gtk_layout_move(GTK_LAYOUT(c), child, x, y);
+     }},
+};
+
+const Positioner* PositionerOf(GtkWidget* container) {
+    if (!container) return nullptr;
+    for (const Positioner& p : kPositioners)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(container, p.type())) return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+GtkWidget* PutInLocalContainer(std::uint64_t parent, GtkWidget* child, int x, int y, int width,
+                               int height) {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display || !GDK_IS_X11_DISPLAY(display) || parent == 0 || !child) return false;
+    if (!display || !GDK_IS_X11_DISPLAY(display) || parent == 0 || !child) return nullptr;
     GdkWindow* window = gdk_x11_window_lookup_for_display(GDK_X11_DISPLAY(display), parent);
-    if (!window) return false;
+    if (!window) return nullptr;
     gpointer owner = nullptr;
     gdk_window_get_user_data(window, &owner);
-    if (!owner || !GTK_IS_CONTAINER(owner)) return false;
+    if (!owner || !GTK_IS_CONTAINER(owner)) return nullptr;
+    GtkWidget* container = GTK_WIDGET(owner);
+    const Positioner* positioner = PositionerOf(container);
+    // A bin that holds its child already (a window whose widget has no window of its own, a
+    // viewport) has no room: the control then gets a window of its own inside.
+    if (!positioner && GTK_IS_BIN(owner) && gtk_bin_get_child(GTK_BIN(owner))) return nullptr;
     GtkWidget* old = gtk_widget_get_parent(child);
     g_object_ref(child);
     if (old) gtk_container_remove(GTK_CONTAINER(old), child);
-    if (GTK_IS_FIXED(owner))
-        gtk_fixed_put(GTK_FIXED(owner), child, x, y);
-    else
+    GtkWidget* placed = child;
+    if (positioner) {
+        placed = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_box_pack_start(GTK_BOX(placed), child, TRUE, TRUE, 0);
+        positioner->put(container, placed, x, y);
+    } else {
         gtk_container_add(GTK_CONTAINER(owner), child);
+    }
     g_object_unref(child);
     gtk_widget_show(child);
-    MoveInLocalContainer(child, x, y, width, height);
-    return true;
+    gtk_widget_show(placed);
+    MoveInLocalContainer(placed, x, y, width, height);
+    return placed;
 }
 
-void MoveInLocalContainer(GtkWidget* child, int x, int y, int width, int height) {
-    GtkWidget* parent = child ? gtk_widget_get_parent(child) : nullptr;
+void MoveInLocalContainer(GtkWidget* placed, int x, int y, int width, int height) {
+    GtkWidget* parent = placed ? gtk_widget_get_parent(placed) : nullptr;
     if (!parent) return;
-    if (GTK_IS_FIXED(parent)) {
-        gtk_fixed_move(GTK_FIXED(parent), child, x, y);
+    if (const Positioner* positioner = PositionerOf(parent)) {
+        positioner->move(parent, placed, x, y);
     } else {
         // A container that lays out its child itself (a bin, a box) gives it all its room:
         // margins and alignment keep it at its place and size there.
-        gtk_widget_set_halign(child, GTK_ALIGN_START);
-        gtk_widget_set_valign(child, GTK_ALIGN_START);
-        gtk_widget_set_margin_start(child, x);
-        gtk_widget_set_margin_top(child, y);
+        gtk_widget_set_halign(placed, GTK_ALIGN_START);
+        gtk_widget_set_valign(placed, GTK_ALIGN_START);
+        gtk_widget_set_margin_start(placed, x);
+        gtk_widget_set_margin_top(placed, y);
     }
-    gtk_widget_set_size_request(child, width, height);
-    // A container that lays out only the children it knows of itself (a toolkit's own
-    // fixed-position container) would leave this one without a size.
+    gtk_widget_set_size_request(placed, width, height);
+    // Shown at once, before the container's next layout.
     GtkAllocation allocation{x, y, width, height};
     if (!gtk_widget_get_has_window(parent)) {
         GtkAllocation outer;
@@ -71,7 +113,7 @@ void MoveInLocalContainer(GtkWidget* child, int x, int y, int width, int height)
         allocation.x += outer.x;
         allocation.y += outer.y;
     }
-    gtk_widget_size_allocate(child, &allocation);
+    gtk_widget_size_allocate(placed, &allocation);
 }
 
 std::uint64_t MakePlace(std::uint64_t parent, int x, int y, int width, int height) {
@@ -221,6 +263,63 @@ void ForwardKeys(GtkWidget* toplevel, std::uint64_t host) {
                          return ForwardKey(&event->key, data);
                      }),
                      reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(host)));
+}
+
+bool HearTopLevelMoves(GdkWindow* window) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display) || !window || !GDK_IS_X11_WINDOW(window) ||
+        gdk_window_is_destroyed(window))
+        return false;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    gdk_x11_display_error_trap_push(display);
+    // Up to the root's child: the window that moves when the host's window is moved.
+    Window at = GDK_WINDOW_XID(window), root = None, parent = None, *children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    while (XQueryTree(x, at, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        children = nullptr;
+        if (parent == root || parent == None) {
+            found = parent == root;
+            break;
+        }
+        at = parent;
+    }
+    // Added to what this process hears of it already: the host's toolkit may own it.
+    XWindowAttributes attributes;
+    if (found && XGetWindowAttributes(x, at, &attributes))
+        XSelectInput(x, at, attributes.your_event_mask | StructureNotifyMask);
+    const bool failed = gdk_x11_display_error_trap_pop(display) != 0;
+    return found && !failed;
+}
+
+namespace {
+
+struct ConfigureWatch {
+    void (*configured)(void*);
+    void* data;
+};
+
+GdkFilterReturn HearConfigure(GdkXEvent* xevent, GdkEvent*, gpointer data) {
+    if (static_cast<XEvent*>(xevent)->type == ConfigureNotify) {
+        const auto* watch = static_cast<ConfigureWatch*>(data);
+        watch->configured(watch->data);
+    }
+    return GDK_FILTER_CONTINUE;
+}
+
+}  // namespace
+
+void* WatchConfigures(void (*configured)(void*), void* data) {
+    auto* watch = new ConfigureWatch{configured, data};
+    gdk_window_add_filter(nullptr, &HearConfigure, watch);
+    return watch;
+}
+
+void EndWatchingConfigures(void* watch) {
+    if (!watch) return;
+    gdk_window_remove_filter(nullptr, &HearConfigure, watch);
+    delete static_cast<ConfigureWatch*>(watch);
 }
 
 }  // namespace controlx11

@@ -286,11 +286,25 @@ void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
     }
 }
 
+// Containers that give a child its minimum size rather than its natural one: placing ones
+// (fixed, layout) and a viewport, which scrolls a child larger than itself.
+constexpr GType (*kMinimumSizers[])() = {gtk_fixed_get_type, gtk_layout_get_type,
+                                         gtk_viewport_get_type};
+
+bool SizedByMinimum(GtkWidget* widget) {
+    GtkWidget* parent = gtk_widget_get_parent(widget);
+    if (!parent) return false;
+    for (auto type : kMinimumSizers)
+        if (G_TYPE_CHECK_INSTANCE_TYPE(parent, type())) return true;
+    return false;
+}
+
 // The natural size is the picture's (the control's client size); the widget may be given
-// any other.
+// any other, except where a container would give it its minimum: there the picture's size is
+// that too (a minimum of one pixel left the picture a pixel there).
 void Measure(DuovuePlayer* self, const char* name, gint* minimum, gint* natural) {
-    *minimum = 1;
     *natural = std::max(IntegerOf(self, name), 1);
+    *minimum = SizedByMinimum(GTK_WIDGET(self)) ? *natural : 1;
 }
 void PreferredWidth(GtkWidget* widget, gint* minimum, gint* natural) {
     Measure(DUOVUE_PLAYER(widget), "ClientWidth", minimum, natural);

@@ -38,8 +38,8 @@ namespace {
 using host::FormatError;
 using host::FormatValue;
 
-// The params of one object as the control's property bag; saving fills it again. A font
-// travels in a page as "face,points".
+// The params of one object as the control's property bag; saving fills it again. Every value
+// is the page's text: a font travels as "face,points", which the control reads itself.
 class HostBag final : public IPropertyBag {
   public:
     std::vector<host::PageParam> values;
@@ -59,7 +59,6 @@ class HostBag final : public IPropertyBag {
         if (!name || !value) return E_POINTER;
         for (const host::PageParam& p : values) {
             if (strcasecmp(p.name.c_str(), name) != 0) continue;
-            if (value->vt == VT_DISPATCH) return ReadFont(p.value, value);
             value->vt = VT_BSTR;
             value->u.strVal = DuvuStrDup(p.value.c_str());
             return S_OK;
@@ -80,20 +79,6 @@ class HostBag final : public IPropertyBag {
     }
 
   private:
-    static HRESULT ReadFont(const std::string& text, VARIANT* value) {
-        const std::size_t comma = text.rfind(',');
-        if (comma == std::string::npos) return DISP_E_TYPEMISMATCH;
-        char* end = nullptr;
-        const std::string size = text.substr(comma + 1);
-        double points = std::strtod(size.c_str(), &end);
-        if (end == size.c_str() || *end) return DISP_E_TYPEMISMATCH;
-        IDispatch* font = nullptr;
-        HRESULT hr = DuvuCreateFont(text.substr(0, comma).c_str(), points, &font);
-        if (FAILED(hr)) return hr;
-        value->vt = VT_DISPATCH;
-        value->u.pdispVal = font;
-        return S_OK;
-    }
     static std::string Property(IDispatch* object, const char* name) {
         DISPID id = DISPID_UNKNOWN;
         if (!object || FAILED(object->GetIDsOfNames(nullptr, &name, 1, 0, &id))) return "";

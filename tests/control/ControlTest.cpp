@@ -306,6 +306,49 @@ TEST_F(Control, TheFontPropertyTakesAHostsFontAndHearsItsChanges) {
     EXPECT_TRUE(Dirty());
 }
 
+// The page's text form of a font, "Face,points", as a stored bag's font is taken; text that
+// is no font is a mismatched argument and changes nothing.
+TEST_F(Control, TheFontPropertyTakesTheTextFormOfAFont) {
+    const struct {
+        const char* text;
+        HRESULT hr;
+        const char* face;
+        int height;  // pixels at 96 dpi
+    } cases[] = {
+        {"Arial,24", S_OK, "Arial", 32},
+        {"DejaVu Sans Mono,9", S_OK, "DejaVu Sans Mono", 12},
+        {"Courier, 12", S_OK, "Courier", 16},
+        {"no size", DISP_E_TYPEMISMATCH, "Courier", 16},
+        {"Arial,", DISP_E_TYPEMISMATCH, "Courier", 16},
+        {"Arial,large", DISP_E_TYPEMISMATCH, "Courier", 16},
+        {"Arial,-3", DISP_E_TYPEMISMATCH, "Courier", 16},
+        {"", DISP_E_TYPEMISMATCH, "Courier", 16},
+    };
+    const DISPID id = IdOf(control, "StatisticsFont");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        plain().SetModifiedFlag(false);
+        Var text(Text(c.text));
+        unsigned argError = 99;
+        EXPECT_EQ(InvokeRaw(control, id, DISPATCH_PROPERTYPUT, &text, 1, nullptr, &argError), c.hr);
+        if (FAILED(c.hr)) {
+            EXPECT_EQ(argError, 0u);
+        }
+        EXPECT_EQ(Dirty(), SUCCEEDED(c.hr));
+        EXPECT_STREQ(plain().Engine().GetStatisticsFontName(), c.face);
+        EXPECT_EQ(plain().Engine().GetStatisticsFontHeight(), c.height);
+        Var held = GetByName(control, "StatisticsFont");
+        EXPECT_EQ(AsText(GetByName(held.u.pdispVal, "Name")), c.face);
+    }
+    // The text is still a put's value: without its named argument it names nothing to set.
+    Var text(Text("Arial,30"));
+    DISPPARAMS unnamed = {&text, nullptr, 1, 0};
+    EXPECT_EQ(control->Invoke(id, nullptr, 0x409, DISPATCH_PROPERTYPUT, &unnamed, nullptr, nullptr,
+                              nullptr),
+              DISP_E_PARAMNOTOPTIONAL);
+    EXPECT_STREQ(plain().Engine().GetStatisticsFontName(), "Courier");
+}
+
 TEST_F(Control, SinksHearEventsAndMayLeaveWhileTheyFire) {
     EventSink second, leaving;
     const std::uint32_t secondCookie = Advise(control, &second);

@@ -34,17 +34,26 @@ TEST(GtkParents, EveryWidgetsWindowTakesTheControlOrRefusesItWithoutABox) {
     PrivateDisplay display(true);
     if (!display.ok()) GTEST_SKIP() << "no X server";
     UserFolders user;
-    const std::string out = RunHost(display, user, {"drawing-area", "event-box", "socket"});
+    const std::string out = RunHost(
+        display, user,
+        {"drawing-area", "event-box", "socket", "layout", "fixed", "bare-fixed", "scrolled"});
+    const std::vector<std::string> works = {
+        "activate 0x00000000 window yes", "centre 200 30 30",    "size 160 120",
+        "click asks to be active",        "swap by key changed", "again 0 0x00000000 window yes",
+        "again 1 0x00000000 window yes"};
     const struct {
         const char* widget;
         std::vector<std::string> lines;
     } cases[] = {
-        {"drawing-area",
-         {"activate 0x00000000 window yes", "centre 200 30 30", "click asks to be active",
-          "swap by key changed", "again 0 0x00000000 window yes", "again 1 0x00000000 window yes"}},
-        {"event-box",
-         {"activate 0x00000000 window yes", "centre 200 30 30", "click asks to be active",
-          "swap by key changed", "again 0 0x00000000 window yes", "again 1 0x00000000 window yes"}},
+        {"drawing-area", works},
+        {"event-box", works},
+        // Containers that place their children: the control keeps its size there.
+        {"layout", works},
+        {"fixed", works},
+        // A widget without a window of its own: the control's place in its parent's window.
+        {"bare-fixed", works},
+        // An event box in a scrolled window's viewport.
+        {"scrolled", works},
         // An XEmbed socket holds only plugs.
         {"socket", {"activate 0x80070057 window no"}},
     };
@@ -67,6 +76,27 @@ TEST(GtkParents, WithoutAWindowManagerTheAboutBoxDoesNotWaitForever) {
     EXPECT_NE(out.find("about activate 0x00000000 window yes"), std::string::npos) << out;
     EXPECT_NE(out.find("about 0x00000000\n"), std::string::npos) << out;
     EXPECT_NE(out.find("unload 0x00000000\n"), std::string::npos) << out;
+}
+
+TEST(GtkParents, ARowInterleaveKeepsItsEyesOnTheScreensRowsWhenTheHostsWindowMoves) {
+    // Moved by the window manager's frame, or, with none, the host's own window.
+    for (const bool manager : {true, false}) {
+        SCOPED_TRACE(manager ? "window manager" : "no window manager");
+        PrivateDisplay display(manager);
+        if (!display.ok()) GTEST_SKIP() << "no X server";
+        UserFolders user;
+        Program host(display, user, SYSTEM_PYTHON3,
+                     {GTK_PARENTS_SCRIPT, DUVUCTRL_PATH, user.dir.path().string(), "interleave"},
+                     GTK_PARENTS_ENV);
+        EXPECT_EQ(host.WaitForExit(), 0);
+        const std::string out = host.Output();
+        for (const char* line :
+             {"interleave activate 0x00000000", "interleave before left eye on even rows",
+              "interleave window moved by 1 1", "interleave moved left eye on even rows",
+              "unload 0x00000000"})
+            EXPECT_NE(out.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << out;
+        EXPECT_FALSE(ToolkitComplains(out)) << out;
+    }
 }
 
 }  // namespace

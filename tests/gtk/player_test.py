@@ -184,6 +184,38 @@ class InAWindow(unittest.TestCase):
                     lambda: gtkdisplay.centre_colour(player) == seen))
                 window.destroy()
 
+    def test_containers_that_place_their_children_show_the_picture_at_its_size(self):
+        def scrolled(player):
+            outer = Gtk.ScrolledWindow()
+            outer.add(player)  # in a viewport of its own
+            return outer
+
+        def placed(kind):
+            def put(player):
+                container = kind()
+                container.put(player, 0, 0)
+                return container
+            return put
+
+        # A scrolled window smaller than the picture scrolls it rather than squeeze it.
+        cases = [("layout", placed(Gtk.Layout), 2), ("fixed", placed(Gtk.Fixed), 2),
+                 ("scrolled", scrolled, 0.75)]
+        for name, contain, room in cases:
+            with self.subTest(container=name):
+                window = Gtk.Window(title="player test")
+                player = Duovue.Player(stereo_type=Duovue.StereoType.ANAGRYPH,
+                                       left_file=PICTURE, left_color=0x0000FF)
+                window.add(contain(player))
+                window.set_default_size(int(room * EYE_WIDTH), int(room * EYE_HEIGHT))
+                window.show_all()
+                # These give a child its minimum size: a widget that asked for a pixel got one.
+                self.assertTrue(gtkdisplay.wait_until(
+                    lambda: player.get_allocation().width == EYE_WIDTH), name)
+                self.assertEqual(player.get_allocation().height, EYE_HEIGHT)
+                self.assertTrue(gtkdisplay.wait_until(
+                    lambda: gtkdisplay.centre_colour(player) == (255, 0, 0)), name)
+                window.destroy()
+
     def test_methods(self):
         window, player = shown_player()
         cases = [
