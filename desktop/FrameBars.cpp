@@ -114,6 +114,20 @@ wxStatusBar* CreateFrameStatusBar(wxFrame& frame, bool shown) {
     bar->SetStatusText(ResourceString(commands::kIdleMessage), 0);
     bar->Show(shown);
     UpdateIndicators(*bar);
+    // The toolkit learns a lock key's new state from a notice of its own, which may come after
+    // the key's event and its idle turn: the indicators follow the notice, not the idle turn
+    // alone. The handler goes with the bar's widget.
+    GtkWidget* widget = bar->GetHandle();
+    if (GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+        keymap != nullptr && widget != nullptr) {
+        g_object_set_data(G_OBJECT(widget), "duovue-status-bar", bar);
+        g_signal_connect_object(keymap, "state-changed", G_CALLBACK(+[](GdkKeymap*, gpointer data) {
+                                    auto* bar = static_cast<wxStatusBar*>(
+                                        g_object_get_data(G_OBJECT(data), "duovue-status-bar"));
+                                    if (bar != nullptr) UpdateIndicators(*bar);
+                                }),
+                                widget, GConnectFlags(0));
+    }
     return bar;
 }
 
