@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/AnaglyphMatrices.h"
@@ -93,6 +94,10 @@ struct Eye {
     const CpuPicture* picture = nullptr;
     Axis columns, rows;
     std::uint32_t tint[3] = {255, 255, 255};
+    // The texels the row's taps read (both eyes' where they share the picture), and whether
+    // the eye reads the left eye's picture.
+    unsigned texelBegin = 0, texelEnd = 0;
+    bool sharesSource = false;
 };
 
 struct Frame {
@@ -117,13 +122,33 @@ Scratch& ThreadScratch() {
     return scratch;
 }
 
+// Byte by byte, four channels to a word: loops the compiler makes packed.
 void Tint(const std::uint32_t* from, std::uint32_t* to, int begin, int end,
           const std::uint32_t (&tint)[3]) {
-    for (int x = begin; x < end; ++x) {
-        const std::uint32_t p = from[x];
-        to[x] = Mul8(Channel(p, 0), tint[0]) | (Mul8(Channel(p, 1), tint[1]) << 8) |
-                (Mul8(Channel(p, 2), tint[2]) << 16) | (p & 0xFF000000u);
+    // Whole channels or none, as the usual glasses' colours take them: a mask.
+    if (std::all_of(std::begin(tint), std::end(tint),
+                    [](std::uint32_t t) { return t == 0 || t == 255; })) {
+        const std::uint32_t mask =
+            0xFF000000u | (tint[0] & 0xFFu) | ((tint[1] & 0xFFu) << 8) | ((tint[2] & 0xFFu) << 16);
+        for (int x = begin; x < end; ++x) to[x] = from[x] & mask;
+        return;
     }
+    const std::uint16_t factor[4] = {std::uint16_t(tint[0]), std::uint16_t(tint[1]),
+                                     std::uint16_t(tint[2]), 255};
+    const auto* in = reinterpret_cast<const std::uint8_t*>(from + begin);
+    auto* out = reinterpret_cast<std::uint8_t*>(to + begin);
+    const int bytes = (end - begin) * 4;
+    for (int i = 0; i < bytes; ++i) {
+        const std::uint16_t t = std::uint16_t(in[i] * factor[i & 3] + 128);
+        out[i] = std::uint8_t((t + (t >> 8)) >> 8);
+    }
+}
+
+void AddRow(const std::uint32_t* from, std::uint32_t* to, int begin, int end) {
+    const auto* in = reinterpret_cast<const std::uint8_t*>(from + begin);
+    auto* out = reinterpret_cast<std::uint8_t*>(to + begin);
+    const int bytes = (end - begin) * 4;
+    for (int i = 0; i < bytes; ++i) out[i] = std::uint8_t(std::min(255, in[i] + out[i]));
 }
 
 inline std::uint32_t AddSaturated(std::uint32_t a, std::uint32_t b) {
@@ -155,7 +180,7 @@ void AddEye(const Frame& f, unsigned eye, bool first, int begin, int end, int ot
     if (first) {
         std::copy(tinted + begin, tinted + end, line + begin);
     } else {
-        for (int x = begin; x < end; ++x) line[x] = AddSaturated(line[x], tinted[x]);
+        AddRow(tinted, line, begin, end);
     }
 }
 
@@ -198,7 +223,9 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
     s.line.resize(out.width);
     for (unsigned eye = 0; eye < 2; ++eye) {
         s.samples[eye].resize(out.width);
-        if (f.eyes[eye].picture != nullptr) s.sources[eye].Reset(*f.eyes[eye].picture);
+        if (f.eyes[eye].picture != nullptr)
+            s.sources[eye].Reset(*f.eyes[eye].picture, f.eyes[eye].texelBegin,
+                                 f.eyes[eye].texelEnd);
     }
     std::uint32_t* line = s.line.data();
     for (unsigned r = top; r < bottom; ++r) {
@@ -219,7 +246,9 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             if (y < eye.rows.begin || y >= eye.rows.end) continue;
             const int begin = eye.columns.begin, end = eye.columns.end;
             if (begin >= end) continue;
-            SampleRow(s.sources[e], eye.columns, eye.rows.At(y), eye.rows.taps, begin, end,
+            // The halves of one picture convert each of its rows once for both eyes.
+            RowSource& source = s.sources[eye.sharesSource ? 0 : e];
+            SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, begin, end,
                       s.samples[e].data());
             if (f.plan->additive) {
                 AddEye(f, e, first, begin, end, firstBegin, firstEnd, s);
@@ -230,6 +259,24 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
                 PassEye(f, eye.plan->passes[p], y, begin, end, s.samples[e].data(), line);
         }
         for (int x = 0; x < width; ++x) row[x] = SwapRedBlue(line[x]);
+    }
+}
+
+// Which texels each picture's rows are read at, and eyes of one picture reading one source.
+void ShareSources(Frame& f) {
+    Eye &left = f.eyes[0], &right = f.eyes[1];
+    for (Eye* eye : {&left, &right})
+        if (eye->drawn) cpucompose::TexelRange(eye->columns, eye->texelBegin, eye->texelEnd);
+    if (left.drawn && right.drawn && left.picture == right.picture) {
+        right.sharesSource = true;
+        left.texelBegin = std::min(left.texelBegin, right.texelBegin);
+        left.texelEnd = std::max(left.texelEnd, right.texelEnd);
+    }
+    if (!left.drawn && right.drawn) {
+        right.sharesSource = true;  // into the first source, which the left eye leaves free
+        left.picture = right.picture;
+        left.texelBegin = right.texelBegin;
+        left.texelEnd = right.texelEnd;
     }
 }
 
@@ -285,6 +332,7 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
             composed.minified = composed.minified || eye.columns.taps > 1 || eye.rows.taps > 1;
         }
     }
+    if (f.plan != nullptr) ShareSources(f);
     if (f.plan == nullptr) {
         for (unsigned r = 0; r < out.height; ++r)
             std::fill_n(out.pixels + out.stride * r, out.width, SwapRedBlue(f.base));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace cpucompose {
 namespace {
@@ -18,6 +19,42 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
     const std::uint32_t odd =
         ((((a >> 8) & kEvenBytes) * keep + ((b >> 8) & kEvenBytes) * w + kHalf) >> 8) & kEvenBytes;
     return even | (odd << 8);
+}
+
+// The same filter on the vector unit: two texels' four channels in eight 16-bit lanes.
+using U16x8 = std::uint16_t __attribute__((vector_size(16)));
+using U8x8 = std::uint8_t __attribute__((vector_size(8)));
+using U16x4 = std::uint16_t __attribute__((vector_size(8)));
+using U8x4 = std::uint8_t __attribute__((vector_size(4)));
+
+inline U16x8 Widen(std::uint32_t a, std::uint32_t b) {
+    const std::uint64_t both = std::uint64_t(a) | (std::uint64_t(b) << 32);
+    U8x8 bytes;
+    std::memcpy(&bytes, &both, sizeof bytes);
+    return __builtin_convertvector(bytes, U16x8);
+}
+
+// Texels `a` and `b` of the lower row and `c` and `d` of the upper, filtered: `across` of 256
+// for b and d, `up` of 256 for the upper row; along each row first, rounded at each step, as
+// Lerp and the GL's filter are.
+inline std::uint32_t Bilinear(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                              std::uint32_t across, std::uint32_t up) {
+    const std::uint16_t keep = std::uint16_t(256u - across), take = std::uint16_t(across);
+    const U16x8 weights = {keep, keep, keep, keep, take, take, take, take};
+    const U16x8 low = Widen(a, b) * weights, high = Widen(c, d) * weights;
+    const U16x8 left = __builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11);
+    const U16x8 right = __builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15);
+    const U16x8 rows = (left + right + 128) >> 8;  // the lower row's, then the upper's
+    const std::uint16_t keepUp = std::uint16_t(256u - up), takeUp = std::uint16_t(up);
+    const U16x8 upWeights = {keepUp, keepUp, keepUp, keepUp, takeUp, takeUp, takeUp, takeUp};
+    const U16x8 products = rows * upWeights;
+    const U16x8 swapped = __builtin_shufflevector(products, products, 4, 5, 6, 7, 0, 1, 2, 3);
+    const U16x8 sum = (products + swapped + 128) >> 8;
+    const U16x4 half = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+    const U8x4 bytes = __builtin_convertvector(half, U8x4);
+    std::uint32_t out;
+    std::memcpy(&out, &bytes, sizeof out);
+    return out;
 }
 
 unsigned Wrap(long long texel, unsigned texels) {
@@ -86,8 +123,22 @@ void BuildAxis(Axis& axis, float quad0, float quad1, float zoom, float pan, int 
     axis.unitStep = unit;
 }
 
-void RowSource::Reset(const CpuPicture& picture) {
+void TexelRange(const Axis& axis, unsigned& begin, unsigned& end) {
+    unsigned lo = ~0u, hi = 0;
+    for (const Tap& tap : axis.table) {
+        // A tap across the wrap reads the last texel and the first, far apart.
+        if (tap.second < tap.first) continue;
+        lo = std::min(lo, tap.first);
+        hi = std::max(hi, tap.second + 1);
+    }
+    begin = lo <= hi ? lo : 0;
+    end = hi;
+}
+
+void RowSource::Reset(const CpuPicture& picture, unsigned begin, unsigned end) {
     picture_ = &picture;
+    begin_ = std::min(begin, picture.width);
+    end_ = std::min(end, picture.width);
     for (Kept& kept : kept_) kept.row = ~0u;
 }
 
@@ -108,15 +159,18 @@ const std::uint32_t* RowSource::Row(unsigned textureRow) {
     oldest->used = ++clock_;
     oldest->texels.resize(p.width);
     const std::uint8_t* luma = p.planes[0] + p.strides[0] * row;
+    const std::uint8_t *u = p.planes[1] + p.strides[1] * (row / 2), *v = u + 1;
+    unsigned step = 2;
     if (p.pixels == CpuPixels::I420) {
-        YuvRowToRgba(luma, p.planes[1] + p.strides[1] * (row / 2),
-                     p.planes[2] + p.strides[2] * (row / 2), 1, p.width, p.matrix,
-                     oldest->texels.data());
-    } else {
-        const std::uint8_t* uv = p.planes[1] + p.strides[1] * (row / 2);
-        YuvRowToRgba(luma, uv, uv + 1, 2, p.width, p.matrix, oldest->texels.data());
+        v = p.planes[2] + p.strides[2] * (row / 2);
+        step = 1;
     }
-    return oldest->texels.data();
+    std::uint32_t* out = oldest->texels.data();
+    YuvRowToRgba(luma, u, v, step, begin_, end_, p.matrix, out);
+    // The wrap reads the first and the last texel at the picture's edges.
+    if (begin_ > 0) YuvRowToRgba(luma, u, v, step, 0, 1, p.matrix, out);
+    if (end_ < p.width) YuvRowToRgba(luma, u, v, step, p.width - 1, p.width, p.matrix, out);
+    return out;
 }
 
 namespace {
@@ -144,17 +198,36 @@ inline std::uint32_t Clamp255(int v) {
 }  // namespace
 
 void YuvRowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
-                  unsigned chromaStep, unsigned width, YuvMatrix matrix, std::uint32_t* out) {
+                  unsigned chromaStep, unsigned begin, unsigned end, YuvMatrix matrix,
+                  std::uint32_t* out) {
     const YuvCoefficients& c = kCoefficients[matrix == YuvMatrix::Bt601 ? 0 : 1];
     constexpr int kShift = 14, kRound = 1 << (kShift - 1);
-    for (unsigned x = 0; x < width; ++x) {
-        const unsigned chroma = (x / 2) * chromaStep;
+    auto one = [&](unsigned x, int red, int green, int blue) {
         const int luma = (int(y[x]) - 16) * c.y + kRound;
-        const int cb = int(u[chroma]) - 128, cr = int(v[chroma]) - 128;
-        const std::uint32_t r = Clamp255((luma + cr * c.rv) >> kShift);
-        const std::uint32_t g = Clamp255((luma - cb * c.gu - cr * c.gv) >> kShift);
-        const std::uint32_t b = Clamp255((luma + cb * c.bu) >> kShift);
+        const std::uint32_t r = Clamp255((luma + red) >> kShift);
+        const std::uint32_t g = Clamp255((luma + green) >> kShift);
+        const std::uint32_t b = Clamp255((luma + blue) >> kShift);
         out[x] = r | (g << 8) | (b << 16) | 0xFF000000u;
+    };
+    // Whole pairs of luma samples share one chroma sample: a loop without a division.
+    unsigned x = begin;
+    if (x < end && (x & 1u) != 0) {
+        const int cb = int(u[(x / 2) * chromaStep]) - 128, cr = int(v[(x / 2) * chromaStep]) - 128;
+        one(x, cr * c.rv, -cb * c.gu - cr * c.gv, cb * c.bu);
+        ++x;
+    }
+    const unsigned pairs = (end - x) / 2, first = x / 2;
+    for (unsigned i = 0; i < pairs; ++i) {
+        const unsigned chroma = (first + i) * chromaStep;
+        const int cb = int(u[chroma]) - 128, cr = int(v[chroma]) - 128;
+        const int red = cr * c.rv, green = -cb * c.gu - cr * c.gv, blue = cb * c.bu;
+        one(x + 2 * i, red, green, blue);
+        one(x + 2 * i + 1, red, green, blue);
+    }
+    x += 2 * pairs;
+    if (x < end) {
+        const int cb = int(u[(x / 2) * chromaStep]) - 128, cr = int(v[(x / 2) * chromaStep]) - 128;
+        one(x, cr * c.rv, -cb * c.gu - cr * c.gv, cb * c.bu);
     }
 }
 
@@ -167,9 +240,10 @@ struct Sums {
         even += word & kEvenBytes;
         odd += (word >> 8) & kEvenBytes;
     }
-    std::uint32_t Mean(std::uint32_t count) const {
-        const std::uint32_t r = (even & 0xFFFFu) / count, b = (even >> 16) / count;
-        const std::uint32_t g = (odd & 0xFFFFu) / count, a = (odd >> 16) / count;
+    // `scale` is 65536 / count rounded up: a multiply for each divide.
+    std::uint32_t Mean(std::uint32_t scale) const {
+        const std::uint32_t r = ((even & 0xFFFFu) * scale) >> 16, b = ((even >> 16) * scale) >> 16;
+        const std::uint32_t g = ((odd & 0xFFFFu) * scale) >> 16, a = ((odd >> 16) * scale) >> 16;
         return r | (g << 8) | (b << 16) | (a << 24);
     }
 };
@@ -195,8 +269,8 @@ void SampleRow(RowSource& rows, const Axis& columns, const Tap* rowTaps, unsigne
             const std::uint32_t w = v.weight;
             for (int i = 0; i < count; ++i) {
                 const Tap& h = taps[i];
-                to[i] = Lerp(Lerp(low[h.first], low[h.second], h.weight),
-                             Lerp(high[h.first], high[h.second], h.weight), w);
+                to[i] = Bilinear(low[h.first], low[h.second], high[h.first], high[h.second],
+                                 h.weight, w);
             }
         }
         return;
@@ -208,19 +282,19 @@ void SampleRow(RowSource& rows, const Axis& columns, const Tap* rowTaps, unsigne
         low[k] = rows.Row(rowTaps[k].first);
         high[k] = rows.Row(rowTaps[k].second);
     }
-    const unsigned count = rowTapCount * columns.taps;
+    const std::uint32_t count = rowTapCount * columns.taps;
+    const std::uint32_t scale = (65536u + count - 1) / count;
     for (int pixel = begin; pixel < end; ++pixel) {
         const Tap* taps = columns.At(pixel);
         Sums sums;
         for (unsigned k = 0; k < rowTapCount; ++k) {
             for (unsigned j = 0; j < columns.taps; ++j) {
                 const Tap& h = taps[j];
-                sums.Add(Lerp(Lerp(low[k][h.first], low[k][h.second], h.weight),
-                              Lerp(high[k][h.first], high[k][h.second], h.weight),
-                              rowTaps[k].weight));
+                sums.Add(Bilinear(low[k][h.first], low[k][h.second], high[k][h.first],
+                                  high[k][h.second], h.weight, rowTaps[k].weight));
             }
         }
-        out[pixel] = sums.Mean(count);
+        out[pixel] = sums.Mean(scale);
     }
 }
 

@@ -45,7 +45,8 @@ void BuildAxis(Axis& axis, float quad0, float quad1, float zoom, float pan, int 
 // read the same ones). One per thread.
 class RowSource {
   public:
-    void Reset(const CpuPicture& picture);
+    // Only texels `begin` to `end` of each row are read (a YUV row converts only those).
+    void Reset(const CpuPicture& picture, unsigned begin, unsigned end);
     const std::uint32_t* Row(unsigned textureRow);
 
   private:
@@ -55,15 +56,21 @@ class RowSource {
         std::vector<std::uint32_t> texels;
     };
     const CpuPicture* picture_ = nullptr;
+    unsigned begin_ = 0, end_ = 0;
     Kept kept_[2 * kMostTaps];
     std::uint64_t clock_ = 0;
 };
 
-// Converts one YUV row (luma of `width` samples, chroma at half the width) into RGBA words,
-// limited range by `matrix`. `u` and `v` step by `chromaStep` bytes: 1 for I420's planes, 2
-// for NV12's interleaved pairs.
+// The texels an axis's taps read, from `begin` to `end`; the wrap's far texels (the first and
+// the last, read at the texture's edges) are always among them.
+void TexelRange(const Axis& axis, unsigned& begin, unsigned& end);
+
+// Converts samples `begin` to `end` of one YUV row (luma at full width, chroma at half) into
+// RGBA words at the same places of `out`, limited range by `matrix`. `u` and `v` step by
+// `chromaStep` bytes: 1 for I420's planes, 2 for NV12's interleaved pairs.
 void YuvRowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
-                  unsigned chromaStep, unsigned width, YuvMatrix matrix, std::uint32_t* out);
+                  unsigned chromaStep, unsigned begin, unsigned end, YuvMatrix matrix,
+                  std::uint32_t* out);
 
 // The eye's samples for pixels `begin` to `end` of one window row, from the rows the row
 // axis's taps at that row name: filtered, in texel word order (RGBA), into `out` from `begin`.
