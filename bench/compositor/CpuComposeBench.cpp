@@ -99,6 +99,24 @@ class GLPresenter {
         glFinish();
     }
 
+    // The other GL way: the pixels straight into the back buffer, no texture.
+    static void Draw(const std::uint32_t* pixels) {
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glRasterPos2f(-1.0f, 1.0f);
+        glPixelZoom(1.0f, -1.0f);  // the frame's top row first
+        glDrawPixels(kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+        glPixelZoom(1.0f, 1.0f);
+        glFinish();
+    }
+
   private:
     GLuint texture_ = 0;
 };
@@ -210,14 +228,15 @@ int main() {
         "1920 x 1080 window, %s; %d rounds of %d frames; ms per frame, wall / CPU of the "
         "whole process; ratios to the GL path's CPU\n",
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kRounds, kFrames);
-    std::printf("| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %9s | %9s |\n", "picture",
-                "method", "GL DrawFrame", "CPU from RGBA", "CPU from I420", "upload+quad",
-                shmPresenter.Shared() ? "XShmPutImage" : "XPutImage", "CPU+quad", "CPU+XShm");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(),
-                std::string(11, '-').c_str(), std::string(15, '-').c_str(),
-                std::string(15, '-').c_str(), std::string(15, '-').c_str(),
-                std::string(15, '-').c_str(), std::string(15, '-').c_str(),
-                std::string(11, '-').c_str(), std::string(11, '-').c_str());
+    std::printf("| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %13s | %9s | %9s |\n",
+                "picture", "method", "GL DrawFrame", "CPU from RGBA", "CPU from I420",
+                "upload+quad", "glDrawPixels", shmPresenter.Shared() ? "XShmPutImage" : "XPutImage",
+                "CPU+quad", "CPU+XShm");
+    std::printf(
+        "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(),
+        std::string(11, '-').c_str(), std::string(15, '-').c_str(), std::string(15, '-').c_str(),
+        std::string(15, '-').c_str(), std::string(15, '-').c_str(), std::string(15, '-').c_str(),
+        std::string(15, '-').c_str(), std::string(11, '-').c_str(), std::string(11, '-').c_str());
     for (const Cell& cell : kCells) {
         const std::string path = dir.File(std::string(cell.name) + ".png");
         testsupport::SavePicture(Gradient(cell.width, cell.height), path);
@@ -261,7 +280,7 @@ int main() {
         for (std::int32_t method : kMethods) {
             engine.SetStereoType(method);
             rgba.view.StereoType = yuv.view.StereoType = method;
-            Timing gl, fromRgba, fromYuv, upload, shm;
+            Timing gl, fromRgba, fromYuv, upload, drawPixels, shm;
             const CpuFrame target = {frame.data(), kWidth, kWidth, kHeight};
             for (int round = 0; round < kRounds; ++round) {
                 gl.Run([&] {
@@ -272,6 +291,7 @@ int main() {
                 fromRgba.Run([&] { ComposeOnCpu(rgba, target, &PictureThreads::Shared()); });
                 fromYuv.Run([&] { ComposeOnCpu(yuv, target, &PictureThreads::Shared()); });
                 upload.Run([&] { glPresenter.Present(frame.data()); });
+                drawPixels.Run([&] { GLPresenter::Draw(frame.data()); });
                 const CpuFrame image = shmPresenter.Frame();
                 std::copy(frame.begin(), frame.end(), image.pixels);
                 shm.Run([&] { shmPresenter.Present(); });
@@ -285,11 +305,12 @@ int main() {
             };
             const double cpuQuad = Timing::Median(fromYuv.cpu) + Timing::Median(upload.cpu);
             const double cpuShm = Timing::Median(fromYuv.cpu) + Timing::Median(shm.cpu);
-            std::printf("| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %9.2f | %9.2f |\n",
-                        cell.name, compositortest::MethodName(method), cellText(gl).c_str(),
-                        cellText(fromRgba).c_str(), cellText(fromYuv).c_str(),
-                        cellText(upload).c_str(), cellText(shm).c_str(), cpuQuad / glCpu,
-                        cpuShm / glCpu);
+            std::printf(
+                "| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %13s | %9.2f | %9.2f |\n",
+                cell.name, compositortest::MethodName(method), cellText(gl).c_str(),
+                cellText(fromRgba).c_str(), cellText(fromYuv).c_str(), cellText(upload).c_str(),
+                cellText(drawPixels).c_str(), cellText(shm).c_str(), cpuQuad / glCpu,
+                cpuShm / glCpu);
             std::fflush(stdout);
         }
     }
