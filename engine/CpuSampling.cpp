@@ -180,15 +180,14 @@ namespace {
 struct YuvCoefficients {
     int y, rv, gu, gv, bu;
 };
+constexpr int Fixed(double v) {
+    return int(v * 64 * 256 + 0.5);  // every coefficient is positive
+}
 constexpr YuvCoefficients kCoefficients[] = {
     // BT.601
-    {int(std::lround(64 * 255.0 / 219.0 * 256)), int(std::lround(64 * 1.596027 * 256)),
-     int(std::lround(64 * 0.391762 * 256)), int(std::lround(64 * 0.812968 * 256)),
-     int(std::lround(64 * 2.017232 * 256))},
+    {Fixed(255.0 / 219.0), Fixed(1.596027), Fixed(0.391762), Fixed(0.812968), Fixed(2.017232)},
     // BT.709
-    {int(std::lround(64 * 255.0 / 219.0 * 256)), int(std::lround(64 * 1.792741 * 256)),
-     int(std::lround(64 * 0.213249 * 256)), int(std::lround(64 * 0.532909 * 256)),
-     int(std::lround(64 * 2.112402 * 256))},
+    {Fixed(255.0 / 219.0), Fixed(1.792741), Fixed(0.213249), Fixed(0.532909), Fixed(2.112402)},
 };
 
 inline std::uint32_t Clamp255(int v) {
