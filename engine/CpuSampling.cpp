@@ -283,6 +283,22 @@ void SampleRow(RowSource& rows, const Axis& columns, const Tap* rowTaps, unsigne
     }
     const std::uint32_t count = rowTapCount * columns.taps;
     const std::uint32_t scale = (65536u + count - 1) / count;
+    // Rows on texel centres over columns one texel a pixel (a picture twice as tall as its
+    // place, and no wider): the mean of whole texels, channel by channel.
+    bool onCentres = columns.taps == 1 && columns.unitStep;
+    for (unsigned k = 0; k < rowTapCount; ++k) onCentres = onCentres && rowTaps[k].weight == 0;
+    if (onCentres) {
+        const std::uint32_t first = columns.At(begin)->first;
+        const int bytes = (end - begin) * 4;
+        auto* to = reinterpret_cast<std::uint8_t*>(out + begin);
+        for (int i = 0; i < bytes; ++i) {
+            std::uint32_t sum = 0;
+            for (unsigned k = 0; k < rowTapCount; ++k)
+                sum += reinterpret_cast<const std::uint8_t*>(low[k] + first)[i];
+            to[i] = std::uint8_t((sum * scale) >> 16);
+        }
+        return;
+    }
     for (int pixel = begin; pixel < end; ++pixel) {
         const Tap* taps = columns.At(pixel);
         Sums sums;

@@ -249,6 +249,36 @@ TEST(CpuCompositor, HandWorkedPixels) {
                                   (0x40 * 3 + 0xC8) / 4, (0x40 * 3 + 0xC8) / 4};
     for (int x = 0; x < 4; ++x) EXPECT_NEAR(double((out[x] >> 16) & 0xFF), red[x], 1.0) << x;
 
+    // Minified: 4 x 2 texels into 2 x 1 pixels, each pixel the mean of its 2 x 2 texels, as
+    // the GL's first smaller level holds them.
+    const std::uint32_t block[8] = {10, 20, 200, 100, 30, 40, 0, 60};  // red only, bottom row first
+    for (CpuPicture& picture : input.pictures) {
+        picture.planes[0] = reinterpret_cast<const std::uint8_t*>(block);
+        picture.strides[0] = 16;
+        picture.width = 4;
+        picture.height = 2;
+    }
+    for (PictureExtent& extent : input.extents) extent = {4, 2, 4, 2, 4, 2};
+    input.view.ViewportWidth = 2;
+    std::uint32_t halves[2] = {};
+    EXPECT_TRUE(ComposeOnCpu(input, {halves, 2, 2, 1}).minified);
+    EXPECT_NEAR(double((halves[0] >> 16) & 0xFF), (10 + 20 + 30 + 40) / 4.0, 1.0);
+    EXPECT_NEAR(double((halves[1] >> 16) & 0xFF), (200 + 100 + 0 + 60) / 4.0, 1.0);
+
+    // Twice as tall as its place and as wide: each pixel the mean of the two texels above
+    // each other.
+    for (CpuPicture& picture : input.pictures) {
+        picture.strides[0] = 8;
+        picture.width = 2;
+    }
+    for (PictureExtent& extent : input.extents) extent = {2, 2, 2, 2, 2, 2};
+    const std::uint32_t stacked[4] = {10, 200, 30, 0};
+    for (CpuPicture& picture : input.pictures)
+        picture.planes[0] = reinterpret_cast<const std::uint8_t*>(stacked);
+    EXPECT_TRUE(ComposeOnCpu(input, {halves, 2, 2, 1}).minified);
+    EXPECT_NEAR(double((halves[0] >> 16) & 0xFF), (10 + 30) / 2.0, 1.0);
+    EXPECT_NEAR(double((halves[1] >> 16) & 0xFF), (200 + 0) / 2.0, 1.0);
+
     // Rows: the window's bottom row (marked) shows the left eye, the one above the right.
     const std::uint32_t leftTexel = 0xFF0000FFu, rightTexel = 0xFFFF0000u;  // red, blue
     input.view.ViewportWidth = 1;
