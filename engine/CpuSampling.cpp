@@ -190,10 +190,6 @@ constexpr YuvCoefficients kCoefficients[] = {
     {Fixed(255.0 / 219.0), Fixed(1.792741), Fixed(0.213249), Fixed(0.532909), Fixed(2.112402)},
 };
 
-inline std::uint32_t Clamp255(int v) {
-    return static_cast<std::uint32_t>(std::clamp(v, 0, 255));
-}
-
 }  // namespace
 
 void YuvRowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
@@ -201,32 +197,27 @@ void YuvRowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8
                   std::uint32_t* out) {
     const YuvCoefficients& c = kCoefficients[matrix == YuvMatrix::Bt601 ? 0 : 1];
     constexpr int kShift = 14, kRound = 1 << (kShift - 1);
-    auto one = [&](unsigned x, int red, int green, int blue) {
-        const int luma = (int(y[x]) - 16) * c.y + kRound;
-        const std::uint32_t r = Clamp255((luma + red) >> kShift);
-        const std::uint32_t g = Clamp255((luma + green) >> kShift);
-        const std::uint32_t b = Clamp255((luma + blue) >> kShift);
-        out[x] = r | (g << 8) | (b << 16) | 0xFF000000u;
-    };
-    // Whole pairs of luma samples share one chroma sample: a loop without a division.
-    unsigned x = begin;
-    if (x < end && (x & 1u) != 0) {
-        const int cb = int(u[(x / 2) * chromaStep]) - 128, cr = int(v[(x / 2) * chromaStep]) - 128;
-        one(x, cr * c.rv, -cb * c.gu - cr * c.gv, cb * c.bu);
-        ++x;
-    }
-    const unsigned pairs = (end - x) / 2, first = x / 2;
-    for (unsigned i = 0; i < pairs; ++i) {
-        const unsigned chroma = (first + i) * chromaStep;
-        const int cb = int(u[chroma]) - 128, cr = int(v[chroma]) - 128;
-        const int red = cr * c.rv, green = -cb * c.gu - cr * c.gv, blue = cb * c.bu;
-        one(x + 2 * i, red, green, blue);
-        one(x + 2 * i + 1, red, green, blue);
-    }
-    x += 2 * pairs;
-    if (x < end) {
-        const int cb = int(u[(x / 2) * chromaStep]) - 128, cr = int(v[(x / 2) * chromaStep]) - 128;
-        one(x, cr * c.rv, -cb * c.gu - cr * c.gv, cb * c.bu);
+    // In chunks: the chroma spread to every luma sample first, then one loop over samples
+    // alike, which the compiler makes packed.
+    constexpr unsigned kChunk = 64;
+    std::int32_t cb[kChunk], cr[kChunk];
+    for (unsigned x0 = begin; x0 < end; x0 += kChunk) {
+        const unsigned n = std::min(kChunk, end - x0);
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned chroma = ((x0 + i) / 2) * chromaStep;
+            cb[i] = std::int32_t(u[chroma]) - 128;
+            cr[i] = std::int32_t(v[chroma]) - 128;
+        }
+        const std::uint8_t* luma = y + x0;
+        std::uint32_t* to = out + x0;
+        for (unsigned i = 0; i < n; ++i) {
+            const std::int32_t l = (std::int32_t(luma[i]) - 16) * c.y + kRound;
+            const std::int32_t r = std::clamp((l + cr[i] * c.rv) >> kShift, 0, 255);
+            const std::int32_t g = std::clamp((l - cb[i] * c.gu - cr[i] * c.gv) >> kShift, 0, 255);
+            const std::int32_t b = std::clamp((l + cb[i] * c.bu) >> kShift, 0, 255);
+            to[i] =
+                std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16) | 0xFF000000u;
+        }
     }
 }
 
