@@ -1,0 +1,349 @@
+#include "engine/CpuCompose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "engine/AnaglyphMatrices.h"
+#include "engine/CpuSampling.h"
+#include "engine/EyeTextureRects.h"
+#include "engine/PresentationMethods.h"
+#include "engine/Types.h"
+#include "protocol/PictureThreads.h"
+
+namespace {
+
+using cpucompose::Axis;
+using cpucompose::RowSource;
+using cpucompose::SampleRow;
+using cpucompose::Tap;
+
+// Below this many pixels a frame is composed on the calling thread alone: waking the kept
+// threads costs more than they save.
+constexpr std::size_t kPixelsPerThread = std::size_t(1) << 18;
+constexpr unsigned kMostThreads = 8;
+
+// Channel masks of a texel word (RGBA in memory order).
+constexpr std::uint32_t kChannelMasks[] = {
+    /* All */ 0xFFFFFFFFu,
+    /* RedBlueAlpha */ 0xFFFF00FFu,
+    /* GreenOnly */ 0x0000FF00u,
+};
+
+inline std::uint32_t Channel(std::uint32_t word, unsigned c) {
+    return (word >> (8 * c)) & 0xFFu;
+}
+
+// a * b / 255, rounded, as an 8-bit framebuffer multiplies.
+inline std::uint32_t Mul8(std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t t = a * b + 128u;
+    return (t + (t >> 8)) >> 8;
+}
+
+std::uint32_t Byte(float v) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+// RGBA in memory order to the window's BGRA and back: red and blue change places.
+inline std::uint32_t SwapRedBlue(std::uint32_t p) {
+    return (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+}
+
+// A pixel of the pattern's marked set, window x from the left and y from the bottom.
+using MarkTest = bool (*)(int x, int y, PatternPhase phase);
+bool NoneMarked(int, int, PatternPhase) {
+    return true;
+}
+bool RowMarked(int, int y, PatternPhase phase) {
+    return ((unsigned(y) + phase.y) & 1u) == 0;
+}
+bool ColumnMarked(int x, int, PatternPhase phase) {
+    return ((unsigned(x) + phase.x) & 1u) == 0;
+}
+bool SquareMarked(int x, int y, PatternPhase phase) {
+    return ((unsigned(x) + phase.x + unsigned(y) + phase.y) & 1u) == 0;
+}
+// By StencilPattern.
+constexpr MarkTest kMarkTests[] = {NoneMarked, RowMarked, ColumnMarked, SquareMarked};
+
+struct Region {
+    int x, y, width, height;  // y from the bottom
+};
+
+// Where an eye's viewport is, as MethodPlanGL sets it.
+Region RegionOf(EyeRegion region, int width, int height) {
+    switch (region) {
+        case EyeRegion::Full:
+            break;
+        case EyeRegion::LeftHalf:
+            return {0, 0, width / 2, height};
+        case EyeRegion::RightHalf:
+            return {width / 2, 0, width / 2, height};
+        case EyeRegion::UpperHalf:
+            return {0, height / 2, width, height / 2};
+        case EyeRegion::LowerHalf:
+            return {0, 0, width, height / 2};
+    }
+    return {0, 0, width, height};
+}
+
+struct Eye {
+    bool drawn = false;
+    const EyePlan* plan = nullptr;
+    const CpuPicture* picture = nullptr;
+    Axis columns, rows;
+    std::uint32_t tint[3] = {255, 255, 255};
+    // The texels the row's taps read (both eyes' where they share the picture), and whether
+    // the eye reads the left eye's picture.
+    unsigned texelBegin = 0, texelEnd = 0;
+    bool sharesSource = false;
+};
+
+struct Frame {
+    const CpuComposeInput* input = nullptr;
+    const MethodPlan* plan = nullptr;
+    const DuboisPair* pair = nullptr;
+    Eye eyes[2];
+    std::uint32_t base = 0;  // texel word
+    std::uint32_t alpha = 255;
+    PatternPhase phase;
+    MarkTest marked = NoneMarked;
+};
+
+// What one thread keeps from frame to frame, so that a frame allocates nothing once sized.
+struct Scratch {
+    std::vector<std::uint32_t> line, samples[2];
+    RowSource sources[2];
+};
+
+Scratch& ThreadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+// Byte by byte, four channels to a word: loops the compiler makes packed.
+void Tint(const std::uint32_t* from, std::uint32_t* to, int begin, int end,
+          const std::uint32_t (&tint)[3]) {
+    // Whole channels or none, as the usual glasses' colours take them: a mask.
+    if (std::all_of(std::begin(tint), std::end(tint),
+                    [](std::uint32_t t) { return t == 0 || t == 255; })) {
+        const std::uint32_t mask =
+            0xFF000000u | (tint[0] & 0xFFu) | ((tint[1] & 0xFFu) << 8) | ((tint[2] & 0xFFu) << 16);
+        for (int x = begin; x < end; ++x) to[x] = from[x] & mask;
+        return;
+    }
+    const std::uint16_t factor[4] = {std::uint16_t(tint[0]), std::uint16_t(tint[1]),
+                                     std::uint16_t(tint[2]), 255};
+    const auto* in = reinterpret_cast<const std::uint8_t*>(from + begin);
+    auto* out = reinterpret_cast<std::uint8_t*>(to + begin);
+    const int bytes = (end - begin) * 4;
+    for (int i = 0; i < bytes; ++i) {
+        const std::uint16_t t = std::uint16_t(in[i] * factor[i & 3] + 128);
+        out[i] = std::uint8_t((t + (t >> 8)) >> 8);
+    }
+}
+
+void AddRow(const std::uint32_t* from, std::uint32_t* to, int begin, int end) {
+    const auto* in = reinterpret_cast<const std::uint8_t*>(from + begin);
+    auto* out = reinterpret_cast<std::uint8_t*>(to + begin);
+    const int bytes = (end - begin) * 4;
+    for (int i = 0; i < bytes; ++i) out[i] = std::uint8_t(std::min(255, in[i] + out[i]));
+}
+
+inline std::uint32_t AddSaturated(std::uint32_t a, std::uint32_t b) {
+    std::uint32_t out = 0;
+    for (unsigned c = 0; c < 4; ++c)
+        out |= std::min(255u, Channel(a, c) + Channel(b, c)) << (8 * c);
+    return out;
+}
+
+// The anaglyph: the first eye drawn over its part of the row, the other added; with matrices
+// both eyes where both are, each eye's own part of the matrices where only one is.
+void AddEye(const Frame& f, unsigned eye, bool first, int begin, int end, int otherBegin,
+            int otherEnd, Scratch& s) {
+    std::uint32_t* line = s.line.data();
+    const std::uint32_t* own = s.samples[eye].data();
+    if (f.pair != nullptr) {
+        const std::uint32_t* other = s.samples[eye ^ 1u].data();
+        for (int x = begin; x < end; ++x) {
+            const bool both = !first && x >= otherBegin && x < otherEnd;
+            const std::uint32_t left = eye == 0 ? own[x] : (both ? other[x] : 0u);
+            const std::uint32_t right = eye == 1 ? own[x] : 0u;
+            const std::uint32_t mixed = DuboisMix(*f.pair, left, right);
+            line[x] = first || both ? mixed : AddSaturated(line[x], mixed);
+        }
+        return;
+    }
+    std::uint32_t* tinted = s.samples[eye].data();
+    Tint(own, tinted, begin, end, f.eyes[eye].tint);
+    if (first) {
+        std::copy(tinted + begin, tinted + end, line + begin);
+    } else {
+        AddRow(tinted, line, begin, end);
+    }
+}
+
+// One pass of an eye: its samples through the pattern's pixels and the pass's channels.
+void PassEye(const Frame& f, const EyePass& pass, int y, int begin, int end,
+             const std::uint32_t* samples, std::uint32_t* line) {
+    int step = 1;
+    if (pass.stencil != StencilPass::Off && f.plan->pattern != StencilPattern::None) {
+        const bool wantMarked = pass.stencil == StencilPass::Marked;
+        if (f.plan->pattern == StencilPattern::Rows) {
+            if (f.marked(0, y, f.phase) != wantMarked) return;
+        } else {
+            step = 2;
+            if (f.marked(begin, y, f.phase) != wantMarked) ++begin;
+        }
+    }
+    const std::uint32_t mask = kChannelMasks[static_cast<unsigned>(pass.channels)];
+    if (f.alpha >= 255 && mask == 0xFFFFFFFFu) {
+        for (int x = begin; x < end; x += step) line[x] = samples[x];
+        return;
+    }
+    for (int x = begin; x < end; x += step) {
+        std::uint32_t p = samples[x];
+        if (f.alpha < 255) {
+            const std::uint32_t a = Mul8(p >> 24, f.alpha), d = line[x];
+            std::uint32_t blended = 0;
+            for (unsigned c = 0; c < 4; ++c)
+                blended |= std::min(255u, Mul8(Channel(p, c), a) + Mul8(Channel(d, c), 255u - a))
+                           << (8 * c);
+            p = blended;
+        }
+        line[x] = (line[x] & ~mask) | (p & mask);
+    }
+}
+
+void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bottom) {
+    const CpuComposeInput& in = *f.input;
+    const int width = int(out.width), height = int(out.height);
+    Scratch& s = ThreadScratch();
+    s.line.resize(out.width);
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        s.samples[eye].resize(out.width);
+        if (f.eyes[eye].picture != nullptr)
+            s.sources[eye].Reset(*f.eyes[eye].picture, f.eyes[eye].texelBegin,
+                                 f.eyes[eye].texelEnd);
+    }
+    std::uint32_t* line = s.line.data();
+    for (unsigned r = top; r < bottom; ++r) {
+        std::uint32_t* row = out.pixels + out.stride * r;
+        const int y = height - 1 - int(r);
+        if (in.fading) {
+            for (int x = 0; x < width; ++x) line[x] = SwapRedBlue(row[x]);
+        } else {
+            std::fill_n(line, width, f.base);
+        }
+        bool anyDrawn = false;
+        int firstBegin = 0, firstEnd = 0;
+        for (unsigned e = 0; e < 2; ++e) {
+            const Eye& eye = f.eyes[e];
+            if (!eye.drawn) continue;
+            const bool first = !anyDrawn;
+            anyDrawn = true;
+            if (y < eye.rows.begin || y >= eye.rows.end) continue;
+            const int begin = eye.columns.begin, end = eye.columns.end;
+            if (begin >= end) continue;
+            // The halves of one picture convert each of its rows once for both eyes.
+            RowSource& source = s.sources[eye.sharesSource ? 0 : e];
+            SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, begin, end,
+                      s.samples[e].data());
+            if (f.plan->additive) {
+                AddEye(f, e, first, begin, end, firstBegin, firstEnd, s);
+                if (first) firstBegin = begin, firstEnd = end;
+                continue;
+            }
+            for (unsigned p = 0; p < eye.plan->passCount; ++p)
+                PassEye(f, eye.plan->passes[p], y, begin, end, s.samples[e].data(), line);
+        }
+        for (int x = 0; x < width; ++x) row[x] = SwapRedBlue(line[x]);
+    }
+}
+
+// Which texels each picture's rows are read at, and eyes of one picture reading one source.
+void ShareSources(Frame& f) {
+    Eye &left = f.eyes[0], &right = f.eyes[1];
+    for (Eye* eye : {&left, &right})
+        if (eye->drawn) cpucompose::TexelRange(eye->columns, eye->texelBegin, eye->texelEnd);
+    if (left.drawn && right.drawn && left.picture == right.picture) {
+        right.sharesSource = true;
+        left.texelBegin = std::min(left.texelBegin, right.texelBegin);
+        left.texelEnd = std::max(left.texelEnd, right.texelEnd);
+    }
+    if (!left.drawn && right.drawn) {
+        right.sharesSource = true;  // into the first source, which the left eye leaves free
+        left.picture = right.picture;
+        left.texelBegin = right.texelBegin;
+        left.texelEnd = right.texelEnd;
+    }
+}
+
+}  // namespace
+
+bool CpuComposes(std::int32_t stereoType) {
+    const MethodPlan* plan = FindMethodPlan(stereoType);
+    return plan != nullptr && !plan->quadBuffer;
+}
+
+CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
+                         PictureThreads* threads) {
+    CpuComposed composed;
+    if (out.pixels == nullptr || out.width == 0 || out.height == 0) return composed;
+    const ViewSettings& view = input.view;
+    Frame f;
+    f.input = &input;
+    f.base =
+        Byte(view.BaseColor.r) | (Byte(view.BaseColor.g) << 8) | (Byte(view.BaseColor.b) << 16);
+    f.alpha = input.fading ? Byte(input.alpha) : 255u;
+    f.phase = PhaseOnScreen(view);
+    f.plan = FindMethodPlan(view.StereoType);
+    if (f.plan != nullptr && f.plan->quadBuffer) f.plan = nullptr;
+    if (f.plan != nullptr) {
+        f.marked = kMarkTests[static_cast<unsigned>(f.plan->pattern)];
+        if (f.plan->additive) f.pair = ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors);
+        GeometryInput geometryInput{view, input.keepAspectRatio, {}};
+        for (unsigned slot = 0; slot < 2; ++slot) geometryInput.slots[slot] = input.extents[slot];
+        const FrameGeometry g = ComputeFrameGeometry(geometryInput);
+        for (unsigned e = 0; e < 2; ++e) {
+            Eye& eye = f.eyes[e];
+            eye.plan = &f.plan->eyes[e];
+            const unsigned slot =
+                view.Format == EnumFormat::Separated ? e ^ (view.Swap ? 1u : 0u) : 0u;
+            const TextureRect* rect = FindEyeTextureRect(view.Format, e, view.Swap);
+            const CpuPicture& picture = input.pictures[slot];
+            eye.drawn = eye.plan->drawn && rect != nullptr && picture.Exists();
+            if (!eye.drawn) continue;
+            eye.picture = &picture;
+            for (unsigned c = 0; c < 3; ++c) {
+                const Color& tint = view.EyeColors[e];
+                eye.tint[c] = Byte(c == 0 ? tint.r : c == 1 ? tint.g : tint.b);
+            }
+            const Region region =
+                RegionOf(eye.plan->region, view.ViewportWidth, view.ViewportHeight);
+            const QuadBounds& q = g.quad[e];
+            cpucompose::BuildAxis(eye.columns, q.x0, q.x1, input.zoom, input.panX, region.x,
+                                  region.width, rect->s0 * g.s[slot], rect->s1 * g.s[slot],
+                                  picture.width);
+            cpucompose::BuildAxis(eye.rows, q.y0, q.y1, input.zoom, -input.panY, region.y,
+                                  region.height, rect->t0 * g.t[slot], rect->t1 * g.t[slot],
+                                  picture.height);
+            composed.minified = composed.minified || eye.columns.taps > 1 || eye.rows.taps > 1;
+        }
+    }
+    if (f.plan != nullptr) ShareSources(f);
+    if (f.plan == nullptr) {
+        for (unsigned r = 0; r < out.height; ++r)
+            std::fill_n(out.pixels + out.stride * r, out.width, SwapRedBlue(f.base));
+        return composed;
+    }
+    auto work = [&f, &out](unsigned top, unsigned bottom) { ComposeRows(f, out, top, bottom); };
+    if (threads == nullptr) {
+        work(0, out.height);
+    } else {
+        threads->InBands(std::size_t(out.width) * out.height, out.height, kPixelsPerThread,
+                         kMostThreads, work);
+    }
+    return composed;
+}
