@@ -241,6 +241,12 @@ Matrices MatricesOf(CompositorState& state, const ViewSettings& view) {
     return {pair, program.program != 0 ? &program : nullptr};
 }
 
+// Still pictures put off making their levels; a movie's frames are drawn once each, so theirs
+// are made when the frame is drawn minified.
+LevelsDue* StillDue(CompositorState& state, const SourceSlot& slot) {
+    return slot.movie ? nullptr : &state.StillLevels;
+}
+
 }  // namespace
 
 // One frame: the movies' new pictures into their textures, the movies' events and the clock,
@@ -267,9 +273,12 @@ bool StereoEngine::DrawFrame() {
     const FrameFingerprint now = ops.TakeFingerprint();
     // A fade draws each step over the one before, so no step may be left out.
     const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
-    // A still drawn without its smaller levels is drawn again with them.
-    const bool owed = std::exchange(parts_->compositor.LevelsOwed, false);
-    const bool steady = parts_->shownValid && !fading && !parts_->compositor.PatternDirty && !owed;
+    // A still drawn without its smaller levels is drawn again with them, once nothing else
+    // changes: a picture still taking its size or place is not held up by them.
+    const bool owed = std::exchange(parts_->compositor.StillLevels.owed, false);
+    const bool settled = parts_->shownValid && !fading && !parts_->compositor.PatternDirty;
+    const bool steady = settled && !owed;
+    parts_->compositor.StillLevels.makeNow = owed && settled && now == parts_->shown;
     const bool same = steady && now == parts_->shown;
     const bool compose = !parts_->composeOnlyChanges || !same;
     // A frame composed only to show the panel's new frame rate is left out of the rate:
@@ -299,7 +308,7 @@ ticks::TickInputs EngineOps::GatherTickInputs(bool compareFingerprint) {
     in.framePending =
         playback.slots[0].frames.FrameReady() || playback.slots[1].frames.FrameReady();
     in.fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
-    in.pictureChanged = parts_->compositor.LevelsOwed;
+    in.pictureChanged = parts_->compositor.StillLevels.owed;
     const bool control = overlay.PlayControl == EnumPlayControl::Auto &&
                          (playback.HasMovie(0) || playback.HasMovie(1));
     const float target = overlay.PointerOverControl ? 1.0f : 0.0f;
@@ -533,7 +542,7 @@ bool EngineOps::DrawEyesPassByPass(const MethodPlan& plan, const FrameGeometry& 
         ChooseSampling(SamplingOf(part.quad, part.rect, parts_->Zoom, parts_->PanX, parts_->PanY,
                                   source.textureWidth, source.textureHeight),
                        parts_->textures.levels, source.levels, source.texelsGeneration,
-                       !source.movie, &parts_->compositor.LevelsOwed);
+                       StillDue(parts_->compositor, source));
 
         glLoadIdentity();
         glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
@@ -630,7 +639,7 @@ bool EngineOps::ComposeEyesInOnePass(const MethodPlan& plan, const FrameGeometry
         SourceSlot& slot = parts_->playback.slots[SourceOfEye(view, parts_->playback, eye).slot];
         glBindTexture(GL_TEXTURE_2D, eyes[eye].texture);
         ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration,
-                       !slot.movie, &parts_->compositor.LevelsOwed);
+                       StillDue(parts_->compositor, slot));
     }
     // The pattern is placed before the zoom and the pan move the quad.
     glLoadIdentity();
@@ -701,7 +710,7 @@ bool EngineOps::DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&p
     if (sampling == Sampling::Minified && parts_->textures.levels) return false;
     glBindTexture(GL_TEXTURE_2D, slot.texture.get());
     ChooseSampling(sampling, parts_->textures.levels, slot.levels, slot.texelsGeneration,
-                   !slot.movie, &parts_->compositor.LevelsOwed);
+                   StillDue(parts_->compositor, slot));
     glLoadIdentity();
     glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
     glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);
@@ -839,8 +848,8 @@ bool EngineOps::DrawEyesMixed(const QuadPart (&parts)[2]) {
     glEnable(GL_TEXTURE_2D);
     ChooseSampling(SamplingOf(q0, parts[0].rect, parts_->Zoom, parts_->PanX, parts_->PanY,
                               slot.textureWidth, slot.textureHeight),
-                   parts_->textures.levels, state.MixedLevels, state.MixedChanges, !slot.movie,
-                   &state.LevelsOwed);
+                   parts_->textures.levels, state.MixedLevels, state.MixedChanges,
+                   StillDue(parts_->compositor, slot));
     glLoadIdentity();
     glScalef(parts_->Zoom, parts_->Zoom, parts_->Zoom);
     glTranslatef(-parts_->PanX, parts_->PanY, 0.0f);

@@ -19,8 +19,8 @@ struct CompositorState {
     float FrameElapsed = 0.0f;        // seconds since the previous frame (0 on the first)
     float TransitionLevel = 0.0f;
     bool PatternDirty = false;
-    bool LevelsOwed = false;  // a still was drawn without the smaller levels it is to be read from
-    OnePassSupport OnePass;   // asked of the context at InitGL
+    LevelsDue StillLevels;
+    OnePassSupport OnePass;        // asked of the context at InitGL
     bool OnePassAllowed = true;    // off, every method draws its eyes pass by pass
     TextureId Pattern;             // the stencil pattern as the one pass reads it
     unsigned EyeQuads = 0;         // quads the last frame drew for the eyes

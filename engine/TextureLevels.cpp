@@ -10,23 +10,19 @@ bool MinifiedAlong(float pixels, float texels) {
 }
 
 void ChooseSampling(Sampling sampling, bool levelsSupported, TextureLevels& levels,
-                    std::uint32_t generation, bool still, bool* levelsOwed) {
+                    std::uint32_t generation, LevelsDue* stillDue) {
     GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
     if (sampling == Sampling::TexelForTexel) {
         minFilter = magFilter = GL_NEAREST;
     } else if (sampling == Sampling::Minified && levelsSupported) {
         const bool current = levels.made && levels.generation == generation;
-        const bool alreadyOwed = levels.owed && levels.owedGeneration == generation;
-        if (!current && still && levelsOwed != nullptr && !alreadyOwed) {
-            levels.owed = true;
-            levels.owedGeneration = generation;
-            *levelsOwed = true;
+        if (!current && stillDue != nullptr && !stillDue->makeNow) {
+            stillDue->owed = true;
         } else {
             if (!current) {
                 glGenerateMipmap(GL_TEXTURE_2D);
                 levels.made = true;
                 levels.generation = generation;
-                levels.owed = false;
             }
             minFilter = GL_LINEAR_MIPMAP_LINEAR;
         }

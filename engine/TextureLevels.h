@@ -19,18 +19,21 @@ bool MinifiedAlong(float pixels, float texels);
 struct TextureLevels {
     bool made = false;
     std::uint32_t generation = 0;
-    // A still picture's first minified draw is read without levels, and owes them to the next:
-    // making them (on a software renderer, a large photo's take longer than its decode) is off
-    // the path to the first frame.
-    bool owed = false;
-    std::uint32_t owedGeneration = 0;
+};
+
+// Still pictures put off making their levels: on a software renderer a large photo's take
+// longer than its decode, so a picture still taking its size or place on the screen is drawn
+// from its texels alone, and the levels are made on the first frame that changes nothing else.
+struct LevelsDue {
+    bool owed = false;     // a still was drawn without the levels it is to be read from
+    bool makeNow = false;  // this frame makes them
 };
 
 // Sets the filters of the bound texture for `sampling`. Minified, where the context makes
 // levels, they are made from the texels of `generation` unless they already are, and read
 // trilinearly; a still picture makes them once, a movie once for each frame drawn minified,
 // and nothing drawn at its own size or larger pays for them.
-// A still picture (`still`) makes them on its second minified draw: the first reads it linear
-// and sets `levelsOwed`, so that the engine draws again at once.
+// A still picture passes `stillDue`: minified without levels, and `makeNow` not set, it is
+// read linear and owes them.
 void ChooseSampling(Sampling sampling, bool levelsSupported, TextureLevels& levels,
-                    std::uint32_t generation, bool still = false, bool* levelsOwed = nullptr);
+                    std::uint32_t generation, LevelsDue* stillDue = nullptr);
