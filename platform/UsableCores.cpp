@@ -1,0 +1,147 @@
+#include "platform/UsableCores.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+// The mask may name more cores than a fixed cpu_set_t holds on a large machine.
+unsigned AffinityCores() {
+    for (int bits = CPU_SETSIZE; bits <= (1 << 16); bits *= 2) {
+        const std::size_t bytes = CPU_ALLOC_SIZE(bits);
+        cpu_set_t* set = CPU_ALLOC(bits);
+        if (set == nullptr) break;
+        CPU_ZERO_S(bytes, set);
+        const bool read = sched_getaffinity(0, bytes, set) == 0;
+        const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (read) return unsigned(std::max(count, 1));
+    }
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+std::string FirstLine(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+// Where each kind of control group keeps its processor quota, as a line CoresOfQuota reads.
+// cgroup v2 has one hierarchy ("0::<path>"); v1 mounts the processor controller's under the
+// names of the controllers it shares it with ("4:cpu,cpuacct:<path>").
+struct QuotaFiles {
+    bool unified;
+    std::string (*read)(const std::string& folder);
+};
+
+std::string UnifiedQuota(const std::string& folder) {
+    return FirstLine(folder + "/cpu.max");
+}
+
+std::string SeparateQuota(const std::string& folder) {
+    return FirstLine(folder + "/cpu.cfs_quota_us") + " " + FirstLine(folder + "/cpu.cfs_period_us");
+}
+
+constexpr std::array<QuotaFiles, 2> kQuotaFiles{{{true, UnifiedQuota}, {false, SeparateQuota}}};
+
+bool NamesProcessorController(std::string_view controllers) {
+    for (std::size_t start = 0; start < controllers.size();) {
+        const std::size_t end = std::min(controllers.find(',', start), controllers.size());
+        if (controllers.substr(start, end - start) == "cpu") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The fewest whole cores any control group from the process's own up to the root allows;
+// 0 for no limit. A group's quota binds every group below it.
+unsigned QuotaCores() {
+    std::ifstream groups("/proc/self/cgroup");
+    unsigned fewest = 0;
+    for (std::string line; std::getline(groups, line);) {
+        // "<id>:<controllers>:<path>"
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        for (const QuotaFiles& files : kQuotaFiles) {
+            if (files.unified ? !controllers.empty() : !NamesProcessorController(controllers))
+                continue;
+            const std::string mount =
+                files.unified ? "/sys/fs/cgroup" : "/sys/fs/cgroup/" + controllers;
+            std::string folder = line.substr(second + 1);
+            if (folder == "/") folder.clear();
+            for (;;) {
+                const unsigned cores = CoresOfQuota(files.read(mount + folder));
+                if (cores != 0 && (fewest == 0 || cores < fewest)) fewest = cores;
+                if (folder.empty()) break;
+                const std::size_t slash = folder.rfind('/');
+                folder.erase(slash == std::string::npos ? 0 : slash);
+            }
+        }
+    }
+    return fewest;
+}
+
+// From the fewest cores up. With two cores a movie's decoding runs beside its showing, and
+// the decoders' threads and the frames queued for the converter (enough to ride out a slow
+// upload) stay fixed from there: measured on H.264 at 3840 x 2160, two decoder threads decode
+// 80-250 frames a second, well above real time, and every further thread holds about 50 MB
+// more of frames in flight (the decoder's own choice, a thread a core, held 840 MB on 15
+// cores). Picture and converter threads follow the cores up to a cap: past it the bands are
+// too thin to pay for the threads' wake-ups.
+struct SizeRow {
+    unsigned leastCores;
+    unsigned decoderThreads;
+    unsigned queuedFrames;
+    unsigned mostPictureThreads;
+    unsigned mostConverterThreads;
+};
+constexpr std::array<SizeRow, 3> kSizeRows{{
+    {1, 1, 1, 1, 1},
+    {2, 2, 2, 8, 4},
+    {8, 2, 2, 8, 4},
+}};
+
+}  // namespace
+
+unsigned CoresOfQuota(std::string_view cpuMax) {
+    const char* const end = cpuMax.data() + cpuMax.size();
+    long long quota = 0, period = 0;
+    auto [afterQuota, quotaError] = std::from_chars(cpuMax.data(), end, quota);
+    if (quotaError != std::errc() || afterQuota == end || *afterQuota != ' ') return 0;
+    auto [afterPeriod, periodError] = std::from_chars(afterQuota + 1, end, period);
+    if (periodError != std::errc() || quota <= 0 || period <= 0) return 0;
+    return unsigned(std::min<long long>((quota + period - 1) / period, 1 << 16));
+}
+
+unsigned ReadUsableCores() {
+    const unsigned affinity = AffinityCores();
+    const unsigned quota = QuotaCores();
+    return quota != 0 ? std::min(affinity, quota) : affinity;
+}
+
+unsigned UsableCores() {
+    static const unsigned cores = ReadUsableCores();
+    return cores;
+}
+
+CoreSizes SizesFor(unsigned cores) {
+    cores = std::max(cores, 1u);
+    const SizeRow* row = &kSizeRows.front();
+    for (const SizeRow& candidate : kSizeRows)
+        if (cores >= candidate.leastCores) row = &candidate;
+    return {std::min(cores, row->mostPictureThreads), row->decoderThreads,
+            std::min(cores, row->mostConverterThreads), row->queuedFrames};
+}
+
+}  // namespace platform
