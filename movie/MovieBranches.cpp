@@ -267,8 +267,13 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
     if (factory == nullptr ||
         !g_str_has_prefix(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "avdec_"))
         return;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads") != nullptr)
-        g_object_set(element, "max-threads", int(platform::UsableSizes().decoderThreads), nullptr);
+    const platform::CoreSizes sizes = platform::UsableSizes();
+    GObjectClass* type = G_OBJECT_GET_CLASS(element);
+    if (g_object_class_find_property(type, "max-threads") != nullptr)
+        g_object_set(element, "max-threads", int(sizes.decoderThreads), nullptr);
+    if (g_object_class_find_property(type, "thread-type") != nullptr)
+        gst_util_set_object_arg(G_OBJECT(element), "thread-type",
+                                sizes.decoderFrameThreads ? "frame" : "slice");
 }
 
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {

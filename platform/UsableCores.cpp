@@ -93,23 +93,28 @@ unsigned QuotaCores() {
 }
 
 // From the fewest cores up. With two cores a movie's decoding runs beside its showing, and
-// the decoders' threads and the frames queued for the converter (enough to ride out a slow
-// upload) stay fixed from there: measured on H.264 at 3840 x 2160, two decoder threads decode
-// 80-250 frames a second, well above real time, and every further thread holds about 50 MB
-// more of frames in flight (the decoder's own choice, a thread a core, held 840 MB on 15
-// cores). Picture and converter threads follow the cores up to a cap: past it the bands are
-// too thin to pay for the threads' wake-ups.
+// the frames queued for the converter (enough to ride out a slow upload) stay fixed from
+// there. A decoder's threads either share out the slices of each frame or decode a frame
+// each; a frame each is faster on streams of one slice a frame, but every further thread then
+// holds its own frames in flight, measured with H.264 as about 6 frames a thread (75 MB at
+// 3840 x 2160; the decoder's own choice, a thread a core, held 840 MB on 15 cores), which a
+// machine of two cores does not have to spare: there the threads share slices, and one
+// thread decodes 3840 x 2160 High profile at about 64 frames a second. From three cores two
+// threads decode a frame each, 100 frames a second, well above real time. Picture and
+// converter threads follow the cores up to a cap: past it the bands are too thin to pay for
+// the threads' wake-ups.
 struct SizeRow {
     unsigned leastCores;
-    unsigned decoderThreads;
+    unsigned mostDecoderThreads;
+    bool decoderFrameThreads;
     unsigned queuedFrames;
     unsigned mostPictureThreads;
     unsigned mostConverterThreads;
 };
 constexpr std::array<SizeRow, 3> kSizeRows{{
-    {1, 1, 1, 1, 1},
-    {2, 2, 2, 8, 4},
-    {8, 2, 2, 8, 4},
+    {1, 1, false, 1, 1, 1},
+    {2, 2, false, 2, 8, 4},
+    {3, 2, true, 2, 8, 4},
 }};
 
 }  // namespace
@@ -140,8 +145,9 @@ CoreSizes SizesFor(unsigned cores) {
     const SizeRow* row = &kSizeRows.front();
     for (const SizeRow& candidate : kSizeRows)
         if (cores >= candidate.leastCores) row = &candidate;
-    return {std::min(cores, row->mostPictureThreads), row->decoderThreads,
-            std::min(cores, row->mostConverterThreads), row->queuedFrames};
+    return {std::min(cores, row->mostPictureThreads), std::min(cores, row->mostDecoderThreads),
+            row->decoderFrameThreads, std::min(cores, row->mostConverterThreads),
+            row->queuedFrames};
 }
 
 }  // namespace platform

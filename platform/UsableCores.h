@@ -22,7 +22,8 @@ unsigned CoresOfQuota(std::string_view cpuMax);
 // What the player makes of `cores` usable cores.
 struct CoreSizes {
     unsigned pictureThreads;    // threads, the caller's included, sharing a large picture
-    unsigned decoderThreads;    // a movie decoder's threads (each holds frames in flight)
+    unsigned decoderThreads;    // a movie decoder's threads
+    bool decoderFrameThreads;   // each thread decodes a frame of its own (else a frame's slices)
     unsigned converterThreads;  // the threads that turn a movie's frames into RGBA
     unsigned queuedFrames;      // decoded frames that wait for the converter
 };

@@ -89,17 +89,20 @@ TEST(UsableCoresTest, QuotaLinesGiveWholeCoresRoundedUp) {
 TEST(UsableCoresTest, SizesFollowTheCores) {
     struct Case {
         unsigned cores;
-        platform::CoreSizes sizes;  // picture, decoder, converter threads; queued frames
+        platform::CoreSizes sizes;  // picture and decoder threads, a frame a decoder thread,
+                                    // converter threads, queued frames
     };
     const Case cases[] = {
-        {0, {1, 1, 1, 1}}, {1, {1, 1, 1, 1}}, {2, {2, 2, 2, 2}},  {3, {3, 2, 3, 2}},
-        {4, {4, 2, 4, 2}}, {8, {8, 2, 4, 2}}, {15, {8, 2, 4, 2}}, {64, {8, 2, 4, 2}},
+        {0, {1, 1, false, 1, 1}}, {1, {1, 1, false, 1, 1}}, {2, {2, 2, false, 2, 2}},
+        {3, {3, 2, true, 3, 2}},  {4, {4, 2, true, 4, 2}},  {8, {8, 2, true, 4, 2}},
+        {15, {8, 2, true, 4, 2}}, {64, {8, 2, true, 4, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cores);
         const platform::CoreSizes got = platform::SizesFor(c.cores);
         EXPECT_EQ(got.pictureThreads, c.sizes.pictureThreads);
         EXPECT_EQ(got.decoderThreads, c.sizes.decoderThreads);
+        EXPECT_EQ(got.decoderFrameThreads, c.sizes.decoderFrameThreads);
         EXPECT_EQ(got.converterThreads, c.sizes.converterThreads);
         EXPECT_EQ(got.queuedFrames, c.sizes.queuedFrames);
     }
