@@ -2,11 +2,16 @@
 // narrows it, the processor quota lines of control groups, and the threads and buffers the
 // player sizes by the cores.
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sched.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +62,58 @@ TEST(UsableCoresTest, FollowTheAffinityMaskWithinTheQuota) {
         SCOPED_TRACE(count);
         EXPECT_EQ(CoresReadUnder(mask, count), int(std::min(count, std::min(whole, 254u))));
     }
+}
+
+// Writes the text to the file; false when it cannot be written.
+bool WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream file(path);
+    file << text;
+    file.flush();
+    return bool(file);
+}
+
+// A child in a control group of its own whose processor quota is 1.5 cores reads 2 (within
+// its mask). Making the group takes the rights of the machine's owner: without them, or
+// without a processor controller, there is nothing to run.
+TEST(UsableCoresTest, FollowTheControlGroupsQuota) {
+    struct Kind {
+        const char* hierarchy;
+        long magic;  // of the file system that mounts it
+        const char* quotaFile;
+        const char* quota;
+        const char* processFile;
+    };
+    const Kind kinds[] = {
+        {"/sys/fs/cgroup/cpu", CGROUP_SUPER_MAGIC, "cpu.cfs_quota_us", "150000", "cgroup.procs"},
+        {"/sys/fs/cgroup", CGROUP2_SUPER_MAGIC, "cpu.max", "150000 100000", "cgroup.procs"},
+    };
+    const unsigned whole = platform::ReadUsableCores();
+    int tried = 0;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.hierarchy);
+        // Beside a v1 hierarchy, /sys/fs/cgroup is a plain folder that takes any file.
+        struct statfs mounted {};
+        if (statfs(kind.hierarchy, &mounted) != 0 || long(mounted.f_type) != kind.magic) continue;
+        const std::string group =
+            std::string(kind.hierarchy) + "/duovue-cores-test-" + std::to_string(getpid());
+        if (mkdir(group.c_str(), 0755) != 0) continue;
+        if (WriteFile(group + "/" + kind.quotaFile, kind.quota)) {
+            ++tried;
+            const pid_t child = fork();
+            if (child == 0) {
+                if (!WriteFile(group + "/" + kind.processFile, std::to_string(getpid())))
+                    _exit(255);
+                _exit(int(std::min(platform::ReadUsableCores(), 254u)));
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 255) << "cannot join " << group;
+            EXPECT_EQ(unsigned(WEXITSTATUS(status)), std::min(whole, 2u));
+        }
+        rmdir(group.c_str());
+    }
+    if (tried == 0) GTEST_SKIP() << "no control group with a processor quota can be made here";
 }
 
 TEST(UsableCoresTest, QuotaLinesGiveWholeCoresRoundedUp) {
