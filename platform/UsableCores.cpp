@@ -100,9 +100,12 @@ unsigned QuotaCores() {
 // 3840 x 2160; the decoder's own choice, a thread a core, held 840 MB on 15 cores), which a
 // machine of two cores does not have to spare: there the threads share slices, and one
 // thread decodes 3840 x 2160 High profile at about 64 frames a second. From three cores two
-// threads decode a frame each, 100 frames a second, well above real time. Picture and
-// converter threads follow the cores up to a cap: past it the bands are too thin to pay for
-// the threads' wake-ups.
+// threads decode a frame each, 100 frames a second, well above real time. Picture threads
+// follow the cores up to a cap: past it the bands are too thin to pay for the threads'
+// wake-ups. The converter's follow them all: it runs on the sink's thread, between decoding
+// and showing, and at 3840 x 2160 on 15 cores four threads showed 25 of 30 frames a second
+// of an anaglyph where a thread a core showed 28.8.
+constexpr unsigned kAllCores = 1 << 16;
 struct SizeRow {
     unsigned leastCores;
     unsigned mostDecoderThreads;
@@ -113,8 +116,8 @@ struct SizeRow {
 };
 constexpr std::array<SizeRow, 3> kSizeRows{{
     {1, 1, false, 1, 1, 1},
-    {2, 2, false, 2, 8, 4},
-    {3, 2, true, 2, 8, 4},
+    {2, 2, false, 2, 8, kAllCores},
+    {3, 2, true, 2, 8, kAllCores},
 }};
 
 }  // namespace

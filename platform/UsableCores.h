@@ -8,8 +8,9 @@
 namespace platform {
 
 // The cores of the process's affinity mask, fewer when its control group (or one above it)
-// limits its processor time to less than that (cpu.max); never below 1. Read on the first
-// call and kept: the picture helper makes that call before its sandbox shuts the files out.
+// limits its processor time to less than that (cpu.max, or cpu.cfs_quota_us under cgroup v1);
+// never below 1. Read on the first call and kept: the picture helper makes that call before
+// its sandbox shuts the files out.
 unsigned UsableCores();
 
 // The same, read afresh.

@@ -150,9 +150,9 @@ TEST(UsableCoresTest, SizesFollowTheCores) {
                                     // converter threads, queued frames
     };
     const Case cases[] = {
-        {0, {1, 1, false, 1, 1}}, {1, {1, 1, false, 1, 1}}, {2, {2, 2, false, 2, 2}},
-        {3, {3, 2, true, 3, 2}},  {4, {4, 2, true, 4, 2}},  {8, {8, 2, true, 4, 2}},
-        {15, {8, 2, true, 4, 2}}, {64, {8, 2, true, 4, 2}},
+        {0, {1, 1, false, 1, 1}},  {1, {1, 1, false, 1, 1}},  {2, {2, 2, false, 2, 2}},
+        {3, {3, 2, true, 3, 2}},   {4, {4, 2, true, 4, 2}},   {8, {8, 2, true, 8, 2}},
+        {15, {8, 2, true, 15, 2}}, {64, {8, 2, true, 64, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cores);
