@@ -16,6 +16,7 @@
 #include "imaged/LibraryDecode.h"
 #include "imaged/LibraryMemory.h"
 #include "imaged/Sandbox.h"
+#include "platform/UsableCores.h"
 #include "protocol/ImageMessages.h"
 #include "protocol/PassedDescriptors.h"
 
@@ -170,6 +171,8 @@ int main() {
         return 2;
     }
     InitialiseDecoder();
+    // The packing threads follow the cores, whose quota is read from files the sandbox shuts.
+    platform::UsableCores();
     if (!EnterSandbox(kSocket)) {
         std::fprintf(stderr, "duovue-imaged: cannot limit itself\n");
         return 2;

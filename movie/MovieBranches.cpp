@@ -8,15 +8,9 @@
 
 #include "movie/FrameSink.h"
 #include "platform/Trace.h"
+#include "platform/UsableCores.h"
 
 namespace {
-
-// Decoded frames waiting for the converter: enough to ride out a slow upload.
-constexpr guint kQueuedFrames = 2;
-// Decoder threads. Measured on H.264 at 3840 x 2160: two threads decode 80-250 frames a
-// second, well above real time, and every further thread holds about 50 MB more of frames in
-// flight (the decoder's own choice, a thread a core, held 840 MB on 15 cores).
-constexpr int kDecoderThreads = 2;
 
 GstElement* Make(const char* factory) {
     GstElement* element = gst_element_factory_make(factory, nullptr);
@@ -87,7 +81,10 @@ bool LinkVideo(MovieBranches& branches, GstPad* pad, bool decodedAlpha) {
     }
     // The converter writes straight into the sink's buffers, bottom row first (the sink's
     // buffers say so), so no pass of its own turns the frames over.
-    g_object_set(convert, "n-threads", 0, nullptr);
+    // Its threads, the queue's frames and the decoder's threads follow the cores the process
+    // may use.
+    const platform::CoreSizes sizes = platform::UsableSizes();
+    g_object_set(convert, "n-threads", guint(sizes.converterThreads), nullptr);
     ForceOpaqueFrames(branches.frameSink, decodedAlpha);
     GstCaps* caps = gst_caps_from_string("video/x-raw, format=(string)RGBA");
     g_object_set(filter, "caps", caps, nullptr);
@@ -95,8 +92,8 @@ bool LinkVideo(MovieBranches& branches, GstPad* pad, bool decodedAlpha) {
     // Lets decoding run ahead of a GUI thread that is busy uploading. The queue holds decoded
     // frames, a third of the size of converted ones; the converter, on the sink's thread,
     // then needs no more than the one frame the sink is showing.
-    g_object_set(queue, "max-size-buffers", kQueuedFrames, "max-size-bytes", 0, "max-size-time",
-                 guint64(0), nullptr);
+    g_object_set(queue, "max-size-buffers", guint(sizes.queuedFrames), "max-size-bytes", 0,
+                 "max-size-time", guint64(0), nullptr);
     gst_object_ref(filter);
     if (!AddChain(branches.pipeline, {queue, scale, convert, filter, branches.frameSink}, true) ||
         !LinkDecoderPad(pad, queue)) {
@@ -270,8 +267,13 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
     if (factory == nullptr ||
         !g_str_has_prefix(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)), "avdec_"))
         return;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads") != nullptr)
-        g_object_set(element, "max-threads", kDecoderThreads, nullptr);
+    const platform::CoreSizes sizes = platform::UsableSizes();
+    GObjectClass* type = G_OBJECT_GET_CLASS(element);
+    if (g_object_class_find_property(type, "max-threads") != nullptr)
+        g_object_set(element, "max-threads", int(sizes.decoderThreads), nullptr);
+    if (g_object_class_find_property(type, "thread-type") != nullptr)
+        gst_util_set_object_arg(G_OBJECT(element), "thread-type",
+                                sizes.decoderFrameThreads ? "frame" : "slice");
 }
 
 void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <system_error>
 
+#include "platform/UsableCores.h"
+
 PictureThreads::~PictureThreads() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -48,9 +50,9 @@ void PictureThreads::Run(unsigned helpers, const std::function<void()>& work) {
 void PictureThreads::InBands(std::size_t items, unsigned rows, std::size_t itemsPerThread,
                              unsigned mostThreads,
                              const std::function<void(unsigned, unsigned)>& work) {
-    const unsigned threads = unsigned(
-        std::clamp<std::size_t>(items / itemsPerThread, 1,
-                                std::clamp(std::thread::hardware_concurrency(), 1u, mostThreads)));
+    const unsigned threads = unsigned(std::clamp<std::size_t>(
+        items / itemsPerThread, 1,
+        std::clamp(platform::UsableSizes().pictureThreads, 1u, std::max(mostThreads, 1u))));
     if (threads == 1) {
         work(0, rows);
         return;

@@ -30,7 +30,8 @@ class PictureThreads {
 
     // Runs work(first, last) over the rows 0 .. rows - 1 of a picture of `items` texels or
     // pixels: whole on the calling thread below `itemsPerThread`, else in bands taken as they
-    // come by one thread per `itemsPerThread`, at most `mostThreads` and the machine's cores.
+    // come by one thread per `itemsPerThread`, at most `mostThreads` and as many as the cores the
+    // process may use (platform::UsableSizes).
     void InBands(std::size_t items, unsigned rows, std::size_t itemsPerThread, unsigned mostThreads,
                  const std::function<void(unsigned, unsigned)>& work);
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/EyeProgramGL.h"
+#include "platform/UsableCores.h"
 #include "testkit/GLTestWindow.h"
 
 namespace {
@@ -151,10 +152,11 @@ void Measure(const Case& c) {
     gst_video_colorimetry_from_string(&rgbaInfo.colorimetry, GST_VIDEO_COLORIMETRY_SRGB);
     GstBuffer* planes = MakeI420Frame(planesInfo);
     GstBuffer* rgba = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&rgbaInfo), nullptr);
-    // n-threads 0 is one thread a core, as the movie's converter is set.
+    // As many threads as the movie's converter is given.
     GstVideoConverter* converter = gst_video_converter_new(
         &planesInfo, &rgbaInfo,
-        gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 0u, nullptr));
+        gst_structure_new("options", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT,
+                          platform::UsableSizes().converterThreads, nullptr));
     GstVideoFrame in, out;
     gst_video_frame_map(&in, &planesInfo, planes, GST_MAP_READ);
     gst_video_frame_map(&out, &rgbaInfo, rgba, GST_MAP_WRITE);

@@ -6,7 +6,6 @@
 //   hand-over latency: frame callback to texture upload while DrawFrame runs at 60 Hz;
 //   left/right drift: two movies of a separated pair over 30 s of looping playback.
 #include <gst/gst.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,21 +20,13 @@
 
 #include "engine/MoviePlayback.h"
 #include "engine/StereoEngine.h"
+#include "platform/UsableCores.h"
 #include "testkit/EngineInspection.h"
 #include "testkit/GLTestWindow.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The cores this process may run on (taskset and cgroups narrow them), not the machine's.
-int UsableCores() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return int(std::thread::hardware_concurrency());
-    return CPU_COUNT(&set);
-}
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -115,8 +106,9 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
     const int frames = 250;
     std::string source = "filesrc location=\"" + movie + "\" ! decodebin ! ";
     double decodeOnly = PipelineRate(source + "fakesink sync=false", frames);
-    double least = PipelineRate(source +
-                                    "videoconvert n-threads=0 ! "
+    double least = PipelineRate(source + "videoconvert n-threads=" +
+                                    std::to_string(platform::UsableSizes().converterThreads) +
+                                    " ! "
                                     "video/x-raw,format=RGBA ! fakesink sync=false",
                                 frames);
 
@@ -145,8 +137,8 @@ void Throughput(testsupport::GLTestWindow& window, const std::string& movie) {
         swapping += Seconds(Clock::now() - swapStart);
     }
     double ours = timing.frames / Seconds(Clock::now() - start);
-    std::printf("\nThroughput, 1920x1080 H.264, %d frames, %d cores to run on (of %u)\n", frames,
-                UsableCores(), std::thread::hardware_concurrency());
+    std::printf("\nThroughput, 1920x1080 H.264, %d frames, %u cores to run on (of %u)\n", frames,
+                platform::UsableCores(), std::thread::hardware_concurrency());
     std::printf("  %-52s %8.1f fps\n", "decode only (fakesink)", decodeOnly);
     std::printf("  %-52s %8.1f fps\n", "decode + RGBA (fakesink), the least work", least);
     std::printf("  %-52s %8.1f fps\n", "MovieSource -> FrameCallback -> texture upload", ours);
