@@ -440,6 +440,14 @@ TEST_F(Bars, WithASatelliteTheDropDownsComeFromItsMenu) {
         const Toolbar toolbar = FindToolbar(shot, s.viewTop);
         EXPECT_TRUE(toolbar.found());
         seen.menuBar = Area(shot, 0, 0, s.frameWidth, 20);
+        // The bar as it settles after the focus came: the same in two looks a moment apart.
+        WaitFor([&] {
+            usleep(200000);
+            const std::vector<Rgb> now = Area(running.Screenshot(window), 0, 0, s.frameWidth, 20);
+            const bool settled = now == seen.menuBar;
+            seen.menuBar = now;
+            return settled;
+        });
         if (!menuBar.empty())
             WaitFor([&] {
                 seen.menuBar = Area(running.Screenshot(window), 0, 0, s.frameWidth, 20);
