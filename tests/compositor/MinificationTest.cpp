@@ -130,14 +130,17 @@ DrawnFrames DrawFrames(const testsupport::TempDir& dir, const DrawnCase& c, bool
     return frames;
 }
 
+// Null where a GL window makes smaller levels; else why the cases that need them cannot run.
+const char* WhyNoLevels() {
+    if (WindowOfSize(64, 64) == nullptr) return "no GL window";
+    auto engine = MakeEngine(*WindowOfSize(64, 64));
+    const bool levels = Inspect(*engine).GetTextureLevels();
+    engine->ReleaseGL();
+    return levels ? nullptr : "this context makes no smaller levels";
+}
+
 TEST(CompositorMinification, PictureDrawnSmallerThanItsPixelsIsFiltered) {
-    if (WindowOfSize(64, 64) == nullptr) GTEST_SKIP() << "no GL window";
-    {
-        auto engine = MakeEngine(*WindowOfSize(64, 64));
-        const bool levels = Inspect(*engine).GetTextureLevels();
-        engine->ReleaseGL();
-        if (!levels) GTEST_SKIP() << "this context makes no smaller levels";
-    }
+    if (const char* why = WhyNoLevels()) GTEST_SKIP() << why;
     testsupport::TempDir dir;
     for (const DrawnCase& c : kShrunk) {
         // The part of the window the picture covers, away from its edges.
@@ -156,13 +159,7 @@ TEST(CompositorMinification, PictureDrawnSmallerThanItsPixelsIsFiltered) {
 // first frame is drawn from the texels alone, and the engine asks at once for the frame that
 // reads the levels.
 TEST(CompositorMinification, AStillShowsItsFirstFrameBeforeItsLevelsAndTheNextWithThem) {
-    if (WindowOfSize(64, 64) == nullptr) GTEST_SKIP() << "no GL window";
-    {
-        auto engine = MakeEngine(*WindowOfSize(64, 64));
-        const bool levels = Inspect(*engine).GetTextureLevels();
-        engine->ReleaseGL();
-        if (!levels) GTEST_SKIP() << "this context makes no smaller levels";
-    }
+    if (const char* why = WhyNoLevels()) GTEST_SKIP() << why;
     testsupport::TempDir dir;
     const DrawnCase& c = kShrunk[0];
     const DrawnFrames frames = DrawFrames(dir, c, true);
