@@ -3,11 +3,14 @@
 #include <IL/il.h>
 #include <vips/vips.h>
 // After vips.h, which it needs.
+#include <gmodule.h>
 #include <vips/vector.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -159,8 +162,21 @@ bool ToBands(Pipeline& pipe, bool keepAlpha) {
 
 }  // namespace
 
+// The library's loadable modules that read formats the helper takes. Left to itself, the
+// library loads every module it finds, ImageMagick's, PDF's and slide scanners' among them,
+// which the helper never lets run: they only cost start-up time and lie in its memory.
+constexpr const char* kWantedModules[] = {"vips-heif.so", "vips-jxl.so"};
+
 void InitialiseVips() {
+    // The library looks for its modules below this folder; one that cannot exist leaves it
+    // none, and the wanted ones are loaded by name from where the library keeps them.
+    setenv("VIPSHOME", "/nonexistent/duovue-imaged", 1);
     vips_init("duovue-imaged");
+    for (const char* module : kWantedModules) {
+        const std::string path = std::string(DUOVUE_VIPS_MODULE_DIR "/") + module;
+        if (g_module_open(path.c_str(), G_MODULE_BIND_LAZY) == nullptr)
+            std::fprintf(stderr, "duovue-imaged: %s\n", g_module_error());
+    }
     // A damaged file is a failed decode with its reason in the answer; the library's warnings
     // about it would only fill the player's terminal (and their time stamps would have the
     // sandboxed helper look for the local time zone's file).
