@@ -20,6 +20,7 @@
 #include "console/ConsolePace.h"
 #include "console/ConsoleTexts.h"
 #include "console/ScreenWorkArea.h"
+#include "console/ShmPresenter.h"
 #include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
 #include "engine/TickNeed.h"
@@ -89,6 +90,8 @@ constexpr auto kSizeWait = std::chrono::milliseconds(500);
 bool sizeChanged = false;
 bool swappedOnce = false;
 WindowSize windowSize = {kFirstWindowWidth, kFirstWindowHeight};  // as last made or reshaped
+// Where the engine's processor frames go, when it composes on the processor.
+std::unique_ptr<ShmPresenter> presenter;
 // Frame timings for the benchmarks, when DUOLITE_FRAME_LOG names a file.
 std::unique_ptr<platform::FrameLog> frameLog;
 
@@ -113,7 +116,11 @@ void CatchEndSignals() {
 // through GLUT's close callback), because by the time the exit handlers run GLUT may have
 // taken the context away.
 void ReleaseEngineGL() {
-    if (engine != nullptr) engine->ReleaseGL();
+    if (engine != nullptr) {
+        engine->SetCpuPresenter(nullptr);
+        engine->ReleaseGL();
+    }
+    presenter.reset();  // while the display is still open
 }
 
 [[noreturn]] void Quit(int status) {
@@ -131,19 +138,30 @@ void ExitRoutine() {
     engine = nullptr;
 }
 
+// The picture of a frame composed on the GL is read from its back buffer, that of one the
+// processor composed from the window, as the server shows it.
 bool WriteSnapshot(const char* path) {
     int width = glutGet(GLUT_WINDOW_WIDTH), height = glutGet(GLUT_WINDOW_HEIGHT);
-    std::string pixels(std::size_t(width) * height * 3, '\0');
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    std::string pixels;
+    int stride = -width * 3;  // GL rows come bottom first: a negative stride writes them top first
+    unsigned shownWidth = 0, shownHeight = 0;
+    if (presenter && engine->PresentedOnCpu()) {
+        if (!presenter->ReadWindow(pixels, shownWidth, shownHeight)) return false;
+        width = int(shownWidth);
+        height = int(shownHeight);
+        stride = width * 3;
+    } else {
+        pixels.assign(std::size_t(width) * height * 3, '\0');
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    }
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGB;
-    // GL rows come bottom first: a negative stride writes them top first.
-    const bool ok = png_image_write_to_file(&image, path, 0, pixels.data(), -width * 3, nullptr);
+    const bool ok = png_image_write_to_file(&image, path, 0, pixels.data(), stride, nullptr);
     png_image_free(&image);
     return ok;
 }
@@ -252,9 +270,11 @@ bool Tick() {
         Quit(1);
     }
     if (!composed) return true;
-    glutSwapBuffers();
+    // A frame the processor composed is in the window already: there is no back buffer to swap.
+    const bool onCpu = engine->PresentedOnCpu();
+    if (!onCpu) glutSwapBuffers();
     swappedOnce = true;
-    if (sizeChanged) {
+    if (sizeChanged && !onCpu) {
         sizeChanged = false;
         engine->Invalidate();
     }
@@ -366,6 +386,12 @@ int main(int argc, char** argv) {
         engine->SetQuadBufferAvailable(stereo == GL_TRUE);
     }
     engine->InitGL();
+    // Where InitGL chose the processor compositor (DUOVUE_COMPOSITOR=gl|cpu|auto, auto by the
+    // renderer), its frames go to the window through the X server, past the GL.
+    if (engine->GetCompositorKind() == CompositorKind::Cpu) {
+        presenter = std::make_unique<ShmPresenter>();
+        engine->SetCpuPresenter(presenter.get());
+    }
     engine->SetComposeOnlyChanges(true);
     TellScreenOrigin();
     state.engine = engine;

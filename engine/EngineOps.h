@@ -72,6 +72,16 @@ class EngineOps {
     void RunDownFade();
     void BuildStencilPattern();
 
+    // CpuPath.cpp: frames composed on the processor
+    void ChooseCompositorAtInit();
+    // Whether the statistics panel or the play control is drawn over the eyes.
+    bool OverlayShown();
+    // A movie frame handed over for the slot, kept for the processor beside its upload.
+    void KeepFrameForCpu(unsigned slot, const unsigned char* pixels);
+    const CpuPath::Texels& CpuTexelsOf(unsigned slot);
+    // Composes and presents the frame on the processor where it may go that way.
+    bool ComposeOnCpuPath(bool fading);
+
     // Overlay.cpp
     void LoadArtwork();
     void UpdateTiming(std::uint32_t now);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/CompositorState.h"
+#include "engine/CpuPath.h"
 #include "engine/EarlyFonts.h"
 #include "engine/EngineContract.h"
 #include "engine/EventQueue.h"
@@ -33,6 +34,7 @@ struct StereoEngine::Parts {
     OverlayState overlay;
     EarlyFonts earlyFonts;  // the overlay fonts rasterised ahead of InitGL
     CompositorState compositor;
+    CpuPath cpuPath;  // frames composed on the processor
     bool GLInitialised = false;
     TextureSupport textures;  // asked of the context at InitGL
     // Bumped by whatever changes the picture outside the fingerprint's fields.

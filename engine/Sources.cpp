@@ -476,6 +476,7 @@ bool EngineOps::UploadFrames() {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             // The frame is at hand here; the compositor would otherwise read it back.
             if (&slot == &parts_->playback.slots[0]) MixFrameEyes(pixels);
+            KeepFrameForCpu(&slot == &parts_->playback.slots[0] ? 0 : 1, pixels);
         });
     }
     if (uploaded) parts_->frameAwaited = false;

@@ -88,6 +88,7 @@ void StereoEngine::InitGL() {
         GLRendererIsSoftware(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     EngineOps(*this).LoadArtwork();
+    EngineOps(*this).ChooseCompositorAtInit();
 
     // OpenSource overwrites the slot's name, so reopen from copies.
     for (unsigned i = 0; i < 2; ++i) {

@@ -35,10 +35,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/CompositorChoice.h"
 #include "engine/EngineEvent.h"
 #include "engine/SourceFailure.h"
 #include "engine/Types.h"
 
+class CpuPresenter;
 class EngineInspection;  // the tests' view of the engine's inner state
 class EngineOps;         // the engine's private operations (EngineOps.h)
 
@@ -70,6 +72,16 @@ class StereoEngine {
     // front end then leaves the shown frame as it is. Off by default: a front end that swaps
     // after every tick needs every tick composed.
     void SetComposeOnlyChanges(bool on);
+    // The way out for frames composed on the processor (CpuPresenter.h), where InitGL chose
+    // that compositor (CompositorChoice.h): a frame with nothing drawn over the eyes then goes
+    // through the presenter and not into the GL's back buffer. Null (the default): every
+    // frame on the GL. The presenter outlives its use here.
+    void SetCpuPresenter(CpuPresenter* presenter);
+    // Whether the frame DrawFrame composed last went out through the presenter: the front end
+    // then has no back buffer to swap.
+    bool PresentedOnCpu() const;
+    // The compositor InitGL chose.
+    CompositorKind GetCompositorKind() const;
     // The next tick composes whatever changed: for an expose, or a read-back of the picture.
     void Invalidate();
     // Milliseconds until the picture may change without a call into the engine: 0 when the

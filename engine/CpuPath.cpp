@@ -1,0 +1,183 @@
+// Frames composed on the processor and presented through the front end's presenter: chosen
+// at InitGL, taken frame by frame where nothing but the eyes is drawn. The overlay (the
+// statistics panel, the play control) and quad-buffer stereo stay on the GL, so that they look
+// as they always have.
+#include "engine/CpuPath.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <utility>
+
+#include "engine/CpuPresenter.h"
+#include "engine/EngineContract.h"
+#include "engine/EngineOps.h"
+#include "engine/EngineParts.h"
+#include "engine/OverlayTiming.h"
+#include "platform/Trace.h"
+#include "protocol/PictureThreads.h"
+
+namespace {
+
+// Why a frame goes the way it goes, as the trace tells it when it changes.
+enum class FrameWay : int { Cpu, NoPresenter, Method, Overlay, FadeFromGL, NoFrame };
+constexpr const char* kFrameWayTexts[] = {
+    "compositor: frames on the processor",
+    "compositor: frames on the GL (the front end presents no processor frames)",
+    "compositor: frames on the GL (the method needs the GL)",
+    "compositor: frames on the GL (the overlay is shown)",
+    "compositor: frames on the GL (a fade goes on over a GL frame)",
+    "compositor: frames on the GL (no processor frame to be had)",
+};
+
+// A slot whose picture failed while the other holds one shows the other's picture in both
+// eyes, as on the GL.
+bool StandsIn(const Playback& playback, unsigned slot) {
+    const SourceSlot &broken = playback.slots[slot], &other = playback.slots[slot ^ 1u];
+    return broken.failure != SourceFailure::None && !broken.texture.Exists() &&
+           other.texture.Exists();
+}
+
+}  // namespace
+
+void StereoEngine::SetCpuPresenter(CpuPresenter* presenter) {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    parts_->cpuPath.presenter = presenter;
+    parts_->cpuPath.presented = false;
+    ++parts_->generation;
+}
+
+bool StereoEngine::PresentedOnCpu() const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    return parts_->cpuPath.presented;
+}
+
+CompositorKind StereoEngine::GetCompositorKind() const {
+    DUOVUE_EXPECT_ENGINE_THREAD();
+    return parts_->cpuPath.kind;
+}
+
+void EngineOps::ChooseCompositorAtInit() {
+    CpuPath& path = parts_->cpuPath;
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const CompositorRequest request = CompositorRequestFromEnvironment();
+    // Left only stands for every method the processor composes; each frame asks again.
+    path.kind = ChooseCompositor(request, renderer, 0);
+    path.toldWhy = -1;
+    const char* why =
+        request == CompositorRequest::Auto
+            ? (IsSoftwareRasterizer(renderer) ? "the renderer is a software rasterizer"
+                                              : "the renderer is not a software rasterizer")
+            : "DUOVUE_COMPOSITOR asks for it";
+    platform::Trace("compositor: %s, as %s (%s)", path.kind == CompositorKind::Cpu ? "cpu" : "gl",
+                    why, renderer != nullptr ? renderer : "no renderer");
+}
+
+bool EngineOps::OverlayShown() {
+    const OverlayState& overlay = parts_->overlay;
+    const Playback& playback = parts_->playback;
+    if (overlay.Statistics) return true;
+    const bool control = overlay.PlayControl != EnumPlayControl::Hide &&
+                         (playback.HasMovie(0) || playback.HasMovie(1));
+    return control &&
+           overlay::DrawnControlAlpha(overlay.PlayControl, overlay.PlayControlAlpha) > 0.0f;
+}
+
+void EngineOps::KeepFrameForCpu(unsigned slot, const unsigned char* pixels) {
+    CpuPath& path = parts_->cpuPath;
+    if (path.kind != CompositorKind::Cpu || path.presenter == nullptr) return;
+    const SourceSlot& source = parts_->playback.slots[slot];
+    CpuPath::Texels& texels = path.slots[slot];
+    // Only over a copy of the texture as it was just before: the fill around the picture stays.
+    if (!texels.valid || texels.generation + 1 != source.texelsGeneration ||
+        texels.width != source.textureWidth || texels.height != source.textureHeight ||
+        source.usedWidth > texels.width || source.usedHeight > texels.height) {
+        texels.valid = false;
+        return;
+    }
+    const std::size_t row = std::size_t(source.usedWidth) * 4;
+    for (unsigned y = 0; y < source.usedHeight; ++y)
+        std::memcpy(texels.words.data() + std::size_t(y) * texels.width, pixels + y * row, row);
+    texels.generation = source.texelsGeneration;
+}
+
+// The texels of a slot for the processor: the copy, read back from the texture once after
+// anything but a movie frame changed them (a still's upload, a fill).
+const CpuPath::Texels& EngineOps::CpuTexelsOf(unsigned slot) {
+    CpuPath::Texels& texels = parts_->cpuPath.slots[slot];
+    const SourceSlot& source = parts_->playback.slots[slot];
+    if (!source.texture.Exists()) {
+        texels.valid = false;
+        return texels;
+    }
+    if (texels.valid && texels.generation == source.texelsGeneration &&
+        texels.width == source.textureWidth && texels.height == source.textureHeight)
+        return texels;
+    texels.width = source.textureWidth;
+    texels.height = source.textureHeight;
+    texels.words.resize(std::size_t(texels.width) * texels.height);
+    glBindTexture(GL_TEXTURE_2D, source.texture.get());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.words.data());
+    texels.generation = source.texelsGeneration;
+    texels.valid = true;
+    return texels;
+}
+
+bool EngineOps::ComposeOnCpuPath(bool fading) {
+    CpuPath& path = parts_->cpuPath;
+    const bool wasOnCpu = std::exchange(path.presented, false);
+    if (path.kind != CompositorKind::Cpu) return false;
+    const ViewSettings& view = parts_->view;
+    FrameWay way = FrameWay::Cpu;
+    CpuFrame frame;
+    if (path.presenter == nullptr)
+        way = FrameWay::NoPresenter;
+    else if (!CpuComposes(view.StereoType))
+        way = FrameWay::Method;
+    else if (OverlayShown())
+        way = FrameWay::Overlay;
+    else if (fading && !wasOnCpu)
+        way = FrameWay::FadeFromGL;
+    else if (frame =
+                 path.presenter->Frame(unsigned(view.ViewportWidth), unsigned(view.ViewportHeight));
+             frame.pixels == nullptr)
+        way = FrameWay::NoFrame;
+    if (path.toldWhy != int(way)) {
+        platform::Trace("%s", kFrameWayTexts[int(way)]);
+        path.toldWhy = int(way);
+    }
+    if (way != FrameWay::Cpu) return false;
+
+    // The GL keeps its stencil pattern for the frames that go its way; a pattern owed holds
+    // every frame back from resting.
+    if (parts_->compositor.PatternDirty) BuildStencilPattern();
+
+    Playback& playback = parts_->playback;
+    const bool flat = view.Format == EnumFormat::Separated;
+    const unsigned slots[2] = {flat && StandsIn(playback, 0) ? 1u : 0u,
+                               flat && StandsIn(playback, 1) ? 0u : 1u};
+    CpuComposeInput input;
+    input.view = view;
+    input.keepAspectRatio = parts_->KeepAspectRatio;
+    input.zoom = parts_->Zoom;
+    input.panX = parts_->PanX;
+    input.panY = parts_->PanY;
+    input.alpha = parts_->Transition ? 1.0f - parts_->compositor.TransitionLevel : 1.0f;
+    input.fading = fading;
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        const SourceSlot& source = playback.slots[slots[eye]];
+        input.extents[eye] = {source.sourceWidth, source.sourceHeight, source.usedWidth,
+                              source.usedHeight,  source.textureWidth, source.textureHeight};
+        const CpuPath::Texels& texels = CpuTexelsOf(slots[eye]);
+        if (!texels.valid) continue;
+        CpuPicture& picture = input.pictures[eye];
+        picture.planes[0] = reinterpret_cast<const std::uint8_t*>(texels.words.data());
+        picture.strides[0] = std::size_t(texels.width) * 4;
+        picture.width = texels.width;
+        picture.height = texels.height;
+    }
+    ComposeOnCpu(input, frame, &PictureThreads::Shared());
+    path.presenter->Present();
+    path.presented = true;
+    return true;
+}

@@ -1,0 +1,28 @@
+// The engine's state for frames composed on the processor (CpuCompose.h): the compositor
+// chosen at InitGL, the front end's presenter, and a copy of each slot's texels in the
+// texture's layout, as the processor cannot read the GL's textures.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/CompositorChoice.h"
+
+class CpuPresenter;
+
+struct CpuPath {
+    CompositorKind kind = CompositorKind::GL;
+    CpuPresenter* presenter = nullptr;
+    bool presented = false;  // the frame last composed went out through the presenter
+    int toldWhy = -1;        // the reason last traced for a frame's compositor, -1 for none
+
+    // A slot's texels as its texture holds them (fill included), valid for one generation of
+    // the slot's texels.
+    struct Texels {
+        std::vector<std::uint32_t> words;
+        unsigned width = 0, height = 0;
+        std::uint32_t generation = 0;
+        bool valid = false;
+    };
+    Texels slots[2];
+};

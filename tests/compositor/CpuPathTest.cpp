@@ -1,0 +1,129 @@
+// The engine's frames on the processor: with the processor compositor asked for and a
+// presenter installed, a frame with nothing over the eyes goes out through the presenter, with
+// the GL path's pixels within a level; the statistics panel, quad-buffer stereo and a missing
+// presenter keep the frame on the GL.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/CpuPresenter.h"
+#include "tests/compositor/CompositorFixtures.h"
+
+namespace compositortest {
+namespace {
+
+constexpr int kWidth = 200, kHeight = 150;
+
+// A frame in memory, as a window's would be.
+class MemoryPresenter : public CpuPresenter {
+  public:
+    CpuFrame Frame(unsigned width, unsigned height) override {
+        if (width != width_ || height != height_) pixels.assign(std::size_t(width) * height, 0);
+        width_ = width;
+        height_ = height;
+        return {pixels.data(), width, width, height};
+    }
+    void Present() override { ++presents; }
+    std::vector<std::uint32_t> pixels;
+    int presents = 0;
+
+  private:
+    unsigned width_ = 0, height_ = 0;
+};
+
+// The back buffer as BGRA words, top row first, as the processor lays out its frame.
+std::vector<std::uint32_t> BackBuffer() {
+    glFinish();
+    std::vector<std::uint8_t> rgba(std::size_t(kWidth) * kHeight * 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<std::uint32_t> words(std::size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint8_t* p = &rgba[(std::size_t(kHeight - 1 - y) * kWidth + x) * 4];
+            words[std::size_t(y) * kWidth + x] =
+                std::uint32_t(p[2]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[0]) << 16;
+        }
+    return words;
+}
+
+int PixelsOffByMoreThanALevel(const std::vector<std::uint32_t>& a,
+                              const std::vector<std::uint32_t>& b) {
+    int off = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF)) > 1) {
+                ++off;
+                break;
+            }
+    return off;
+}
+
+Picture Smooth(int width, int height, int seed) {
+    Picture p(width, height, {});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at(x, y) = {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height),
+                          std::uint8_t((seed + 2 * x + y) & 0xFF)};
+    return p;
+}
+
+struct Case {
+    const char* name;
+    EnumStereoType method;
+    bool statistics;
+    bool presenter;
+    bool onCpu;  // expected
+};
+
+constexpr Case kCases[] = {
+    {"left only", EnumStereoType::LeftOnly, false, true, true},
+    {"anaglyph", EnumStereoType::Anagryph, false, true, true},
+    {"horizontal split", EnumStereoType::HorizontallySplitted, false, true, true},
+    {"row interleave", EnumStereoType::HorizontallyInterLeaved, false, true, true},
+    {"column interleave", EnumStereoType::VerticallyInterLeaved, false, true, true},
+    {"Sharp3D", EnumStereoType::Sharp3D, false, true, true},
+    {"statistics panel", EnumStereoType::LeftOnly, true, true, false},
+    {"quad-buffer", EnumStereoType::QuadBuffer, false, true, false},
+    {"no presenter", EnumStereoType::Anagryph, false, false, false},
+};
+
+TEST(CpuPath, FramesWithNothingOverTheEyesGoOutThroughThePresenter) {
+    auto* window = WindowOfSize(kWidth, kHeight);
+    if (window == nullptr) GTEST_SKIP() << "no GL window";
+    setenv("DUOVUE_COMPOSITOR", "cpu", 1);
+    auto engine = MakeEngine(*window);
+    unsetenv("DUOVUE_COMPOSITOR");
+    ASSERT_EQ(engine->GetCompositorKind(), CompositorKind::Cpu);
+    engine->SetComposeOnlyChanges(true);
+    testsupport::TempDir dir;
+    ASSERT_TRUE(engine->OpenSource(0, Save(dir, "l.png", Smooth(80, 60, 0)).c_str(), false));
+    ASSERT_TRUE(engine->OpenSource(1, Save(dir, "r.png", Smooth(80, 60, 120)).c_str(), false));
+    MemoryPresenter presenter;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        engine->SetStereoType(ToInt(c.method));
+        engine->SetStatistics(c.statistics);
+        engine->SetCpuPresenter(c.presenter ? &presenter : nullptr);
+        const int before = presenter.presents;
+        ASSERT_TRUE(engine->DrawFrame());
+        EXPECT_EQ(engine->PresentedOnCpu(), c.onCpu);
+        EXPECT_EQ(presenter.presents - before, c.onCpu ? 1 : 0);
+        // Nothing changed: no frame either way, and the picture rests.
+        EXPECT_FALSE(engine->DrawFrame());
+        if (!c.onCpu) continue;
+        // The same frame through the GL.
+        engine->SetCpuPresenter(nullptr);
+        ASSERT_TRUE(engine->DrawFrame());
+        EXPECT_FALSE(engine->PresentedOnCpu());
+        EXPECT_EQ(PixelsOffByMoreThanALevel(BackBuffer(), presenter.pixels), 0);
+    }
+    engine->SetCpuPresenter(nullptr);
+    engine->ReleaseGL();
+}
+
+}  // namespace
+}  // namespace compositortest

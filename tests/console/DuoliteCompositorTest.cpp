@@ -1,0 +1,138 @@
+// Duolite's two compositors as a user sees them: the same picture, still or movie, shown once
+// with DUOVUE_COMPOSITOR=gl and once with =cpu, comes out of the window within a level per
+// channel; and the statistics panel keeps a frame on the GL.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "testkit/GLTestWindow.h"
+
+namespace {
+
+using testsupport::Picture;
+using testsupport::ReadPng;
+using testsupport::Rgb;
+using testsupport::TempDir;
+
+struct Shown {
+    int exitCode = -1;
+    std::string err;
+    Picture shot;
+};
+
+Shown RunDuolite(const TempDir& dir, const std::string& arguments, const std::string& compositor,
+                 const std::string& keys) {
+    const std::string shot = dir.File("shot-" + compositor + ".png"), err = dir.File("err.txt");
+    std::remove(shot.c_str());
+    const std::string command =
+        "ASAN_OPTIONS=${ASAN_OPTIONS}:detect_leaks=0 DUOVUE_TRACE=1 "
+        "DUOVUE_COMPOSITOR=" +
+        compositor + " DUOLITE_KEYS='" + keys + "' DUOLITE_SNAPSHOT=" + shot + " timeout 60 " +
+        DUOLITE_PATH + " " + arguments + " >/dev/null 2>" + err + " </dev/null";
+    const int status = std::system(command.c_str());
+    Shown run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = testsupport::ReadBytes(err);
+    run.shot = ReadPng(shot);
+    return run;
+}
+
+// Pixels that differ by more than a level in some channel, and the first of them.
+std::string Differences(const Picture& gl, const Picture& cpu) {
+    if (gl.width != cpu.width || gl.height != cpu.height)
+        return "sizes " + std::to_string(gl.width) + "x" + std::to_string(gl.height) + " and " +
+               std::to_string(cpu.width) + "x" + std::to_string(cpu.height);
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < gl.height; ++y)
+        for (int x = 0; x < gl.width; ++x) {
+            const Rgb a = gl.at(x, y), b = cpu.at(x, y);
+            if (std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1)
+                continue;
+            if (count++ == 0)
+                first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): GL " +
+                        testsupport::ToString(a) + ", CPU " + testsupport::ToString(b);
+        }
+    return count == 0 ? "" : std::to_string(count) + " pixels off, the first at " + first;
+}
+
+Picture Gradient(int width, int height, int seed) {
+    Picture p(width, height, {});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            p.at(x, y) = {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height),
+                          std::uint8_t((seed + x + y) & 0xFF)};
+    return p;
+}
+
+constexpr char kProcessorFrames[] = "compositor: frames on the processor";
+constexpr char kOverlayOnGL[] = "compositor: frames on the GL (the overlay is shown)";
+
+struct Method {
+    const char* name;
+    const char* keys;  // 't' steps from left only to the method
+};
+constexpr Method kMethods[] = {
+    {"left only", ""},
+    {"anaglyph", "tt"},
+    {"row interleave", "ttttt"},
+};
+
+class DuoliteCompositors : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(testsupport::EnsureDisplay()); }
+
+    // Both compositors on the same sources and keys: the pictures, and that the processor
+    // did compose (or, with `onGL`, that the overlay kept the frame on the GL).
+    void Compare(const std::string& arguments, const Method& method, bool onGL = false,
+                 const std::string& moreKeys = "") {
+        SCOPED_TRACE(method.name);
+        const Shown gl = RunDuolite(dir, arguments, "gl", method.keys + moreKeys);
+        const Shown cpu = RunDuolite(dir, arguments, "cpu", method.keys + moreKeys);
+        ASSERT_EQ(gl.exitCode, 0) << gl.err;
+        ASSERT_EQ(cpu.exitCode, 0) << cpu.err;
+        EXPECT_NE(gl.err.find("compositor: gl, as DUOVUE_COMPOSITOR asks for it"),
+                  std::string::npos)
+            << gl.err;
+        EXPECT_EQ(gl.err.find(kProcessorFrames), std::string::npos) << gl.err;
+        EXPECT_NE(cpu.err.find("compositor: cpu, as DUOVUE_COMPOSITOR asks for it"),
+                  std::string::npos)
+            << cpu.err;
+        EXPECT_NE(cpu.err.find(onGL ? kOverlayOnGL : kProcessorFrames), std::string::npos)
+            << cpu.err;
+        ASSERT_GT(gl.shot.width, 0);
+        EXPECT_EQ(Differences(gl.shot, cpu.shot), "");
+    }
+    TempDir dir;
+};
+
+TEST_F(DuoliteCompositors, AStillPairLooksTheSameOnEither) {
+    const std::string left = dir.File("left.png"), right = dir.File("right.png");
+    ASSERT_TRUE(testsupport::SavePicture(Gradient(160, 120, 0), left));
+    ASSERT_TRUE(testsupport::SavePicture(Gradient(160, 120, 90), right));
+    for (const Method& method : kMethods) Compare("'" + left + "' '" + right + "'", method);
+}
+
+TEST_F(DuoliteCompositors, AMovieFrameLooksTheSameOnEither) {
+    // Side by side, still bars in both halves, stored without loss so that every frame is one.
+    const std::string movie = dir.File("bars.mkv");
+    const std::string make =
+        "gst-launch-1.0 -q videotestsrc num-buffers=100 pattern=smpte75 ! "
+        "video/x-raw,format=I420,width=256,height=96,framerate=25/1 ! matroskamux ! "
+        "filesink location='" +
+        movie + "' >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make the movie here";
+    // 'f' steps from separated pictures to side by side.
+    for (const Method& method : kMethods) Compare("'" + movie + "'", method, false, "f");
+}
+
+TEST_F(DuoliteCompositors, TheStatisticsPanelKeepsTheFrameOnTheGL) {
+    const std::string left = dir.File("left.png");
+    ASSERT_TRUE(testsupport::SavePicture(Gradient(320, 240, 0), left));
+    Compare("'" + left + "'", kMethods[0], true, "s");
+}
+
+}  // namespace
