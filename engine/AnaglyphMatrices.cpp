@@ -36,10 +36,6 @@ unsigned Lens(const Color& c) {
     return (c.r >= 0.5f ? 1u : 0u) | (c.g >= 0.5f ? 2u : 0u) | (c.b >= 0.5f ? 4u : 0u);
 }
 
-std::uint32_t Byte(float v) {
-    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
 }  // namespace
 
 const DuboisPair* FindDuboisPair(const Color (&tints)[2]) {
@@ -52,19 +48,4 @@ const DuboisPair* FindDuboisPair(const Color (&tints)[2]) {
 const DuboisPair* ChosenDuboisPair(std::int32_t method, const Color (&tints)[2]) {
     if (method != static_cast<std::int32_t>(AnaglyphMethod::Dubois)) return nullptr;
     return FindDuboisPair(tints);
-}
-
-std::uint32_t DuboisMix(const DuboisPair& pair, std::uint32_t left, std::uint32_t right) {
-    float l[3], r[3];
-    for (int c = 0; c < 3; ++c) {
-        l[c] = float((left >> (8 * c)) & 0xFFu) / 255.0f;
-        r[c] = float((right >> (8 * c)) & 0xFFu) / 255.0f;
-    }
-    std::uint32_t out = std::min(255u, (left >> 24) + (right >> 24)) << 24;
-    for (int row = 0; row < 3; ++row) {
-        float v = 0.0f;
-        for (int c = 0; c < 3; ++c) v += pair.left[row][c] * l[c] + pair.right[row][c] * r[c];
-        out |= Byte(v) << (8 * row);
-    }
-    return out;
 }

@@ -32,5 +32,22 @@ const DuboisPair* FindDuboisPair(const Color (&tints)[2]);
 const DuboisPair* ChosenDuboisPair(std::int32_t method, const Color (&tints)[2]);
 
 // One texel: `left` and `right` are RGBA bytes in memory order (red first); alpha is the sum,
-// saturated, as the masks give.
-std::uint32_t DuboisMix(const DuboisPair& pair, std::uint32_t left, std::uint32_t right);
+// saturated, as the masks give. Inline, and rounded without the library's call, as the
+// processor compositor mixes every pixel of a frame through it.
+inline std::uint32_t DuboisMix(const DuboisPair& pair, std::uint32_t left, std::uint32_t right) {
+    float l[3], r[3];
+    for (int c = 0; c < 3; ++c) {
+        l[c] = float((left >> (8 * c)) & 0xFFu) * (1.0f / 255.0f);
+        r[c] = float((right >> (8 * c)) & 0xFFu) * (1.0f / 255.0f);
+    }
+    const std::uint32_t alpha = (left >> 24) + (right >> 24);
+    std::uint32_t out = (alpha < 255u ? alpha : 255u) << 24;
+    for (int row = 0; row < 3; ++row) {
+        float v = 0.0f;
+        for (int c = 0; c < 3; ++c) v += pair.left[row][c] * l[c] + pair.right[row][c] * r[c];
+        v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+        // Half up, as rounding to nearest does for what is never negative.
+        out |= static_cast<std::uint32_t>(v * 255.0f + 0.5f) << (8 * row);
+    }
+    return out;
+}

@@ -100,10 +100,59 @@ struct Eye {
     bool sharesSource = false;
 };
 
+// The matrices in 16 fractional bits, so that a row of pixels is mixed in integers the
+// compiler makes packed: within a level of the mix in floats, which rounds the same but at
+// ties.
+struct FixedMatrices {
+    std::int32_t left[3][3], right[3][3];
+};
+
+FixedMatrices Fixed(const DuboisPair& pair) {
+    FixedMatrices fixed{};
+    for (int row = 0; row < 3; ++row)
+        for (int c = 0; c < 3; ++c) {
+            fixed.left[row][c] = std::int32_t(std::lround(pair.left[row][c] * 65536.0f));
+            fixed.right[row][c] = std::int32_t(std::lround(pair.right[row][c] * 65536.0f));
+        }
+    return fixed;
+}
+
+inline std::uint32_t DuboisPixel(const FixedMatrices& m, std::uint32_t l, std::uint32_t r) {
+    {
+        const std::int32_t lc[3] = {std::int32_t(l & 0xFFu), std::int32_t((l >> 8) & 0xFFu),
+                                    std::int32_t((l >> 16) & 0xFFu)};
+        const std::int32_t rc[3] = {std::int32_t(r & 0xFFu), std::int32_t((r >> 8) & 0xFFu),
+                                    std::int32_t((r >> 16) & 0xFFu)};
+        const std::uint32_t alpha = (l >> 24) + (r >> 24);
+        std::uint32_t mixed = (alpha < 255u ? alpha : 255u) << 24;
+        for (int row = 0; row < 3; ++row) {
+            std::int32_t v = 32768;
+            for (int c = 0; c < 3; ++c) v += m.left[row][c] * lc[c] + m.right[row][c] * rc[c];
+            v >>= 16;
+            v = v < 0 ? 0 : (v > 255 ? 255 : v);
+            mixed |= std::uint32_t(v) << (8 * row);
+        }
+        return mixed;
+    }
+}
+
+// `left` or `right` null: that eye is black there.
+void DuboisRow(const FixedMatrices& m, const std::uint32_t* left, const std::uint32_t* right,
+               std::uint32_t* out, int begin, int end) {
+    if (left != nullptr && right != nullptr) {
+        for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, left[x], right[x]);
+    } else if (left != nullptr) {
+        for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, left[x], 0u);
+    } else if (right != nullptr) {
+        for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, 0u, right[x]);
+    }
+}
+
 struct Frame {
     const CpuComposeInput* input = nullptr;
     const MethodPlan* plan = nullptr;
     const DuboisPair* pair = nullptr;
+    FixedMatrices fixed{};  // the pair's, when there is one
     Eye eyes[2];
     std::uint32_t base = 0;  // texel word
     std::uint32_t alpha = 255;
@@ -160,18 +209,35 @@ inline std::uint32_t AddSaturated(std::uint32_t a, std::uint32_t b) {
 
 // The anaglyph: the first eye drawn over its part of the row, the other added; with matrices
 // both eyes where both are, each eye's own part of the matrices where only one is.
+// `laterBegin`..`laterEnd`: where the eye drawn after this first one will put the mix of both,
+// which this one need not mix alone.
 void AddEye(const Frame& f, unsigned eye, bool first, int begin, int end, int otherBegin,
-            int otherEnd, Scratch& s) {
+            int otherEnd, int laterBegin, int laterEnd, Scratch& s) {
     std::uint32_t* line = s.line.data();
     const std::uint32_t* own = s.samples[eye].data();
     if (f.pair != nullptr) {
+        const FixedMatrices& m = f.fixed;
         const std::uint32_t* other = s.samples[eye ^ 1u].data();
+        const std::uint32_t* leftRow = eye == 0 ? own : other;
+        const std::uint32_t* rightRow = eye == 1 ? own : nullptr;
+        if (first) {
+            const std::uint32_t* alone = eye == 0 ? own : nullptr;
+            DuboisRow(m, alone, rightRow, line, begin, std::max(begin, std::min(end, laterBegin)));
+            DuboisRow(m, alone, rightRow, line, std::min(end, std::max(begin, laterEnd)), end);
+            return;
+        }
+        // Where both eyes are, the mix of both replaces the first eye's; elsewhere this eye's
+        // own part is added to what is there.
+        const int bothBegin = std::max(begin, otherBegin), bothEnd = std::min(end, otherEnd);
         for (int x = begin; x < end; ++x) {
-            const bool both = !first && x >= otherBegin && x < otherEnd;
-            const std::uint32_t left = eye == 0 ? own[x] : (both ? other[x] : 0u);
-            const std::uint32_t right = eye == 1 ? own[x] : 0u;
-            const std::uint32_t mixed = DuboisMix(*f.pair, left, right);
-            line[x] = first || both ? mixed : AddSaturated(line[x], mixed);
+            if (x == bothBegin && bothBegin < bothEnd) {
+                DuboisRow(m, leftRow, rightRow, line, bothBegin, bothEnd);
+                x = bothEnd - 1;
+                continue;
+            }
+            const std::uint32_t mixed =
+                DuboisPixel(m, eye == 0 ? own[x] : 0u, rightRow != nullptr ? rightRow[x] : 0u);
+            line[x] = AddSaturated(line[x], mixed);
         }
         return;
     }
@@ -251,7 +317,13 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, begin, end,
                       s.samples[e].data());
             if (f.plan->additive) {
-                AddEye(f, e, first, begin, end, firstBegin, firstEnd, s);
+                // The second eye, when it comes on this row, mixes both where both are.
+                const Eye& later = f.eyes[1];
+                const bool comes = first && e == 0 && f.pair != nullptr && later.drawn &&
+                                   y >= later.rows.begin && y < later.rows.end &&
+                                   later.columns.begin < later.columns.end;
+                AddEye(f, e, first, begin, end, firstBegin, firstEnd,
+                       comes ? later.columns.begin : end, comes ? later.columns.end : end, s);
                 if (first) firstBegin = begin, firstEnd = end;
                 continue;
             }
@@ -303,6 +375,7 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
     if (f.plan != nullptr) {
         f.marked = kMarkTests[static_cast<unsigned>(f.plan->pattern)];
         if (f.plan->additive) f.pair = ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors);
+        if (f.pair != nullptr) f.fixed = Fixed(*f.pair);
         GeometryInput geometryInput{view, input.keepAspectRatio, {}};
         for (unsigned slot = 0; slot < 2; ++slot) geometryInput.slots[slot] = input.extents[slot];
         const FrameGeometry g = ComputeFrameGeometry(geometryInput);

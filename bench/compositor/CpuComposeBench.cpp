@@ -193,9 +193,19 @@ constexpr Cell kCells[] = {
     {"2160p half side by side", 3840, 2160, ToInt(EnumFormat::HorizontallyCombinedAndCompressed)},
 };
 
-constexpr std::int32_t kMethods[] = {ToInt(EnumStereoType::LeftOnly),
-                                     ToInt(EnumStereoType::Anagryph),
-                                     ToInt(EnumStereoType::HorizontallyInterLeaved)};
+// The anaglyph twice: through the colour masks and through the least-squares matrices.
+struct MethodRow {
+    std::int32_t method;
+    std::int32_t anaglyphMethod;
+    const char* label;
+};
+constexpr MethodRow kMethods[] = {
+    {ToInt(EnumStereoType::LeftOnly), 0, "LeftOnly"},
+    {ToInt(EnumStereoType::Anagryph), 0, "Anagryph"},
+    {ToInt(EnumStereoType::Anagryph), 1, "Dubois"},
+    {ToInt(EnumStereoType::HorizontallyInterLeaved), 0, "Rows"},
+    {ToInt(EnumStereoType::Checkerboard), 0, "Checker"},
+};
 
 testsupport::Picture Gradient(int width, int height) {
     testsupport::Picture p(width, height, {});
@@ -277,9 +287,11 @@ int main() {
         planes.strides[0] = w;
         planes.strides[1] = planes.strides[2] = w / 2;
 
-        for (std::int32_t method : kMethods) {
-            engine.SetStereoType(method);
-            rgba.view.StereoType = yuv.view.StereoType = method;
+        for (const MethodRow& row : kMethods) {
+            engine.SetStereoType(row.method);
+            engine.SetAnaglyphMethod(row.anaglyphMethod);
+            rgba.view.StereoType = yuv.view.StereoType = row.method;
+            rgba.view.AnaglyphMethod = yuv.view.AnaglyphMethod = row.anaglyphMethod;
             Timing gl, fromRgba, fromYuv, upload, drawPixels, shm;
             const CpuFrame target = {frame.data(), kWidth, kWidth, kHeight};
             for (int round = 0; round < kRounds; ++round) {
@@ -307,10 +319,9 @@ int main() {
             const double cpuShm = Timing::Median(fromYuv.cpu) + Timing::Median(shm.cpu);
             std::printf(
                 "| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %13s | %9.2f | %9.2f |\n",
-                cell.name, compositortest::MethodName(method), cellText(gl).c_str(),
-                cellText(fromRgba).c_str(), cellText(fromYuv).c_str(), cellText(upload).c_str(),
-                cellText(drawPixels).c_str(), cellText(shm).c_str(), cpuQuad / glCpu,
-                cpuShm / glCpu);
+                cell.name, row.label, cellText(gl).c_str(), cellText(fromRgba).c_str(),
+                cellText(fromYuv).c_str(), cellText(upload).c_str(), cellText(drawPixels).c_str(),
+                cellText(shm).c_str(), cpuQuad / glCpu, cpuShm / glCpu);
             std::fflush(stdout);
         }
     }
