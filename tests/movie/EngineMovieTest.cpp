@@ -68,6 +68,16 @@ bool DrawUntil(StereoEngine& engine, testsupport::GLTestWindow& window,
     return false;
 }
 
+// After a pause, the frame the streaming thread had on its way still comes: ticks that do not
+// wait for frames (a paused movie's never do) are spread over time enough for it to arrive, as
+// a front end's would be, on a loaded or instrumented machine too.
+void DrawWhileAFrameMayStillCome(StereoEngine& engine) {
+    for (int i = 0; i < 25; ++i) {
+        engine.DrawFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 class EngineMovieTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -126,7 +136,7 @@ TEST_F(EngineMovieTest, OnlyNewFramesAreComposedAndAPausedMovieCostsNothing) {
     EXPECT_LE(composed, frames + 3) << "no composing between frames: " << ticks << " ticks";
 
     engine.Pause();
-    for (int i = 0; i < 10; ++i) engine.DrawFrame();  // a frame still on its way
+    DrawWhileAFrameMayStillCome(engine);
     int afterPause = 0;
     for (int i = 0; i < 20; ++i)
         if (engine.DrawFrame()) ++afterPause;
@@ -192,7 +202,7 @@ TEST_F(EngineMovieTest, AnaglyphOfACombinedMovieIsMixedFromEachFrameAsItArrives)
     EXPECT_EQ(Inspect(engine).GetMixedReadBacks(), readBacks);
 
     engine.Pause();
-    for (int i = 0; i < 10; ++i) engine.DrawFrame();  // a frame still on its way
+    DrawWhileAFrameMayStillCome(engine);
     const std::vector<unsigned char> passes = ComposedPixels(engine, false);
     const std::vector<unsigned char> mixed = ComposedPixels(engine, true);
     EXPECT_TRUE(Inspect(engine).WereEyesMixed());
