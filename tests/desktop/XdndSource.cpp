@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <sys/select.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -110,17 +111,21 @@ bool DropFiles(const std::string& displayName, const std::string& window, int x,
     const Window target = Window(std::strtoul(window.c_str(), nullptr, 10));
     const Window source = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
 
-    // The target's protocol version.
-    Atom actual;
-    int format;
-    unsigned long count = 0, left;
-    unsigned char* value = nullptr;
+    // The target's protocol version. A program that has just shown its window may say it
+    // takes drops a moment later (a loaded machine, a sanitizer's build): it is given a while.
     long version = 0;
-    if (XGetWindowProperty(d, target, atoms.aware, 0, 1, False, XA_ATOM, &actual, &format, &count,
-                           &left, &value) == Success &&
-        value && count == 1)
-        version = std::min(5L, *reinterpret_cast<long*>(value));
-    if (value) XFree(value);
+    for (int attempt = 0; attempt < 200 && version == 0; ++attempt) {
+        Atom actual;
+        int format;
+        unsigned long count = 0, left;
+        unsigned char* value = nullptr;
+        if (XGetWindowProperty(d, target, atoms.aware, 0, 1, False, XA_ATOM, &actual, &format,
+                               &count, &left, &value) == Success &&
+            value && count == 1)
+            version = std::min(5L, *reinterpret_cast<long*>(value));
+        if (value) XFree(value);
+        if (version == 0) usleep(50000);
+    }
     bool done = false;
     if (version >= 3) {
         std::string data;
