@@ -114,7 +114,9 @@ TEST(CpuPath, FramesWithNothingOverTheEyesGoOutThroughThePresenter) {
         EXPECT_EQ(presenter.presents - before, c.onCpu ? 1 : 0);
         // Nothing changed: no frame either way, and the picture rests (but for the panel,
         // whose frame rate may be due again on a slow, instrumented run).
-        if (!c.statistics) EXPECT_FALSE(engine->DrawFrame());
+        if (!c.statistics) {
+            EXPECT_FALSE(engine->DrawFrame());
+        }
         if (!c.onCpu) continue;
         // The same frame through the GL.
         engine->SetCpuPresenter(nullptr);
