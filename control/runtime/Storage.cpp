@@ -70,17 +70,22 @@ class MemoryPropertyBag final : public RefCounted, public IPropertyBag {
     std::vector<Entry> entries_;
 };
 
-class MemoryStream final : public RefCounted, public IStream {
+// What every stream of the runtime answers alike: its one interface and its count.
+class StreamObject : public RefCounted, public IStream {
   public:
-    MemoryStream(const void* bytes, std::uint32_t size)
-        : bytes_(static_cast<const std::uint8_t*>(bytes),
-                 static_cast<const std::uint8_t*>(bytes) + (bytes ? size : 0)) {}
     HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
         DUVU_OWNER_THREAD_ONLY();
         return QuerySingle(static_cast<IStream*>(this), iid, out, {&IID_IStream});
     }
     std::uint32_t AddRef() override { return AddRefImpl(); }
     std::uint32_t Release() override { return ReleaseImpl(); }
+};
+
+class MemoryStream final : public StreamObject {
+  public:
+    MemoryStream(const void* bytes, std::uint32_t size)
+        : bytes_(static_cast<const std::uint8_t*>(bytes),
+                 static_cast<const std::uint8_t*>(bytes) + (bytes ? size : 0)) {}
 
     HRESULT Read(void* buffer, std::uint32_t size, std::uint32_t* done) override {
         DUVU_OWNER_THREAD_ONLY();
@@ -106,16 +111,10 @@ class MemoryStream final : public RefCounted, public IStream {
 };
 
 // Reads or writes a file from its start; the descriptor is the stream's and closes with it.
-class FileStream final : public RefCounted, public IStream {
+class FileStream final : public StreamObject {
   public:
     explicit FileStream(int fd) : fd_(fd) {}
     ~FileStream() override { ::close(fd_); }
-    HRESULT QueryInterface(const DuvuGuid* iid, void** out) override {
-        DUVU_OWNER_THREAD_ONLY();
-        return QuerySingle(static_cast<IStream*>(this), iid, out, {&IID_IStream});
-    }
-    std::uint32_t AddRef() override { return AddRefImpl(); }
-    std::uint32_t Release() override { return ReleaseImpl(); }
 
     HRESULT Read(void* buffer, std::uint32_t size, std::uint32_t* done) override {
         DUVU_OWNER_THREAD_ONLY();
