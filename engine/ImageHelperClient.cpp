@@ -362,9 +362,9 @@ DecodeFailure ImageHelperClient::DecodeOnLocked(Helper helper, DecodeRequest req
     return failure;
 }
 
-// Its libraries and set-up take a good part of a second of processor time: started from a
-// thread of its own, the spawn costs the picture just shown nothing, and the helper sets
-// itself up while the next one is chosen.
+// Its libraries and set-up take some tens of milliseconds, which a picture after the first
+// would wait for: started from a thread of its own once the first has come back, the spawn
+// costs that picture nothing, and the helper sets itself up while the next one is chosen.
 void ImageHelperClient::StartLibvipsInBackgroundLocked() {
     if (libvipsStartAsked_ || !HasLibvipsHelper() || channels_[kLibvips].socket >= 0) return;
     libvipsStartAsked_ = true;

@@ -2,7 +2,7 @@
 // it. Each reads requests from descriptor 3 (a sequenced-packet socket to its one client), each
 // with the picture file's descriptor, and answers each with the packed pixels in a memory file
 // sealed against shrinking. A picture that crashes or hangs the image library takes down this
-// process only. The two differ only in the decoders linked in (see LibraryDecode.h).
+// process only. The two differ only in the decoders linked in (see FullDecode.h).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
