@@ -18,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "platform/ProgramFolders.h"
 #include "platform/Trace.h"
@@ -124,18 +125,33 @@ bool MappedPixels::Map(int fd, std::size_t bytes, std::shared_ptr<std::atomic<in
     return true;
 }
 
-ImageHelperClient::ImageHelperClient(std::string helperPath, int timeLimitMs)
-    : path_(std::move(helperPath)), timeLimitMs_(timeLimitMs) {}
+ImageHelperClient::ImageHelperClient(std::string helperPath, int timeLimitMs,
+                                     LibvipsStart libvipsStart)
+    : ImageHelperClient(helperPath, LibvipsHelperBeside(helperPath), timeLimitMs, libvipsStart) {}
+
+ImageHelperClient::ImageHelperClient(std::string helperPath, std::string libvipsHelperPath,
+                                     int timeLimitMs, LibvipsStart libvipsStart)
+    : paths_{std::move(helperPath), std::move(libvipsHelperPath)},
+      timeLimitMs_(timeLimitMs),
+      libvipsStart_(libvipsStart) {}
 
 ImageHelperClient::~ImageHelperClient() {
+    std::thread starter;
+    {
+        platform::MutexLock lock(mutex_);
+        starter = std::move(libvipsStarter_);
+    }
+    if (starter.joinable()) starter.join();
     platform::MutexLock lock(mutex_);
-    StopLocked();
+    StopLocked(kLight);
+    StopLocked(kLibvips);
     if (input_ >= 0) close(input_);
 }
 
 // The bytes go into one memory file kept from decode to decode (fresh pages each time would
 // cost a good part of a small picture's decode). Sealed against shrinking, so that the helper
-// cannot make a later write fail; what the helper does with its copy is its own affair.
+// cannot make a later write fail; what the helper does with its copy is its own affair. Both
+// helpers read the same file.
 bool ImageHelperClient::FillInputLocked(const unsigned char* data, std::size_t size) {
     if (input_ < 0) {
         input_ = memfd_create("duovue-image-file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
@@ -150,15 +166,23 @@ bool ImageHelperClient::FillInputLocked(const unsigned char* data, std::size_t s
 
 void ImageHelperClient::Start() {
     platform::MutexLock lock(mutex_);
-    if (socket_ < 0) StartLocked();
+    if (channels_[kLight].socket < 0) StartLocked(kLight);
 }
 
 pid_t ImageHelperClient::HelperProcess() const {
-    return pid_.load();
+    return pids_[latest_.load()].load();
+}
+
+pid_t ImageHelperClient::HelperProcess(Helper helper) const {
+    return pids_[helper].load();
 }
 
 unsigned ImageHelperClient::RequestsSent() const {
-    return requests_.load();
+    return requests_[kLight].load() + requests_[kLibvips].load();
+}
+
+unsigned ImageHelperClient::RequestsSent(Helper helper) const {
+    return requests_[helper].load();
 }
 
 int ImageHelperClient::TimeLimitFor(std::uint64_t declaredPixels, int limitMs) {
@@ -169,8 +193,9 @@ int ImageHelperClient::TimeLimitFor(std::uint64_t declaredPixels, int limitMs) {
     return int(std::min<std::uint64_t>(ms, std::uint64_t(std::max(limitMs, 0))));
 }
 
-bool ImageHelperClient::StartLocked() {
-    if (path_.empty()) return false;
+bool ImageHelperClient::StartLocked(Helper helper) {
+    const std::string& path = paths_[helper];
+    if (path.empty()) return false;
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return false;
     Descriptor ours(ends[0]);
@@ -194,24 +219,25 @@ bool ImageHelperClient::StartLocked() {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    char* argv[] = {const_cast<char*>(path_.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
     pid_t pid = -1;
-    int error = posix_spawn(&pid, path_.c_str(), &actions, &attributes, argv, environ);
+    int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0) {
-        platform::Trace("image helper %s cannot start: %s", path_.c_str(), std::strerror(error));
+        platform::Trace("image helper %s cannot start: %s", path.c_str(), std::strerror(error));
         return false;
     }
-    socket_ = dup(ours.get());
-    if (socket_ < 0) {
+    Channel& channel = channels_[helper];
+    channel.socket = dup(ours.get());
+    if (channel.socket < 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         return false;
     }
-    fcntl(socket_, F_SETFD, FD_CLOEXEC);
-    pid_ = pid;
-    decodes_ = 0;
+    fcntl(channel.socket, F_SETFD, FD_CLOEXEC);
+    pids_[helper] = pid;
+    channel.decodes = 0;
     return true;
 }
 
@@ -219,20 +245,22 @@ bool ImageHelperClient::StartLocked() {
 // loaded machine (or in a sanitizer's build) may take longer than a small picture's whole
 // budget. The budget is for the decode: it starts once the helper has taken the request off
 // the socket, which the kernel tells by the bytes still charged to our end.
-void ImageHelperClient::AwaitUptakeLocked() {
+void ImageHelperClient::AwaitUptakeLocked(Helper helper) {
+    const int socket = channels_[helper].socket;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartUpMs);
     int queued = 0;
-    while (ioctl(socket_, SIOCOUTQ, &queued) == 0 && queued > 0 &&
+    while (ioctl(socket, SIOCOUTQ, &queued) == 0 && queued > 0 &&
            std::chrono::steady_clock::now() < until) {
-        pollfd hangup{socket_, 0, 0};
+        pollfd hangup{socket, 0, 0};
         if (poll(&hangup, 1, 2) != 0) return;  // gone: the answer's reading says so
     }
 }
 
-void ImageHelperClient::StopLocked() {
-    if (socket_ >= 0) close(socket_);
-    socket_ = -1;
-    const pid_t pid = pid_.exchange(-1);
+void ImageHelperClient::StopLocked(Helper helper) {
+    Channel& channel = channels_[helper];
+    if (channel.socket >= 0) close(channel.socket);
+    channel.socket = -1;
+    const pid_t pid = pids_[helper].exchange(-1);
     if (pid > 0) {
         kill(pid, SIGKILL);
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -240,21 +268,23 @@ void ImageHelperClient::StopLocked() {
     }
 }
 
-bool ImageHelperClient::SendLocked(const DecodeRequest& request, int fd) {
+bool ImageHelperClient::SendLocked(Helper helper, const DecodeRequest& request, int fd) {
     unsigned char bytes[kRequestBytes];
     WriteRequest(request, bytes);
-    return SendWithDescriptors(socket_, bytes, sizeof bytes, &fd, 1);
+    return SendWithDescriptors(channels_[helper].socket, bytes, sizeof bytes, &fd, 1);
 }
 
-DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, int limitMs,
-                                               DecodeAnswer& answer, MappedPixels& pixels) {
+DecodeFailure ImageHelperClient::ReceiveLocked(Helper helper, const DecodeRequest& request,
+                                               int limitMs, DecodeAnswer& answer,
+                                               MappedPixels& pixels) {
+    Channel& channel = channels_[helper];
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return DecodeFailure::TookTooLong;
-        pollfd wait{socket_, POLLIN, 0};
+        pollfd wait{channel.socket, POLLIN, 0};
         int ready = poll(&wait, 1, int(left));
         if (ready < 0 && errno == EINTR) continue;
         if (ready < 0) return DecodeFailure::HelperFailed;
@@ -262,7 +292,7 @@ DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, int
     }
 
     unsigned char bytes[kAnswerBytes + 1];
-    Received received = ReceiveWithDescriptors(socket_, bytes, sizeof bytes, false);
+    Received received = ReceiveWithDescriptors(channel.socket, bytes, sizeof bytes, false);
     // Every descriptor that came along is closed here, whatever the message says.
     struct CloseAll {
         Received& received;
@@ -276,7 +306,7 @@ DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, int
 
     // The helper ended (killed, crashed) before it answered: the picture did that.
     if (n == 0 || (n < 0 && errno == ECONNRESET)) {
-        StopLocked();
+        StopLocked(helper);
         return DecodeFailure::Damaged;
     }
     if (n < 0) return DecodeFailure::HelperFailed;
@@ -289,14 +319,61 @@ DecodeFailure ImageHelperClient::ReceiveLocked(const DecodeRequest& request, int
     if (count != 1) return DecodeFailure::HelperFailed;
     struct stat info;
     if (fstat(passed[0], &info) != 0) return DecodeFailure::HelperFailed;
-    if (!pixelHolders_ || info.st_dev != pixelDevice_ || info.st_ino != pixelInode_) {
-        pixelDevice_ = info.st_dev;
-        pixelInode_ = info.st_ino;
-        pixelHolders_ = std::make_shared<std::atomic<int>>(0);
+    if (!channel.pixelHolders || info.st_dev != channel.pixelDevice ||
+        info.st_ino != channel.pixelInode) {
+        channel.pixelDevice = info.st_dev;
+        channel.pixelInode = info.st_ino;
+        channel.pixelHolders = std::make_shared<std::atomic<int>>(0);
     }
-    if (!pixels.Map(passed[0], std::size_t(answer.bytes), pixelHolders_))
+    if (!pixels.Map(passed[0], std::size_t(answer.bytes), channel.pixelHolders))
         return DecodeFailure::HelperFailed;
     return DecodeFailure::None;
+}
+
+// One helper's decode of the request, with a fresh start of that helper where it is needed.
+DecodeFailure ImageHelperClient::DecodeOnLocked(Helper helper, DecodeRequest request, int limitMs,
+                                                DecodeAnswer& answer, MappedPixels& pixels) {
+    Channel& channel = channels_[helper];
+    latest_ = helper;
+    // Two pictures decoded one after the other (the eyes of a camera's file) are both read
+    // afterwards.
+    if (channel.pixelHolders && *channel.pixelHolders > 0) request.flags |= kFreshPixels;
+    // A helper that ended while idle (killed from outside, say) cannot take the request:
+    // one fresh start is tried before the decode counts as failed.
+    bool sent = false;
+    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+        if (channel.socket < 0 && !StartLocked(helper)) return DecodeFailure::HelperFailed;
+        request.sequence = ++sequence_;
+        sent = SendLocked(helper, request, input_);
+        if (!sent) StopLocked(helper);
+    }
+    if (!sent) return DecodeFailure::HelperFailed;
+    ++requests_[helper];
+
+    if (channel.decodes == 0) AwaitUptakeLocked(helper);
+    DecodeFailure failure = ReceiveLocked(helper, request, limitMs, answer, pixels);
+    if (failure == DecodeFailure::TookTooLong)
+        platform::Trace("picture decode stopped after its %d ms", limitMs);
+    const bool healthy = failure == DecodeFailure::None || failure == DecodeFailure::Damaged ||
+                         failure == DecodeFailure::Unsupported ||
+                         failure == DecodeFailure::TooLarge || failure == DecodeFailure::HandedOn;
+    // Only a helper that answered in time and in form is kept.
+    if (!healthy || ++channel.decodes >= kDecodesPerHelper) StopLocked(helper);
+    return failure;
+}
+
+// Its libraries and set-up take some tens of milliseconds, which a picture after the first
+// would wait for: started from a thread of its own once the first has come back, the spawn
+// costs that picture nothing, and the helper sets itself up while the next one is chosen.
+void ImageHelperClient::StartLibvipsInBackgroundLocked() {
+    if (libvipsStartAsked_ || !HasLibvipsHelper() || channels_[kLibvips].socket >= 0) return;
+    libvipsStartAsked_ = true;
+    libvipsStarter_ = std::thread([this] {
+        platform::MutexLock lock(mutex_);
+        // Only its first start: once a picture has gone to it, one that has gone is started
+        // again by the next picture that needs it.
+        if (channels_[kLibvips].socket < 0 && requests_[kLibvips] == 0) StartLocked(kLibvips);
+    });
 }
 
 DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned largest,
@@ -312,39 +389,33 @@ DecodeFailure ImageHelperClient::Decode(unsigned ilType, bool flipHint, unsigned
     DecodeRequest request;
     request.ilType = ilType;
     request.flags = (flipHint ? kFlipHint : 0) | (keepAlpha ? kKeepAlpha : 0);
-    // Two pictures decoded one after the other (the eyes of a camera's file) are both read
-    // afterwards.
-    if (pixelHolders_ && *pixelHolders_ > 0) request.flags |= kFreshPixels;
     request.largest = largest;
     request.size = size;
-    // A helper that ended while idle (killed from outside, say) cannot take the request:
-    // one fresh start is tried before the decode counts as failed.
-    bool sent = false;
-    for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-        if (socket_ < 0 && !StartLocked()) return DecodeFailure::HelperFailed;
-        request.sequence = ++sequence_;
-        sent = SendLocked(request, input_);
-        if (!sent) StopLocked();
-    }
-    if (!sent) return DecodeFailure::HelperFailed;
-    ++requests_;
-
     const int limitMs = TimeLimitFor(DeclaredPicturePixels(ilType, data, size), timeLimitMs_);
-    if (decodes_ == 0) AwaitUptakeLocked();
-    DecodeFailure failure = ReceiveLocked(request, limitMs, answer, pixels);
-    if (failure == DecodeFailure::TookTooLong)
-        platform::Trace("picture decode stopped after its %d ms", limitMs);
-    const bool healthy = failure == DecodeFailure::None || failure == DecodeFailure::Damaged ||
-                         failure == DecodeFailure::Unsupported ||
-                         failure == DecodeFailure::TooLarge;
-    // Only a helper that answered in time and in form is kept.
-    if (!healthy || ++decodes_ >= kDecodesPerHelper) StopLocked();
+
+    // What the bytes are decides the helper, as it decides the decoder inside it.
+    const bool forLibvips = HasLibvipsHelper() && HelperFor(ContentImageType(ilType, data, size),
+                                                            keepAlpha) == ImageHelperRole::Libvips;
+    DecodeFailure failure =
+        DecodeOnLocked(forLibvips ? kLibvips : kLight, request, limitMs, answer, pixels);
+    // The one case of two requests for one picture: the light helper read no more than the
+    // header before it handed the picture on.
+    if (failure == DecodeFailure::HandedOn && !forLibvips && HasLibvipsHelper())
+        failure = DecodeOnLocked(kLibvips, request, limitMs, answer, pixels);
+    // Nobody to hand it on to.
+    if (failure == DecodeFailure::HandedOn) failure = DecodeFailure::Unsupported;
+    if (libvipsStart_ == LibvipsStart::AfterFirstPicture) StartLibvipsInBackgroundLocked();
     if (failure != DecodeFailure::None) {
         answer = DecodeAnswer{};
         answer.failure = failure;
         pixels.Reset();
     }
     return failure;
+}
+
+std::string LibvipsHelperBeside(const std::string& helperPath) {
+    const std::string path = helperPath + "-vips";
+    return !helperPath.empty() && Executable(path) ? path : std::string();
 }
 
 std::string FindImageHelper() {

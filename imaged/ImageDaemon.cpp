@@ -1,7 +1,8 @@
-// duovue-imaged: decodes untrusted pictures for the player, apart from it. It reads requests
-// from descriptor 3 (a sequenced-packet socket to its one client), each with the picture
-// file's descriptor, and answers each with the packed pixels in a memory file sealed against
-// shrinking. A picture that crashes or hangs the image library takes down this process only.
+// duovue-imaged and duovue-imaged-vips: decode untrusted pictures for the player, apart from
+// it. Each reads requests from descriptor 3 (a sequenced-packet socket to its one client), each
+// with the picture file's descriptor, and answers each with the packed pixels in a memory file
+// sealed against shrinking. A picture that crashes or hangs the image library takes down this
+// process only. The two differ only in the decoders linked in (see FullDecode.h).
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -167,14 +168,15 @@ DecodeAnswer Decode(const DecodeRequest& request, int fd, PixelFile& pixels,
 
 int main() {
     if (fcntl(kSocket, F_GETFD) < 0) {
-        std::fprintf(stderr, "duovue-imaged: started by the player, not by hand\n");
+        std::fprintf(stderr, "%s: started by the player, not by hand\n",
+                     program_invocation_short_name);
         return 2;
     }
     InitialiseDecoder();
     // The packing threads follow the cores, whose quota is read from files the sandbox shuts.
     platform::UsableCores();
     if (!EnterSandbox(kSocket)) {
-        std::fprintf(stderr, "duovue-imaged: cannot limit itself\n");
+        std::fprintf(stderr, "%s: cannot limit itself\n", program_invocation_short_name);
         return 2;
     }
     PixelFile pixels;

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <new>
 
+#include "imaged/DecodedRows.h"
+#include "imaged/FullDecode.h"
 #include "imaged/JpegDirect.h"
 #include "imaged/LibraryMemory.h"
-#include "imaged/PackedGreyTiff.h"
 #include "imaged/PamDecode.h"
 #include "imaged/PixelPacking.h"
 #include "imaged/SecondDecoder.h"
-#include "imaged/VipsDecode.h"
 #include "protocol/ImageCheck.h"
 
 namespace {
@@ -48,31 +48,23 @@ void DecoderBuffers::Release() {
         }
     }
     image_ = 0;
-    vips_.Release();
+    kept_.Release();
     second_.rgb.reset();
     second_.width = second_.height = 0;
 }
 
 void DecoderBuffers::ReleaseKept() {
     Release();
-    vips_.ReleaseKept();
+    kept_.ReleaseKept();
 }
 
 void InitialiseDecoder() {
-    InitialiseVips();
+    InitialiseFullDecode();
     ilInit();
     KeepLibraryMemory();
 }
 
 namespace {
-
-// Decoded rows as one of the decoders left them.
-struct DecodedRows {
-    const unsigned char* pixels = nullptr;
-    PixelLayout layout{0, 1, 2, 3};
-    unsigned width = 0, height = 0;
-    bool flip = false;  // stored top row first
-};
 
 DecodeFailure FromLibrary(unsigned ilType, bool flipHint, bool keepAlpha, const unsigned char* data,
                           std::size_t size, DecodedRows& rows) {
@@ -175,21 +167,22 @@ DecodeFailure DecodeWithLibrary(unsigned named, bool flipHint, const unsigned ch
     DecodeFailure failure = DecodeFailure::None;
     unsigned ownWidth = 0, ownHeight = 0;
     JpegDirect direct = JpegDirect::NotHere;
-    if (ilType == IL_JPG && !keepAlpha) {
+    const bool forLibvips = HelperFor(ilType, keepAlpha) == ImageHelperRole::Libvips;
+    if (ilType == IL_JPG && !forLibvips) {
         unsigned width = 0, height = 0;
         direct = DecodeJpegDirect(
             data, size, largest, kMostPixels, width, height,
             [&](std::size_t bytes) {
                 return target({width, height, width, height}, bytes);
             },
-            [&](std::size_t bytes) { return buffers.vips_.Reserve(bytes); }, rows.width,
+            [&](std::size_t bytes) { return buffers.kept_.Reserve(bytes); }, rows.width,
             rows.height, failure);
         if (direct == JpegDirect::Done) {
             out = {width, height, width, height};
             return DecodeFailure::None;
         }
         if (direct == JpegDirect::Rows) {
-            rows.pixels = buffers.vips_.Reserve(0);
+            rows.pixels = buffers.kept_.Reserve(0);
             rows.layout = {0, 1, 2, 4};
             rows.flip = true;
             ownWidth = width;
@@ -198,24 +191,9 @@ DecodeFailure DecodeWithLibrary(unsigned named, bool flipHint, const unsigned ch
     }
     if (direct != JpegDirect::NotHere) {
         // Decoded, or failed, by the direct path.
-    } else if (VipsReads(ilType)) {
-        // The player turns JPEG pictures upright itself, each eye of a pair on its own.
-        VipsRows& decoded = buffers.vips_;
-        failure = DecodeWithVips(data, size, keepAlpha, ilType != IL_JPG, kMostPixels, decoded);
-        if (failure == DecodeFailure::None)
-            rows = {decoded.pixels(),
-                    decoded.bands == 4 ? PixelLayout{0, 1, 2, 4} : PixelLayout{0, 1, 2, 3},
-                    decoded.width, decoded.height, true};
-        // libvips reads packed grey levels only without alpha; its reason stands for any
-        // other TIFF.
-        if (ilType == IL_TIF && failure != DecodeFailure::None &&
-            failure != DecodeFailure::TooLarge) {
-            SecondPicture& second = buffers.second_;
-            const DecodeFailure packed = DecodePackedGreyTiff(data, size, kMostPixels, second);
-            if (packed != DecodeFailure::Unsupported) failure = packed;
-            if (failure == DecodeFailure::None)
-                rows = {second.rgb.get(), {0, 1, 2, 3}, second.width, second.height, true};
-        }
+    } else if (forLibvips || ilType == IL_JPG) {
+        failure = DecodeFull(ilType, data, size, keepAlpha, kMostPixels, buffers.kept_,
+                             buffers.second_, rows);
     } else if (ilType == kPamImageType) {
         SecondPicture& second = buffers.second_;
         failure = DecodePam(data, size, kMostPixels, second);

@@ -1,13 +1,14 @@
 // The helper's decode of one picture: the checks that keep the decoders out of their known
-// faults, the choice of decoder by the file's content (libvips for the formats it reads, the
-// old image library and a second decoder for the rest), scaling to fit and packing into RGBA.
+// faults, the choice of decoder by the file's content (libvips for the formats it reads, where
+// the helper links it; the direct JPEG path, the old image library and a second decoder for
+// the rest), scaling to fit and packing into RGBA.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 
+#include "imaged/KeptRows.h"
 #include "imaged/SecondDecoder.h"
-#include "imaged/VipsDecode.h"
 #include "protocol/ImageMessages.h"
 
 // Once, before the first decode.
@@ -33,7 +34,7 @@ class DecoderBuffers {
     void Release();
     // Also the memory kept for the next picture's rows.
     void ReleaseKept();
-    std::size_t Kept() const { return vips_.Kept(); }
+    std::size_t Kept() const { return kept_.Kept(); }
 
   private:
     friend DecodeFailure DecodeWithLibrary(unsigned, bool, const unsigned char*, std::size_t,
@@ -41,7 +42,7 @@ class DecoderBuffers {
                                            DecoderBuffers&, bool);
     unsigned image_ = 0;  // the image library's name for it, 0 for none
     SecondPicture second_;
-    VipsRows vips_;
+    KeptRows kept_;
 };
 
 // Decodes `data`, a file of the image library's type ilType unless its content says another
@@ -49,7 +50,8 @@ class DecoderBuffers {
 // its top row first, used where the library cannot say) into opaque RGBA rows, bottom row
 // first, scaled down to fit `largest` keeping its proportions. With keepAlpha the rows keep
 // the picture's own alpha, and a picture larger than `largest` is TooLarge instead. The
-// decoders' rows stay in `buffers` until it is released (or the next decode).
+// decoders' rows stay in `buffers` until it is released (or the next decode). HandedOn, with
+// nothing decoded, for a picture only the libvips helper reads when this one does not link it.
 DecodeFailure DecodeWithLibrary(unsigned ilType, bool flipHint, const unsigned char* data,
                                 std::size_t size, unsigned largest, DecodedSize& size_out,
                                 const PixelTarget& target, DecoderBuffers& buffers,

@@ -209,27 +209,8 @@ bool VipsReads(unsigned ilType) {
     return false;
 }
 
-void VipsRows::Release() {
-    width = height = bands = 0;
-}
-
-void VipsRows::ReleaseKept() {
-    Release();
-    std::free(memory_);
-    memory_ = nullptr;
-    capacity_ = 0;
-}
-
-unsigned char* VipsRows::Reserve(std::size_t bytes) {
-    if (bytes <= capacity_) return memory_;
-    ReleaseKept();
-    memory_ = static_cast<unsigned char*>(std::malloc(bytes));
-    capacity_ = memory_ != nullptr ? bytes : 0;
-    return memory_;
-}
-
 DecodeFailure DecodeWithVips(const unsigned char* data, std::size_t size, bool keepAlpha,
-                             bool upright, unsigned long long mostPixels, VipsRows& out) {
+                             bool upright, unsigned long long mostPixels, KeptRows& out) {
     out.Release();
     vips_error_clear();
     const unsigned ilType = ContentImageType(0, data, size);

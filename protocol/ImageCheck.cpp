@@ -406,6 +406,21 @@ unsigned ContentImageType(unsigned named, const unsigned char* data, std::size_t
     return named;
 }
 
+namespace {
+
+// Read by libvips alone: colour management, orientation and the first composed frame.
+constexpr unsigned kLibvipsTypes[] = {IL_PNG,         IL_GIF,         IL_TIF,       IL_PNM,
+                                      kWebpImageType, kHeifImageType, kJxlImageType};
+
+}  // namespace
+
+ImageHelperRole HelperFor(unsigned contentType, bool keepAlpha) {
+    if (keepAlpha && contentType == IL_JPG) return ImageHelperRole::Libvips;
+    for (unsigned type : kLibvipsTypes)
+        if (type == contentType) return ImageHelperRole::Libvips;
+    return ImageHelperRole::Light;
+}
+
 bool ImageHeaderMayBe(unsigned ilType, const unsigned char* data, std::size_t size) {
     bool typeHasSignature = false;
     for (const Signature& signature : kSignatures) {

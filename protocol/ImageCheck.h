@@ -31,6 +31,14 @@ constexpr unsigned kPamImageType = 0x0483;  // read by the helper's own decoder
 // show none, as a TGA's never do. Content decides: a PNG named .pbm is a PNG.
 unsigned ContentImageType(unsigned named, const unsigned char* data, std::size_t size);
 
+// Pictures are decoded by two helpers: a light one that starts fast (plain JPEG photos
+// straight through libjpeg-turbo, the old image library's formats, PAM) and one that links
+// libvips, whose hundred-odd libraries a plain photo should not wait for. The type is the one
+// ContentImageType gives; the player's artwork (keepAlpha) never takes the JPEG shortcut. A
+// JPEG that the light helper's direct path does not read comes back HandedOn, for the other.
+enum class ImageHelperRole { Light, Libvips };
+ImageHelperRole HelperFor(unsigned contentType, bool keepAlpha);
+
 // False when the bytes cannot be a complete file of the given DevIL image type.
 bool ImageBytesLookComplete(unsigned ilType, const unsigned char* data, std::size_t size);
 // The same, with the reason: TooLarge for a header that declares more pixels than a picture

@@ -42,8 +42,8 @@ class Reader {
     const unsigned char* in_;
 };
 
-const char* const kFailureTexts[] = {"decoded",   "damaged",       "unsupported",
-                                     "too large", "took too long", "helper failed"};
+const char* const kFailureTexts[] = {"decoded",       "damaged",       "unsupported", "too large",
+                                     "took too long", "helper failed", "handed on"};
 static_assert(std::size(kFailureTexts) == kLastDecodeFailure + 1);
 
 }  // namespace

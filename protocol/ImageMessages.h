@@ -15,8 +15,12 @@ enum class DecodeFailure : std::uint32_t {
     TooLarge = 3,      // more pixels or memory than a picture may take
     TookTooLong = 4,   // the decoder overran its time
     HelperFailed = 5,  // the helper could not be started or answered nonsense
+    // The light helper's answer for a picture only the libvips helper decodes (a JPEG in
+    // CMYK or with a colour profile, say): nothing was decoded, and the client sends the same
+    // request on. Never reaches the player.
+    HandedOn = 6,
 };
-constexpr std::uint32_t kLastDecodeFailure = 5;
+constexpr std::uint32_t kLastDecodeFailure = 6;
 
 // A short English word for traces and messages.
 const char* DecodeFailureText(DecodeFailure failure);

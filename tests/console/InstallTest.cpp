@@ -148,6 +148,7 @@ TEST_F(Install, LaysTheFilesOutInTheConfiguredFoldersAndNothingElsewhere) {
         {DUOVUE_INSTALL_BINDIR, "duvureg"},
         {DUOVUE_INSTALL_MODULEDIR, "DuvuCtrl.so"},
         {DUOVUE_INSTALL_HELPERDIR, "duovue-imaged"},
+        {DUOVUE_INSTALL_HELPERDIR, "duovue-imaged-vips"},
         {DUOVUE_INSTALL_DATADIR, "gui.png"},
         {DUOVUE_INSTALL_DATADIR, "duovue.png"},
         {DUOVUE_INSTALL_APPLICATIONSDIR, "duolite.desktop"},
@@ -183,7 +184,8 @@ TEST_F(Install, LaysTheFilesOutInTheConfiguredFoldersAndNothingElsewhere) {
     }
     for (const char* program : {"Duolite", "Duovue", "duvuhost", "duvureg"})
         EXPECT_EQ(access(Installed(DUOVUE_INSTALL_BINDIR, program).c_str(), X_OK), 0) << program;
-    EXPECT_EQ(access(Installed(DUOVUE_INSTALL_HELPERDIR, "duovue-imaged").c_str(), X_OK), 0);
+    for (const char* helper : {"duovue-imaged", "duovue-imaged-vips"})
+        EXPECT_EQ(access(Installed(DUOVUE_INSTALL_HELPERDIR, helper).c_str(), X_OK), 0) << helper;
     // Nothing else: no data beside the programs, no folder written by hand.
     for (const auto& entry : fs::recursive_directory_iterator(prefix))
         if (!entry.is_directory()) {

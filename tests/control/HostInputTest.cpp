@@ -112,7 +112,7 @@ class HostInput : public ::testing::Test {
         const fs::path built = fs::path(DUVUCTRL_PATH).parent_path();
         fs::copy_file(DUVUCTRL_PATH, folder / "DuvuCtrl.so");
         fs::copy_file(satellite, folder / "localize.so");
-        for (const char* name : {"duovue.png", "duovue-imaged"})
+        for (const char* name : {"duovue.png", "duovue-imaged", "duovue-imaged-vips"})
             if (fs::exists(built / name)) fs::copy_file(built / name, folder / name);
         Program reg(display, user, DUVUREG_PATH, {(folder / "DuvuCtrl.so").string()});
         ASSERT_EQ(reg.WaitForExit(), 0);

@@ -176,7 +176,7 @@ TEST(TrustedCodeInAHost, ARefusedSatelliteOrModuleNeverRunsAndTheHostSaysWhich) 
         const fs::path built = fs::path(DUVUCTRL_PATH).parent_path();
         fs::copy_file(DUVUCTRL_PATH, folder / "DuvuCtrl.so");
         fs::copy_file(MARKER_SATELLITE, folder / "localize.so");
-        for (const char* name : {"duovue.png", "duovue-imaged"})
+        for (const char* name : {"duovue.png", "duovue-imaged", "duovue-imaged-vips"})
             if (fs::exists(built / name)) fs::copy_file(built / name, folder / name);
         {
             desktoptest::Program reg(display, user, DUVUREG_PATH,

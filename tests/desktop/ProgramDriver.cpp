@@ -91,7 +91,8 @@ std::string InstallProgram(const std::string& executable, const std::string& fol
         return !error;
     };
     if (!place(executable, "Duovue")) return "";
-    for (const char* name : {"gui.png", "duovue.png", "duovue-imaged"}) place(from / name, name);
+    for (const char* name : {"gui.png", "duovue.png", "duovue-imaged", "duovue-imaged-vips"})
+        place(from / name, name);
     if (!satellite.empty() && !place(satellite, "localize.so")) return "";
     return (fs::path(folder) / "Duovue").string();
 }

@@ -131,9 +131,12 @@ TEST_F(HostilePicturesTest, AHelperKilledDuringADecodeFailsThatOpenAndTheNextOne
     // A decode that takes a second or so: 11000 x 11000 pixels of a few megabytes.
     const std::string name = dir.File("large.tga");
     testsupport::WriteBytes(name, LargeRleTga(11000, 11000));
+    // A good picture of the same helper's formats before and after.
+    const std::string targa = dir.File("good.tga");
+    ASSERT_TRUE(testsupport::SavePicture(Picture(9, 6, {10, 200, 30}), targa));
     StereoEngine engine;
     engine.InitGL();
-    ASSERT_TRUE(engine.OpenSource(0, good.c_str(), true));
+    ASSERT_TRUE(engine.OpenSource(0, targa.c_str(), true));
     const pid_t helper = SharedImageHelper().HelperProcess();
     ASSERT_GT(helper, 0);
     std::atomic<bool> killed{false};
@@ -149,7 +152,7 @@ TEST_F(HostilePicturesTest, AHelperKilledDuringADecodeFailsThatOpenAndTheNextOne
     ASSERT_TRUE(killed) << "the decode ended before it could be killed";
     EXPECT_EQ(engine.GetOpenFailure(0), SourceFailure::DamagedPicture)
         << SourceFailureReason(engine.GetOpenFailure(0));
-    EXPECT_TRUE(engine.OpenSource(0, good.c_str(), true));
+    EXPECT_TRUE(engine.OpenSource(0, targa.c_str(), true));
     EXPECT_EQ(engine.GetSourceWidth(0), 9u);
     EXPECT_NE(SharedImageHelper().HelperProcess(), helper);
 }

@@ -37,6 +37,22 @@ void ExpectRedTwoByTwo(ImageHelperClient& client) {
                   std::string("\xff\0\0\xff", 4));
 }
 
+// The rogue alone, and the rogue handing every picture on to the libvips rogue: each
+// misbehaviour is then the libvips helper's.
+struct HelperPair {
+    const char* what;
+    const char* libvips;  // the libvips helper beside the tests, or none
+    unsigned flag;
+};
+const HelperPair kHelperPairs[] = {
+    {"the light helper", nullptr, 0},
+    {"the libvips helper", "duovue-rogue-libvips", rogue::kHandedOn},
+};
+
+std::string LibvipsHelper(const HelperPair& pair) {
+    return pair.libvips != nullptr ? testprograms::Beside(pair.libvips) : std::string();
+}
+
 struct RogueCase {
     const char* what;
     unsigned behaviour;
@@ -57,23 +73,55 @@ TEST(ImageHelperClient, AMisbehavingHelperFailsOneDecodeWithAReasonAndTheNextOne
         {"two files", rogue::kTwoFiles, DecodeFailure::HelperFailed, true},
         {"an honest refusal", 1, DecodeFailure::Unsupported, false},
     };
-    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"), 500);
-    for (const RogueCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ExpectRedTwoByTwo(client);
-        const pid_t before = client.HelperProcess();
-        ASSERT_GT(before, 0);
-        MappedPixels pixels;
-        EXPECT_EQ(Decode(client, c.behaviour, pixels), c.failure);
-        EXPECT_EQ(pixels.data(), nullptr);
-        if (c.replaced) {
-            EXPECT_EQ(client.HelperProcess(), -1) << "a helper that misbehaved is kept";
-            EXPECT_NE(kill(before, 0), 0) << "the helper that misbehaved is still alive";
-        } else {
-            EXPECT_EQ(client.HelperProcess(), before);
+    for (const HelperPair& pair : kHelperPairs) {
+        SCOPED_TRACE(pair.what);
+        ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"), LibvipsHelper(pair),
+                                 500);
+        for (const RogueCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            ExpectRedTwoByTwo(client);
+            const pid_t before = client.HelperProcess();
+            ASSERT_GT(before, 0);
+            const pid_t light = client.HelperProcess(ImageHelperClient::kLight);
+            MappedPixels pixels;
+            EXPECT_EQ(Decode(client, c.behaviour | pair.flag, pixels), c.failure);
+            EXPECT_EQ(pixels.data(), nullptr);
+            if (pair.flag != 0) {
+                EXPECT_EQ(client.HelperProcess(ImageHelperClient::kLight), light)
+                    << "the light helper that handed the picture on is kept";
+                const pid_t libvips = client.HelperProcess(ImageHelperClient::kLibvips);
+                if (c.replaced) {
+                    EXPECT_EQ(libvips, -1) << "a helper that misbehaved is kept";
+                } else {
+                    EXPECT_GT(libvips, 0);
+                }
+            } else if (c.replaced) {
+                EXPECT_EQ(client.HelperProcess(), -1) << "a helper that misbehaved is kept";
+                EXPECT_NE(kill(before, 0), 0) << "the helper that misbehaved is still alive";
+            } else {
+                EXPECT_EQ(client.HelperProcess(), before);
+            }
         }
+        ExpectRedTwoByTwo(client);
     }
-    ExpectRedTwoByTwo(client);
+}
+
+// A picture handed on is decoded by the libvips helper, once; one the light helper answers
+// itself never reaches it.
+TEST(ImageHelperClient, OnlyAPictureHandedOnGoesToBothHelpers) {
+    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"),
+                             testprograms::Beside("duovue-rogue-libvips"), 5000,
+                             ImageHelperClient::LibvipsStart::WhenNeeded);
+    MappedPixels pixels;
+    ASSERT_EQ(Decode(client, rogue::kGood, pixels), DecodeFailure::None);
+    EXPECT_EQ(client.RequestsSent(ImageHelperClient::kLibvips), 0u);
+    EXPECT_EQ(client.HelperProcess(ImageHelperClient::kLibvips), -1);
+    ASSERT_EQ(Decode(client, rogue::kGood | rogue::kHandedOn, pixels), DecodeFailure::None);
+    EXPECT_EQ(client.RequestsSent(ImageHelperClient::kLight), 2u);
+    EXPECT_EQ(client.RequestsSent(ImageHelperClient::kLibvips), 1u);
+    EXPECT_EQ(client.HelperProcess(), client.HelperProcess(ImageHelperClient::kLibvips));
+    ASSERT_NE(pixels.data(), nullptr);
+    EXPECT_EQ(pixels.data()[0], 0xff);
 }
 
 // A decoder that takes three seconds, whatever the picture: a picture whose header declares a
@@ -90,20 +138,25 @@ TEST(ImageHelperClient, ADecodeHasTimeInProportionToThePixelsItsHeaderDeclares) 
         {"a bitmap that declares 40 megapixels", "P4\n8000 5000\n" + std::string(64, '\xAA'),
          DecodeFailure::None},
     };
-    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"));
-    for (const BudgetCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_LT(ImageHelperClient::TimeLimitFor(1, ImageHelperClient::kDefaultTimeLimitMs),
-                  int(rogue::kSlowPnmMs))
-            << "the fixture must outlast a small picture's time";
-        MappedPixels pixels;
-        DecodeAnswer answer;
-        const unsigned before = client.RequestsSent();
-        EXPECT_EQ(
-            client.Decode(IL_PNM, false, 64, reinterpret_cast<const unsigned char*>(c.bytes.data()),
-                          c.bytes.size(), answer, pixels),
-            c.failure);
-        EXPECT_EQ(client.RequestsSent() - before, 1u);
+    // PNM goes to the libvips helper where there is one.
+    for (const HelperPair& pair : kHelperPairs) {
+        SCOPED_TRACE(pair.what);
+        ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"), LibvipsHelper(pair),
+                                 ImageHelperClient::kDefaultTimeLimitMs);
+        for (const BudgetCase& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_LT(ImageHelperClient::TimeLimitFor(1, ImageHelperClient::kDefaultTimeLimitMs),
+                      int(rogue::kSlowPnmMs))
+                << "the fixture must outlast a small picture's time";
+            MappedPixels pixels;
+            DecodeAnswer answer;
+            const unsigned before = client.RequestsSent();
+            EXPECT_EQ(client.Decode(IL_PNM, false, 64,
+                                    reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                    c.bytes.size(), answer, pixels),
+                      c.failure);
+            EXPECT_EQ(client.RequestsSent() - before, 1u);
+        }
     }
 }
 
@@ -113,15 +166,20 @@ TEST(ImageHelperClient, AHelperSlowToStartStillHasTheWholeBudgetForItsFirstDecod
     const std::string startMs = std::to_string(
         2 * ImageHelperClient::TimeLimitFor(1, ImageHelperClient::kDefaultTimeLimitMs));
     ASSERT_EQ(setenv(rogue::kSlowStartVariable, startMs.c_str(), 1), 0);
-    ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"));
-    const std::string tiny = "P1\n2 2\n0 1\n1 0\n";
-    MappedPixels pixels;
-    DecodeAnswer answer;
-    const DecodeFailure failure =
-        client.Decode(IL_PNM, false, 64, reinterpret_cast<const unsigned char*>(tiny.data()),
-                      tiny.size(), answer, pixels);
+    for (const HelperPair& pair : kHelperPairs) {
+        SCOPED_TRACE(pair.what);
+        ImageHelperClient client(testprograms::Beside("duovue-rogue-imaged"), LibvipsHelper(pair),
+                                 ImageHelperClient::kDefaultTimeLimitMs,
+                                 ImageHelperClient::LibvipsStart::WhenNeeded);
+        const std::string tiny = "P1\n2 2\n0 1\n1 0\n";
+        MappedPixels pixels;
+        DecodeAnswer answer;
+        EXPECT_EQ(
+            client.Decode(IL_PNM, false, 64, reinterpret_cast<const unsigned char*>(tiny.data()),
+                          tiny.size(), answer, pixels),
+            DecodeFailure::None);
+    }
     unsetenv(rogue::kSlowStartVariable);
-    EXPECT_EQ(failure, DecodeFailure::None);
 }
 
 int OpenDescriptors() {

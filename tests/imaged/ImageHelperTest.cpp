@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/ImageHelperClient.h"
@@ -92,6 +94,17 @@ TEST_F(ImageHelperTest, OnlyTheHelperLoadsTheImageLibrary) {
         for (const char* library : {"libIL.so", "libILU.so", "libILUT.so"})
             EXPECT_EQ(libraries.find(library), std::string::npos) << library;
     }
+}
+
+// The light helper starts without libvips and the libraries it brings; the helper beside it
+// has them.
+TEST_F(ImageHelperTest, OnlyTheHelperBesideTheLightOneLoadsLibvips) {
+    const std::string libvipsHelper = LibvipsHelperBeside(FindImageHelper());
+    EXPECT_EQ(libvipsHelper, testprograms::Beside("duovue-imaged-vips"));
+    const std::string light = LoadedLibraries(FindImageHelper());
+    ASSERT_NE(light.find("libc.so"), std::string::npos) << light;
+    EXPECT_EQ(light.find("libvips"), std::string::npos) << light;
+    EXPECT_NE(LoadedLibraries(libvipsHelper).find("libvips.so"), std::string::npos);
 }
 
 TEST_F(ImageHelperTest, TheHelperDecodesBottomRowFirstIntoOpaqueRgba) {
@@ -223,17 +236,7 @@ TEST_F(ImageHelperTest, APictureOverTheLargestSideIsScaledToFitByAveraging) {
     EXPECT_EQ(texel(5, 31), "255,0,0,255") << "the top row stays on top";
 }
 
-TEST_F(ImageHelperTest, TheHelperRunsWithItsLimitsAndOnlyItsOwnDescriptors) {
-    // A descriptor this process leaves open across exec, as a careless host might.
-    const int leaked = open(dir.File("good.png").c_str(), O_RDONLY);
-    ASSERT_GE(leaked, 0);
-    ImageHelperClient client(FindImageHelper());
-    DecodeAnswer answer;
-    MappedPixels pixels;
-    ASSERT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
-    const pid_t helper = client.HelperProcess();
-    close(leaked);
-
+void ExpectLimitsAndOwnDescriptors(pid_t helper) {
     EXPECT_EQ(Squeezed(StatusLine(helper, "status", "NoNewPrivs:")), "NoNewPrivs:1");
 #ifndef SANITIZED_BUILD
     EXPECT_EQ(Squeezed(StatusLine(helper, "status", "Seccomp:")), "Seccomp:2");
@@ -256,7 +259,7 @@ TEST_F(ImageHelperTest, TheHelperRunsWithItsLimitsAndOnlyItsOwnDescriptors) {
 
     const std::string folder = "/proc/" + std::to_string(helper) + "/fd";
     DIR* fds = opendir(folder.c_str());
-    ASSERT_NE(fds, nullptr);
+    ASSERT_NE(fds, nullptr) << folder;
     std::set<std::string> targets;
     while (dirent* entry = readdir(fds)) {
         if (entry->d_name[0] == '.') continue;
@@ -269,6 +272,26 @@ TEST_F(ImageHelperTest, TheHelperRunsWithItsLimitsAndOnlyItsOwnDescriptors) {
     // Beyond the standard three and its socket, only the memory file of its pictures.
     for (const std::string& target : targets)
         EXPECT_EQ(target.rfind("/memfd:duovue-picture", 0), 0u) << target;
+}
+
+TEST_F(ImageHelperTest, EachHelperRunsWithItsLimitsAndOnlyItsOwnDescriptors) {
+    ASSERT_TRUE(testsupport::SavePicture(Picture(5, 3, {10, 200, 30}), dir.File("good.tga")));
+    const std::string targa = Bytes(dir.File("good.tga"));
+    // A descriptor this process leaves open across exec, as a careless host might.
+    const int leaked = open(dir.File("good.png").c_str(), O_RDONLY);
+    ASSERT_GE(leaked, 0);
+    ImageHelperClient client(FindImageHelper());
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    ASSERT_EQ(Decode(client, IL_TGA, targa, answer, pixels), DecodeFailure::None);
+    ASSERT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
+    close(leaked);
+    for (ImageHelperClient::Helper helper :
+         {ImageHelperClient::kLight, ImageHelperClient::kLibvips}) {
+        SCOPED_TRACE(helper);
+        ASSERT_GT(client.HelperProcess(helper), 0);
+        ExpectLimitsAndOwnDescriptors(client.HelperProcess(helper));
+    }
 }
 
 TEST_F(ImageHelperTest, TheDecodersMemoryKeptForTheNextPictureGoesBackOnceTheHelperIsIdle) {
@@ -313,6 +336,109 @@ TEST_F(ImageHelperTest, AHelperKilledBetweenDecodesIsReplacedByTheNextDecode) {
     EXPECT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
     EXPECT_NE(client.HelperProcess(), first);
     EXPECT_NE(pixels.data(), nullptr);
+}
+
+// Runs a shell command in which SRC and OUT stand for the two files; true when it succeeded.
+bool Convert(std::string command, const std::string& source, const std::string& target) {
+    for (auto [word, path] : {std::pair<const char*, std::string>{"SRC", source}, {"OUT", target}})
+        command.replace(command.find(word), 3, "'" + path + "'");
+    return std::system(command.c_str()) == 0;
+}
+
+struct RouteCase {
+    const char* name;         // its extension gives the type the request names
+    const char* make;         // from the source PNG, as Convert runs it
+    unsigned light, libvips;  // the requests each helper gets
+};
+
+// Each picture goes to the helper that reads it and is decoded once; only a JPEG that the light
+// helper does not read itself goes to both, the light one having read no more than its header.
+// A show of plain photos never starts the libvips helper when it is started only when needed.
+TEST_F(ImageHelperTest, EachPictureGoesToTheHelperThatReadsIt) {
+#define ICC "/usr/share/color/icc/ghostscript/"
+    const RouteCase cases[] = {
+        {"plain.jpg", "convert SRC -quality 90 JPEG:OUT", 1, 0},
+        {"progressive.jpg", "convert SRC -interlace JPEG JPEG:OUT", 1, 0},
+        {"grey.jpg", "convert SRC -colorspace gray JPEG:OUT", 1, 0},
+        {"plain.bmp", "convert SRC BMP3:OUT", 1, 0},
+        {"plain.tga", "convert SRC -type TrueColor TGA:OUT", 1, 0},
+        {"plain.pam", "convert SRC PAM:OUT", 1, 0},
+        // The libvips helper starts with the first of these.
+        {"plain.png", "convert SRC PNG24:OUT", 0, 1},
+        {"png.tga", "convert SRC PNG24:OUT", 0, 1},
+        {"plain.tif", "convert SRC TIFF:OUT", 0, 1},
+        {"cmyk.jpg", "convert SRC -colorspace CMYK JPEG:OUT", 1, 1},
+        {"ycck.jpg", "convert SRC -colorspace CMYK -sampling-factor 2x2 JPEG:OUT", 1, 1},
+        {"a98.jpg", "convert SRC -profile " ICC "srgb.icc -profile " ICC "a98.icc JPEG:OUT", 1, 1},
+    };
+#undef ICC
+    Picture picture(40, 30, {30, 160, 90});
+    picture.Fill(0, 0, 20, 15, {220, 40, 40});
+    ASSERT_TRUE(testsupport::SavePicture(picture, dir.File("source.png")));
+    ImageHelperClient client(FindImageHelper(), ImageHelperClient::kDefaultTimeLimitMs,
+                             ImageHelperClient::LibvipsStart::WhenNeeded);
+    for (const RouteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        ASSERT_TRUE(Convert(c.make, dir.File("source.png"), path));
+        const std::string bytes = Bytes(path);
+        const unsigned light = client.RequestsSent(ImageHelperClient::kLight),
+                       libvips = client.RequestsSent(ImageHelperClient::kLibvips);
+        DecodeAnswer answer;
+        MappedPixels pixels;
+        const ImageTypeEntry* type = FindImageType(c.name);
+        ASSERT_EQ(client.Decode(type->ilType, type->flip, 4096,
+                                reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                answer, pixels),
+                  DecodeFailure::None);
+        EXPECT_EQ(answer.width, 40u);
+        // The block in one corner stands out from the rest of its column, whatever the colours.
+        const unsigned char* top = pixels.data() + 29 * 40 * 4;
+        const unsigned char* bottom = pixels.data();
+        EXPECT_GT(std::abs(top[0] - bottom[0]) + std::abs(top[1] - bottom[1]), 60);
+        EXPECT_EQ(client.RequestsSent(ImageHelperClient::kLight) - light, c.light);
+        EXPECT_EQ(client.RequestsSent(ImageHelperClient::kLibvips) - libvips, c.libvips);
+        if (client.RequestsSent(ImageHelperClient::kLibvips) == 0) {
+            EXPECT_EQ(client.HelperProcess(ImageHelperClient::kLibvips), -1);
+        }
+    }
+}
+
+// Started after the first picture instead, the libvips helper is up before a picture needs it,
+// and takes that picture without a start of its own.
+TEST_F(ImageHelperTest, TheLibvipsHelperCanStartInTheBackgroundAfterTheFirstPicture) {
+    ASSERT_TRUE(testsupport::SavePicture(Picture(16, 8, {10, 200, 30}), dir.File("first.jpg")));
+    const std::string photo = Bytes(dir.File("first.jpg"));
+    ImageHelperClient client(FindImageHelper(), ImageHelperClient::kDefaultTimeLimitMs,
+                             ImageHelperClient::LibvipsStart::AfterFirstPicture);
+    client.Start();
+    EXPECT_EQ(client.HelperProcess(ImageHelperClient::kLibvips), -1) << "before any picture";
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    ASSERT_EQ(Decode(client, IL_JPG, photo, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(client.RequestsSent(ImageHelperClient::kLibvips), 0u);
+    pid_t started = -1;
+    for (int wait = 0; wait < 400 && started <= 0; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        started = client.HelperProcess(ImageHelperClient::kLibvips);
+    }
+    ASSERT_GT(started, 0);
+    ASSERT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(client.HelperProcess(ImageHelperClient::kLibvips), started);
+}
+
+// Without a libvips helper, the light one takes every picture and refuses those it would hand
+// on, with a reason.
+TEST_F(ImageHelperTest, WithoutTheLibvipsHelperTheLightOneRefusesWhatItWouldHandOn) {
+    ASSERT_TRUE(testsupport::SavePicture(Picture(16, 8, {10, 200, 30}), dir.File("first.jpg")));
+    const std::string photo = Bytes(dir.File("first.jpg"));
+    ImageHelperClient client(FindImageHelper(), "", ImageHelperClient::kDefaultTimeLimitMs);
+    DecodeAnswer answer;
+    MappedPixels pixels;
+    EXPECT_EQ(Decode(client, IL_JPG, photo, answer, pixels), DecodeFailure::None);
+    EXPECT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::Unsupported);
+    EXPECT_EQ(client.RequestsSent(ImageHelperClient::kLight), 2u);
+    EXPECT_EQ(client.HelperProcess(ImageHelperClient::kLibvips), -1);
 }
 
 // A TIFF whose one strip declares a picture of width x height RGB pixels.
@@ -385,15 +511,21 @@ TEST_F(ImageHelperTest, PicturesThatCannotBeShownFailWithAReasonAndTheHelperStay
         {"a PAM of five samples a tuple", kPamImageType,
          Pam("WIDTH 2\nHEIGHT 2\nDEPTH 5\nMAXVAL 255\n", 20), DecodeFailure::Unsupported},
     };
+    ASSERT_TRUE(testsupport::SavePicture(Picture(5, 3, {10, 200, 30}), dir.File("good.jpg")));
+    const std::string photo = Bytes(dir.File("good.jpg"));
     ImageHelperClient client(FindImageHelper());
     DecodeAnswer answer;
     MappedPixels pixels;
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
+        // Both helpers run, whichever of them the case goes to.
         ASSERT_EQ(Decode(client, IL_PNG, good, answer, pixels), DecodeFailure::None);
-        const pid_t helper = client.HelperProcess();
+        ASSERT_EQ(Decode(client, IL_JPG, photo, answer, pixels), DecodeFailure::None);
+        const pid_t light = client.HelperProcess(ImageHelperClient::kLight),
+                    libvips = client.HelperProcess(ImageHelperClient::kLibvips);
         EXPECT_EQ(Decode(client, c.ilType, c.bytes, answer, pixels), c.failure);
-        EXPECT_EQ(client.HelperProcess(), helper);
+        EXPECT_EQ(client.HelperProcess(ImageHelperClient::kLight), light);
+        EXPECT_EQ(client.HelperProcess(ImageHelperClient::kLibvips), libvips);
     }
 }
 

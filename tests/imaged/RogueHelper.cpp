@@ -1,6 +1,7 @@
 // A helper that speaks the picture helper's protocol and then misbehaves on purpose, so that
 // the tests can show what the player does with a helper that crashes, hangs or lies. The
-// request's image type picks the misbehaviour (see RogueHelper.h).
+// request's image type picks the misbehaviour (see RogueHelper.h). Built twice: as the light
+// helper and as the libvips helper it hands pictures on to.
 #include "tests/imaged/RogueHelper.h"
 
 #include <IL/il.h>
@@ -68,6 +69,14 @@ int main() {
     std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
     DecodeRequest request;
     while (Receive(request)) {
+#ifdef DUOVUE_ROGUE_LIBVIPS
+        request.ilType &= ~rogue::kHandedOn;
+#else
+        if ((request.ilType & rogue::kHandedOn) != 0) {
+            Answer(DecodeAnswer{request.sequence, DecodeFailure::HandedOn}, nullptr, 0);
+            continue;
+        }
+#endif
         DecodeAnswer answer = TwoByTwo(request);
         int fds[2] = {RedPixels(16, true), -1};
         switch (request.ilType) {

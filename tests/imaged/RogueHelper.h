@@ -16,6 +16,10 @@ enum Behaviour : unsigned {
     kAbort = 1010,              // crashes
 };
 
+// Beside a behaviour's type: the light rogue (duovue-rogue-imaged) hands the request on, and
+// the libvips rogue (duovue-rogue-libvips) then shows the behaviour.
+constexpr unsigned kHandedOn = 0x10000;
+
 // A request of the real PNM type is answered as kGood is, after this long: a decoder that
 // spins on a small file, for the time budgets that follow the picture's declared size.
 constexpr unsigned kSlowPnmMs = 3000;

@@ -3,6 +3,8 @@
 // not let through. The tests run it as a real process and look at how it ended.
 //   sandbox-probe make SUFFIX PATH      writes a test picture (no sandbox), 5: not writable
 //   sandbox-probe decode                 decodes descriptor 3 inside the sandbox
+//   sandbox-probe decode-light TYPE      the same through the light helper's decoders alone,
+//                                        set up as that helper sets them up (no libvips)
 //   sandbox-probe layers                 prints what the sandbox could set up
 //   sandbox-probe try ACTION [ARG]       inside the sandbox: 3 refused, 4 done
 // Exit 2: the sandbox could not be entered; a call the filter kills for ends it by SIGSYS.
@@ -27,13 +29,16 @@
 // After vips.h, which it needs.
 #include <vips/vector.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "imaged/LibraryDecode.h"
 #include "imaged/Sandbox.h"
+#include "platform/UsableCores.h"
 #include "tests/imaged/SandboxProbe.h"
 
 namespace {
@@ -101,6 +106,38 @@ int DecodeInput() {
         if (each != nullptr) g_object_unref(each);
     g_object_unref(source);
     return status;
+}
+
+// Descriptor 3, a file of the image library's type `type`, decoded by the light helper's
+// decoders at its own size and again fitted into a quarter of it (the direct JPEG path's
+// reduced decode, the packing's threads).
+int DecodeLight(unsigned type) {
+    struct stat info;
+    if (fstat(kInput, &info) != 0 || info.st_size <= 0) return 6;
+    const std::size_t size = std::size_t(info.st_size);
+    void* bytes = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, kInput, 0);
+    if (bytes == MAP_FAILED) return 6;
+    std::vector<unsigned char> texels;
+    DecoderBuffers buffers;
+    DecodedSize sizes[2];
+    unsigned largest = 65536;
+    for (DecodedSize& decoded : sizes) {
+        const DecodeFailure failure = DecodeWithLibrary(
+            type, true, static_cast<const unsigned char*>(bytes), size, largest, decoded,
+            [&texels](const DecodedSize&, std::size_t wanted) {
+                texels.resize(wanted);
+                return texels.data();
+            },
+            buffers);
+        if (failure != DecodeFailure::None) {
+            std::printf("%s\n", DecodeFailureText(failure));
+            return 6;
+        }
+        largest = std::max(64u, std::max(decoded.width, decoded.height) / 4);
+    }
+    std::printf("%ux%u %ux%u\n", sizes[0].usedWidth, sizes[0].usedHeight, sizes[1].usedWidth,
+                sizes[1].usedHeight);
+    return 0;
 }
 
 // Each forbidden attempt: the call's result, -1 when it was refused.
@@ -283,6 +320,12 @@ int main(int argc, char** argv) {
     if (what == "make" && argc == 4) {
         if (vips_init(argv[0]) != 0) return probe::kNotWritable;
         return MakePicture(argv[2], argv[3]);
+    }
+    if (what == "decode-light" && argc == 3) {
+        InitialiseDecoder();
+        platform::UsableCores();
+        if (!EnterSandbox(kInput)) return probe::kNotEntered;
+        return DecodeLight(unsigned(ToNumber(argv[2])));
     }
     if (what != "decode" && what != "layers" && what != "try") return 7;
     if (const int entered = Enter()) return entered;

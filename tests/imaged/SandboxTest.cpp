@@ -113,25 +113,52 @@ std::string Link(const std::string& path) {
     return readlink(path.c_str(), target, sizeof target - 1) > 0 ? target : "";
 }
 
-// The helper enters its sandbox after its decoders are set up: it still gets every layer the
+// Each helper enters its sandbox after its decoders are set up: it still gets every layer the
 // probe gets (a helper that started threads first would lose the empty root).
-TEST_F(SandboxTest, TheHelperGetsTheLayersTheProbeGets) {
+TEST_F(SandboxTest, EachHelperGetsTheLayersTheProbeGets) {
     const Ended ended = RunProbe({"layers"}, -1, err);
     ASSERT_EQ(ended.code, 0) << Describe(ended);
-    testsupport::Picture picture(4, 4, {1, 2, 3});
-    ASSERT_TRUE(testsupport::SavePicture(picture, dir.File("small.png")));
-    const std::string bytes = testsupport::ReadBytes(dir.File("small.png"));
     ImageHelperClient client(FindImageHelper());
-    DecodeAnswer answer;
-    MappedPixels pixels;
-    ASSERT_EQ(client.Decode(FindImageType("small.png")->ilType, false, 64,
-                            reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                            answer, pixels),
-              DecodeFailure::None);
-    const std::string helper = "/proc/" + std::to_string(client.HelperProcess());
-    if (ended.out.find("emptyRoot=1") != std::string::npos) {
-        EXPECT_NE(Link(helper + "/ns/mnt"), Link("/proc/self/ns/mnt"));
-        EXPECT_NE(Link(helper + "/ns/user"), Link("/proc/self/ns/user"));
+    for (const char* name : {"small.png", "small.tga"}) {
+        SCOPED_TRACE(name);
+        testsupport::Picture picture(4, 4, {1, 2, 3});
+        ASSERT_TRUE(testsupport::SavePicture(picture, dir.File(name)));
+        const std::string bytes = testsupport::ReadBytes(dir.File(name));
+        DecodeAnswer answer;
+        MappedPixels pixels;
+        ASSERT_EQ(client.Decode(FindImageType(name)->ilType, false, 64,
+                                reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                answer, pixels),
+                  DecodeFailure::None);
+        const std::string helper = "/proc/" + std::to_string(client.HelperProcess());
+        if (ended.out.find("emptyRoot=1") != std::string::npos) {
+            EXPECT_NE(Link(helper + "/ns/mnt"), Link("/proc/self/ns/mnt"));
+            EXPECT_NE(Link(helper + "/ns/user"), Link("/proc/self/ns/user"));
+        }
+    }
+    EXPECT_GT(client.HelperProcess(ImageHelperClient::kLight), 0);
+    EXPECT_GT(client.HelperProcess(ImageHelperClient::kLibvips), 0);
+}
+
+// The light helper's decoders, set up without libvips as that helper sets them up, read their
+// formats inside the sandbox: a photo large enough for the packing's threads and the direct
+// path's reduced decode, and the old image library's formats.
+TEST_F(SandboxTest, TheLightHelpersDecodersReadTheirFormatsInsideTheSandbox) {
+    testsupport::Picture picture(2400, 1600, {0, 0, 0});
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            picture.at(x, y) = {(unsigned char)(x / 10), (unsigned char)(y / 7), 90};
+    for (const char* name : {"photo.jpg", "photo.bmp", "photo.tga", "photo.sgi"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(testsupport::SavePicture(picture, dir.File(name)));
+        const int input = open(dir.File(name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(input, 0);
+        const Ended decoded =
+            RunProbe({"decode-light", std::to_string(FindImageType(name)->ilType)}, input, err);
+        close(input);
+        EXPECT_FALSE(decoded.signalled) << Describe(decoded);
+        EXPECT_EQ(decoded.code, 0) << Describe(decoded);
+        EXPECT_NE(decoded.out.find("2400x1600 600x400"), std::string::npos) << Describe(decoded);
     }
 }
 
