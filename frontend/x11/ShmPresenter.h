@@ -19,9 +19,10 @@ class ShmPresenter : public CpuPresenter {
     // The window of the GL context current on this thread, as the console has it from GLUT;
     // with none, every Frame is none.
     ShmPresenter();
-    // A window the caller has on its own connection, which must outlive the presenter; with
-    // no display or window, every Frame is none. `program` names the front end in the
-    // trace's line on how frames go out.
+    // A window on the caller's own connection, which stays open while the presenter lives;
+    // the caller presents no frame once the window is gone (the server would answer the put
+    // with an error). With no display or window, every Frame is none. `program` names the
+    // front end in the trace's line on how frames go out.
     ShmPresenter(const char* program, _XDisplay* display, unsigned long window);
     ~ShmPresenter() override;
     ShmPresenter(const ShmPresenter&) = delete;
