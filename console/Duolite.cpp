@@ -20,10 +20,10 @@
 #include "console/ConsolePace.h"
 #include "console/ConsoleTexts.h"
 #include "console/ScreenWorkArea.h"
-#include "console/ShmPresenter.h"
 #include "engine/PicturePrefetch.h"
 #include "engine/StereoEngine.h"
 #include "engine/TickNeed.h"
+#include "frontend/x11/ShmPresenter.h"
 #include "platform/FrameLog.h"
 #include "platform/Trace.h"
 

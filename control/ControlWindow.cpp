@@ -33,6 +33,7 @@
 #include "frontend/PointerInput.h"
 #include "frontend/Resources.h"
 #include "frontend/Satellite.h"
+#include "frontend/wx/CanvasPresenter.h"
 #include "frontend/wx/ExposeWatch.h"
 #include "frontend/wx/TickTimer.h"
 #include "frontend/wx/WxResources.h"
@@ -237,6 +238,9 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         {
             CDuovueCtrl::ContextScope scope(control_);
             engine_.InitGL();
+            // Where InitGL chose the processor compositor, its frames go to the canvas's own
+            // window through the X server, past the GL.
+            if (glContext_) presenter_.Follow(GTKGetDrawingWindow());
             // A page may hold many controls showing still pictures: an unchanged one must
             // cost nothing once shown, so only ticks with news are composed and swapped.
             engine_.SetComposeOnlyChanges(true);
@@ -263,6 +267,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         timer_.Stop();
         {
             CDuovueCtrl::ContextScope scope(control_);
+            presenter_.Release();
             engine_.ReleaseGL();
         }
         control_.SetContext(nullptr);
@@ -310,6 +315,7 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
         if (!MakeCurrent()) return;
         if (frameLog_) frameLog_->FrameBegins();
         FollowScreenOrigin();
+        presenter_.Follow(GTKGetDrawingWindow());
         const bool composed = engine_.DrawFrame();
         control_.TakeEngineEvents();
         timer_.AfterTick(engine_.NextTickIn());
@@ -317,7 +323,8 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
             Release();
             return;
         }
-        if (!SwapBuffers() && !swapFailureShown_) {
+        // A frame the processor composed is in the window already: no back buffer to swap.
+        if (!presenter_.Presented() && !SwapBuffers() && !swapFailureShown_) {
             swapFailureShown_ = true;
             Release();
             desktop::ShowResourceError(commands::kMsgSwapBuffers);
@@ -485,6 +492,8 @@ class ControlCanvas final : public wxGLCanvas, public ControlContext, public com
     void* configures_ = nullptr;
     bool topLevelHeard_ = false;
     wxPoint drawnAt_;  // the screen place of the last pattern drawn
+    // Where the engine's processor frames go, when it composes on the processor.
+    desktop::CanvasPresenter presenter_{engine_, "DuvuCtrl"};
 };
 
 int FrameArrival::Run(void* context) {

@@ -37,7 +37,8 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
       doc_(doc),
       context_{*engine, *slides, *this},
       timer_(this, kDrawTimerId, "Duovue", [engine] { return engine->NextTickIn(); }),
-      frameLog_(platform::FrameLog::FromEnvironment("DUOVUE_FRAME_LOG")) {
+      frameLog_(platform::FrameLog::FromEnvironment("DUOVUE_FRAME_LOG")),
+      presenter_(*engine, "Duovue") {
     // Taken now, before any satellite: the context menu may come from the current module, the
     // keys are always the program's own.
     contextMenu_.reset(desktop::BuildPopup(commands::CurrentResources::Module()
@@ -48,6 +49,9 @@ DuovueView::DuovueView(MainFrame* frame, StereoEngine* engine, SlideList* slides
 
     SetUpContext(gStereo);
     engine_->InitGL();
+    // Where InitGL chose the processor compositor (by the renderer, or DUOVUE_COMPOSITOR), its
+    // frames go to the canvas's window through the X server, past the GL.
+    if (current_) presenter_.Follow(GTKGetDrawingWindow());
     engine_->SetComposeOnlyChanges(true);
     timer_.Start();
     SetDropTarget(new desktop::CommandDropTarget(&context_));
@@ -90,6 +94,7 @@ void DuovueView::SetUpContext(bool stereo) {
 
 void DuovueView::ReleaseContext() {
     // The engine's GL objects go while their context is still current, then the context.
+    presenter_.Release();
     engine_->ReleaseGL();
     glContext_.reset();
     current_ = false;
@@ -110,6 +115,7 @@ void DuovueView::OnPaint(wxPaintEvent&) {
         SwapBuffers();
         sizeChanged_ = false;
     }
+    if (current_) presenter_.Follow(GTKGetDrawingWindow());
     const bool composed = engine_->DrawFrame();
     // Whatever the tick found to tell goes to the frame, composed or not.
     EngineEvent event;
@@ -117,8 +123,9 @@ void DuovueView::OnPaint(wxPaintEvent&) {
     timer_.AfterTick(engine_->NextTickIn());
     if (!composed) return;
     swappedOnce_ = true;
-    // A context that never came up fails every swap; once is enough to say so.
-    if ((!current_ || !SwapBuffers()) && !swapFailureShown_) {
+    // A frame the processor composed is in the window already: there is no back buffer to
+    // swap. A context that never came up fails every swap; once is enough to say so.
+    if (!presenter_.Presented() && (!current_ || !SwapBuffers()) && !swapFailureShown_) {
         swapFailureShown_ = true;
         desktop::ShowResourceError(commands::kMsgSwapBuffers);
     }

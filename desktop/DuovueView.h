@@ -11,6 +11,7 @@
 
 #include "frontend/CommandTable.h"
 #include "frontend/PointerInput.h"
+#include "frontend/wx/CanvasPresenter.h"
 #include "frontend/wx/ExposeWatch.h"
 #include "frontend/wx/TickTimer.h"
 
@@ -89,4 +90,6 @@ class DuovueView : public wxGLCanvas, public commands::FrontEnd {
     bool inputMethodSaved_ = false;
     // Frame timings for the benchmarks, when DUOVUE_FRAME_LOG names a file.
     std::unique_ptr<platform::FrameLog> frameLog_;
+    // Where the engine's processor frames go, when it composes on the processor.
+    desktop::CanvasPresenter presenter_;
 };

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "testkit/GLTestWindow.h"
+#include "testkit/ShownPictures.h"
 
 namespace {
 
+using testsupport::Differences;
+using testsupport::Gradient;
 using testsupport::Picture;
 using testsupport::ReadPng;
 using testsupport::Rgb;
@@ -38,34 +41,6 @@ Shown RunDuolite(const TempDir& dir, const std::string& arguments, const std::st
     run.err = testsupport::ReadBytes(err);
     run.shot = ReadPng(shot);
     return run;
-}
-
-// Pixels that differ by more than a level in some channel, and the first of them.
-std::string Differences(const Picture& gl, const Picture& cpu) {
-    if (gl.width != cpu.width || gl.height != cpu.height)
-        return "sizes " + std::to_string(gl.width) + "x" + std::to_string(gl.height) + " and " +
-               std::to_string(cpu.width) + "x" + std::to_string(cpu.height);
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < gl.height; ++y)
-        for (int x = 0; x < gl.width; ++x) {
-            const Rgb a = gl.at(x, y), b = cpu.at(x, y);
-            if (std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1)
-                continue;
-            if (count++ == 0)
-                first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): GL " +
-                        testsupport::ToString(a) + ", CPU " + testsupport::ToString(b);
-        }
-    return count == 0 ? "" : std::to_string(count) + " pixels off, the first at " + first;
-}
-
-Picture Gradient(int width, int height, int seed) {
-    Picture p(width, height, {});
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            p.at(x, y) = {std::uint8_t(x * 255 / width), std::uint8_t(y * 255 / height),
-                          std::uint8_t((seed + x + y) & 0xFF)};
-    return p;
 }
 
 constexpr char kProcessorFrames[] = "compositor: frames on the processor";
@@ -119,12 +94,7 @@ TEST_F(DuoliteCompositors, AStillPairLooksTheSameOnEither) {
 TEST_F(DuoliteCompositors, AMovieFrameLooksTheSameOnEither) {
     // Side by side, still bars in both halves, stored without loss so that every frame is one.
     const std::string movie = dir.File("bars.mkv");
-    const std::string make =
-        "gst-launch-1.0 -q videotestsrc num-buffers=100 pattern=smpte75 ! "
-        "video/x-raw,format=I420,width=256,height=96,framerate=25/1 ! matroskamux ! "
-        "filesink location='" +
-        movie + "' >/dev/null 2>&1";
-    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot make the movie here";
+    if (!testsupport::MakeBarsMovie(movie, 256, 96)) GTEST_SKIP() << "cannot make the movie here";
     // 'f' steps from separated pictures to side by side.
     for (const Method& method : kMethods) Compare("'" + movie + "'", method, false, "f");
 }

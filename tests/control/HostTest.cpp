@@ -10,6 +10,7 @@
 
 #include "platform/FrameLog.h"
 #include "testkit/SanitizedBuild.h"
+#include "testkit/ShownPictures.h"
 #include "testkit/TestSupport.h"
 #include "tests/desktop/ProgramDriver.h"
 #include "tests/movie/MovieFixtures.h"
@@ -67,14 +68,15 @@ class HostProgram : public ::testing::Test {
         return path;
     }
 
-    HostRun Host(const std::string& page, const std::vector<std::string>& steps) {
+    HostRun Host(const std::string& page, const std::vector<std::string>& steps,
+                 const std::string& extraEnv = "") {
         std::vector<std::string> args = {page};
         for (const std::string& s : steps) {
             args.push_back("--do");
             args.push_back(s);
         }
         HostRun run;
-        Program host(display, user, DUVUHOST_PATH, args);
+        Program host(display, user, DUVUHOST_PATH, args, extraEnv);
         run.status = host.WaitForExit();
         run.output = host.Output();
         return run;
@@ -441,6 +443,67 @@ TEST_F(HostProgram, TheControlDrawsInsideAPlainGtkProgramAndLeavesNoContextCurre
         std::smatch m;
         ASSERT_TRUE(std::regex_search(out, m, std::regex("centre (\\d+) (\\d+) (\\d+)"))) << out;
         EXPECT_TRUE(Near({Byte(m[1]), Byte(m[2]), Byte(m[3])}, {200, 30, 30})) << out;
+    }
+}
+
+// The control's two compositors: one page of controls in left only, anaglyph and row
+// interleave, over a still pair and over a side-by-side movie of still bars, shown once with
+// DUOVUE_COMPOSITOR=gl and once with =cpu, puts the same picture in each control's place within
+// a level per channel; the trace names the compositor and how processor frames went out.
+TEST_F(HostProgram, EachControlShowsTheSamePictureOnEitherCompositor) {
+    const std::string movie = user.dir.File("bars.mkv");
+    if (!testsupport::MakeBarsMovie(movie, 256, 96)) GTEST_SKIP() << "cannot make the movie here";
+    const std::string left = user.dir.File("left.png"), right = user.dir.File("right.png");
+    ASSERT_TRUE(testsupport::SavePicture(testsupport::Gradient(160, 120, 0), left));
+    ASSERT_TRUE(testsupport::SavePicture(testsupport::Gradient(160, 120, 90), right));
+    const struct {
+        const char* kind;
+        std::string sources;  // the params that name them and their format
+        int width, height;
+    } sources[] = {
+        {"still pair", Param("LeftFileName", left) + Param("RightFileName", right), 160, 120},
+        {"side-by-side movie", Param("LeftFileName", movie) + Param("Format", "1"), 128, 96},
+    };
+    const struct {
+        const char* id;
+        const char* type;
+    } methods[] = {{"left", "0"}, {"anaglyph", "2"}, {"rows", "5"}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.kind);
+        std::string body;
+        for (const auto& method : methods)
+            body += Object(method.id, source.width, source.height,
+                           source.sources + Param("Type", method.type));
+        const std::string page = WritePage("compositors.html", body);
+        HostRun runs[2];
+        testsupport::Picture shots[2];
+        const char* const compositors[2] = {"gl", "cpu"};
+        for (int c = 0; c < 2; ++c) {
+            const std::string shot = user.dir.File(std::string("shot-") + compositors[c] + ".png");
+            runs[c] = Host(page, {"wait 1500", "shot " + shot, "quit"},
+                           std::string("DUOVUE_TRACE=1 DUOVUE_COMPOSITOR=") + compositors[c]);
+            ASSERT_EQ(runs[c].status, 0) << runs[c].output;
+            EXPECT_TRUE(runs[c].Has(std::string("compositor: ") + compositors[c] +
+                                    ", as DUOVUE_COMPOSITOR asks for it"))
+                << runs[c].output;
+            shots[c] = testsupport::ReadPng(shot);
+            ASSERT_GT(shots[c].width, 0) << runs[c].output;
+        }
+        EXPECT_FALSE(runs[0].Has("compositor: frames on the processor")) << runs[0].output;
+        EXPECT_TRUE(runs[1].Has("DuvuCtrl: processor frames go out by")) << runs[1].output;
+        EXPECT_TRUE(runs[1].Has("compositor: frames on the processor")) << runs[1].output;
+        for (const auto& method : methods) {
+            SCOPED_TRACE(method.id);
+            const Placed p = runs[0].Where(method.id);
+            ASSERT_GT(p.width, 0) << runs[0].output;
+            const Placed q = runs[1].Where(method.id);
+            EXPECT_EQ(q.x, p.x);
+            EXPECT_EQ(q.y, p.y);
+            EXPECT_EQ(
+                testsupport::Differences(testsupport::Crop(shots[0], p.x, p.y, p.width, p.height),
+                                         testsupport::Crop(shots[1], q.x, q.y, q.width, q.height)),
+                "");
+        }
     }
 }
 

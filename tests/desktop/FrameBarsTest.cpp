@@ -376,10 +376,11 @@ TEST_F(Bars, AMovieThatFailsShowsWhyInTheStatusBar) {
         const std::string window = running.WaitForWindow("Duovue");
         EXPECT_FALSE(window.empty());
         if (window.empty()) return seen;
-        // Wide enough for the pane to show the whole text.
+        // Wide enough for the pane to show the whole text. The frame takes the size first and
+        // lays out the view inside it a moment later: the bar's place is known once both have.
         running.Xdotool("windowsize " + window + " 640 360");
-        const Sizes s =
-            WaitForSizes(window, [](const Sizes& now) { return now.frameWidth == 640; });
+        const Sizes s = WaitForSizes(
+            window, [](const Sizes& now) { return now.frameWidth == 640 && now.viewWidth == 640; });
         WaitFor([&] { return running.Output().find(awaited) != std::string::npos; }, patience);
         const int barTop = s.viewTop + s.viewHeight;
         auto pane = [&](const Picture& shot) {

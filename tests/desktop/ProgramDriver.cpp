@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <thread>
 
 namespace desktoptest {
@@ -230,6 +231,24 @@ bool Program::Position(const std::string& window, int& x, int& y) {
     x = std::atoi(info.c_str() + at + std::strlen(kx));
     y = std::atoi(info.c_str() + bt + std::strlen(ky));
     return true;
+}
+
+bool Program::LargestChild(const std::string& window, int& x, int& y, int& width, int& height) {
+    // xwininfo's lines for the children: "0x200008 (has no name): ()  320x200+0+49  +100+149".
+    const std::string tree = Run("xwininfo -children -id " + window);
+    const std::regex child(R"(\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+[+-]\d+[+-]\d+)");
+    long largest = 0;
+    for (auto m = std::sregex_iterator(tree.begin(), tree.end(), child);
+         m != std::sregex_iterator(); ++m) {
+        const int w = std::stoi((*m)[1]), h = std::stoi((*m)[2]);
+        if (long(w) * h <= largest) continue;
+        largest = long(w) * h;
+        width = w;
+        height = h;
+        x = std::stoi((*m)[3]);
+        y = std::stoi((*m)[4]);
+    }
+    return largest > 0;
 }
 
 testsupport::Picture Program::Screenshot(const std::string& window) {

@@ -74,6 +74,9 @@ class Program {
     bool Geometry(const std::string& window, int& width, int& height);
     // Where a window's inside is on the screen.
     bool Position(const std::string& window, int& x, int& y);
+    // The place of the window's largest child window inside it: a frame's canvas, which the
+    // toolkit makes a window of its own for the GL.
+    bool LargestChild(const std::string& window, int& x, int& y, int& width, int& height);
 
     // What the program wrote to its standard output and error so far.
     std::string Output() const { return testsupport::ReadBytes(output_); }

@@ -1,4 +1,4 @@
-#include "console/ShmPresenter.h"
+#include "frontend/x11/ShmPresenter.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -36,15 +36,23 @@ struct ShmPresenter::X {
     unsigned width = 0, height = 0;
 };
 
-ShmPresenter::ShmPresenter() : x_(std::make_unique<X>()) {
-    x_->display = glXGetCurrentDisplay();
-    if (x_->display == nullptr) return;
-    x_->window = glXGetCurrentDrawable();
+// Only the console's GLUT window is found through its context: the toolkits' canvases hand
+// over the window they have.
+ShmPresenter::ShmPresenter() : x_(std::make_unique<X>()), program_("Duolite") {
+    Open(glXGetCurrentDisplay(), glXGetCurrentDrawable());
+}
+
+ShmPresenter::ShmPresenter(const char* program, Display* display, unsigned long window)
+    : x_(std::make_unique<X>()), program_(program) {
+    Open(display, window);
+}
+
+void ShmPresenter::Open(Display* display, unsigned long window) {
+    if (display == nullptr || window == 0) return;
     XWindowAttributes attributes{};
-    if (x_->window == 0 || XGetWindowAttributes(x_->display, x_->window, &attributes) == 0) {
-        x_->display = nullptr;
-        return;
-    }
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return;
+    x_->display = display;
+    x_->window = window;
     x_->visual = attributes.visual;
     x_->depth = attributes.depth;
     x_->gc = XCreateGC(x_->display, x_->window, 0, nullptr);
@@ -93,7 +101,8 @@ void ShmPresenter::Make(unsigned width, unsigned height) {
                 shmctl(x_->info.shmid, IPC_RMID, nullptr);  // gone once both sides detach
                 if (!xFailed) {
                     if (!x_->told)
-                        platform::Trace("Duolite: processor frames go out by XShmPutImage");
+                        platform::Trace("%s: processor frames go out by XShmPutImage",
+                                        program_.c_str());
                     x_->told = true;
                     shared_ = true;
                     x_->width = width;
@@ -125,7 +134,8 @@ void ShmPresenter::Make(unsigned width, unsigned height) {
         return;
     }
     if (!x_->told)
-        platform::Trace("Duolite: processor frames go out by XPutImage (no shared memory)");
+        platform::Trace("%s: processor frames go out by XPutImage (no shared memory)",
+                        program_.c_str());
     x_->told = true;
     x_->width = width;
     x_->height = height;
