@@ -282,6 +282,24 @@ void PassEye(const Frame& f, const EyePass& pass, int y, int begin, int end,
     }
 }
 
+// The pixels of a row an eye's passes reach, from `begin`: every pixel (step 1), every other
+// (step 2) or none (step 0). An eye seen through one side of the pattern alone is sampled
+// only there, so that a pattern of two eyes costs a row of one.
+struct Reach {
+    int begin, step;
+};
+Reach ReachOf(const Frame& f, const EyePlan& eye, int y, int begin) {
+    if (f.plan->pattern == StencilPattern::None || eye.passCount == 0) return {begin, 1};
+    const StencilPass stencil = eye.passes[0].stencil;
+    for (unsigned p = 1; p < eye.passCount; ++p)
+        if (eye.passes[p].stencil != stencil) return {begin, 1};
+    if (stencil == StencilPass::Off) return {begin, 1};
+    const bool wantMarked = stencil == StencilPass::Marked;
+    if (f.plan->pattern == StencilPattern::Rows)
+        return {begin, f.marked(0, y, f.phase) == wantMarked ? 1 : 0};
+    return {f.marked(begin, y, f.phase) == wantMarked ? begin : begin + 1, 2};
+}
+
 void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bottom) {
     const CpuComposeInput& in = *f.input;
     const int width = int(out.width), height = int(out.height);
@@ -314,9 +332,18 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             if (begin >= end) continue;
             // The halves of one picture convert each of its rows once for both eyes.
             RowSource& source = s.sources[eye.sharesSource ? 0 : e];
+            if (!f.plan->additive) {
+                const Reach reach = ReachOf(f, *eye.plan, y, begin);
+                if (reach.step == 0) continue;
+                SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, reach.begin, end,
+                          s.samples[e].data(), reach.step);
+                for (unsigned p = 0; p < eye.plan->passCount; ++p)
+                    PassEye(f, eye.plan->passes[p], y, begin, end, s.samples[e].data(), line);
+                continue;
+            }
             SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, begin, end,
                       s.samples[e].data());
-            if (f.plan->additive) {
+            {
                 // The second eye, when it comes on this row, mixes both where both are.
                 const Eye& later = f.eyes[1];
                 const bool comes = first && e == 0 && f.pair != nullptr && later.drawn &&
@@ -325,10 +352,7 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
                 AddEye(f, e, first, begin, end, firstBegin, firstEnd,
                        comes ? later.columns.begin : end, comes ? later.columns.end : end, s);
                 if (first) firstBegin = begin, firstEnd = end;
-                continue;
             }
-            for (unsigned p = 0; p < eye.plan->passCount; ++p)
-                PassEye(f, eye.plan->passes[p], y, begin, end, s.samples[e].data(), line);
         }
         for (int x = 0; x < width; ++x) row[x] = SwapRedBlue(line[x]);
     }
