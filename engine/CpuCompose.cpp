@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/AnaglyphMatrices.h"
+#include "engine/CpuPairedMix.h"
 #include "engine/CpuSampling.h"
 #include "engine/EyeTextureRects.h"
 #include "engine/PresentationMethods.h"
@@ -103,19 +104,7 @@ struct Eye {
 // The matrices in 16 fractional bits, so that a row of pixels is mixed in integers the
 // compiler makes packed: within a level of the mix in floats, which rounds the same but at
 // ties.
-struct FixedMatrices {
-    std::int32_t left[3][3], right[3][3];
-};
-
-FixedMatrices Fixed(const DuboisPair& pair) {
-    FixedMatrices fixed{};
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 3; ++c) {
-            fixed.left[row][c] = std::int32_t(std::lround(pair.left[row][c] * 65536.0f));
-            fixed.right[row][c] = std::int32_t(std::lround(pair.right[row][c] * 65536.0f));
-        }
-    return fixed;
-}
+using FixedMatrices = cpucompose::FixedPair;
 
 inline std::uint32_t DuboisPixel(const FixedMatrices& m, std::uint32_t l, std::uint32_t r) {
     {
@@ -154,7 +143,8 @@ struct Frame {
     const DuboisPair* pair = nullptr;
     FixedMatrices fixed{};  // the pair's, when there is one
     Eye eyes[2];
-    std::uint32_t base = 0;  // texel word
+    cpucompose::EyePairing pairing;  // the pair's eyes, where they read alike
+    std::uint32_t base = 0;          // texel word
     std::uint32_t alpha = 255;
     PatternPhase phase;
     MarkTest marked = NoneMarked;
@@ -164,6 +154,7 @@ struct Frame {
 struct Scratch {
     std::vector<std::uint32_t> line, samples[2];
     RowSource sources[2];
+    cpucompose::MixedRows mixed;
 };
 
 Scratch& ThreadScratch() {
@@ -300,6 +291,32 @@ Reach ReachOf(const Frame& f, const EyePlan& eye, int y, int begin) {
     return {f.marked(begin, y, f.phase) == wantMarked ? begin : begin + 1, 2};
 }
 
+// Whether a row's mix is read from the paired eyes' mixed rows.
+bool PairedRow(const Frame& f, int y) {
+    const Axis& rows = f.eyes[0].rows;
+    return f.pairing.paired && y >= rows.begin && y < rows.end &&
+           f.pairing.rows[std::size_t(y - rows.begin)];
+}
+
+// The least-squares anaglyph's row from the mix of both eyes at the source; the few pixels
+// whose taps do not pair (the repeating texture's wrap at an edge) mixed where they are.
+void PairedDuboisRow(const Frame& f, int y, Scratch& s) {
+    const Eye& left = f.eyes[0];
+    RowSource& leftSource = s.sources[0];
+    RowSource& rightSource = s.sources[f.eyes[1].sharesSource ? 0 : 1];
+    std::uint32_t* line = s.line.data();
+    s.mixed.Sample(leftSource, rightSource, left.columns, left.rows.At(y)->first,
+                   left.columns.begin, left.columns.end, line);
+    for (int x : f.pairing.unpairedColumns) {
+        for (unsigned e = 0; e < 2; ++e) {
+            const Eye& eye = f.eyes[e];
+            SampleRow(e == 0 ? leftSource : rightSource, eye.columns, eye.rows.At(y), 1, x, x + 1,
+                      s.samples[e].data());
+        }
+        line[x] = DuboisPixel(f.fixed, s.samples[0][std::size_t(x)], s.samples[1][std::size_t(x)]);
+    }
+}
+
 void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bottom) {
     const CpuComposeInput& in = *f.input;
     const int width = int(out.width), height = int(out.height);
@@ -311,6 +328,7 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             s.sources[eye].Reset(*f.eyes[eye].picture, f.eyes[eye].texelBegin,
                                  f.eyes[eye].texelEnd);
     }
+    if (f.pairing.paired) s.mixed.Reset(f.pairing, *f.pair);
     std::uint32_t* line = s.line.data();
     for (unsigned r = top; r < bottom; ++r) {
         std::uint32_t* row = out.pixels + out.stride * r;
@@ -320,9 +338,11 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
         } else {
             std::fill_n(line, width, f.base);
         }
+        const bool paired = PairedRow(f, y);
+        if (paired) PairedDuboisRow(f, y, s);
         bool anyDrawn = false;
         int firstBegin = 0, firstEnd = 0;
-        for (unsigned e = 0; e < 2; ++e) {
+        for (unsigned e = 0; e < 2 && !paired; ++e) {
             const Eye& eye = f.eyes[e];
             if (!eye.drawn) continue;
             const bool first = !anyDrawn;
@@ -399,7 +419,7 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
     if (f.plan != nullptr) {
         f.marked = kMarkTests[static_cast<unsigned>(f.plan->pattern)];
         if (f.plan->additive) f.pair = ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors);
-        if (f.pair != nullptr) f.fixed = Fixed(*f.pair);
+        if (f.pair != nullptr) f.fixed = cpucompose::FixedOf(*f.pair);
         GeometryInput geometryInput{view, input.keepAspectRatio, {}};
         for (unsigned slot = 0; slot < 2; ++slot) geometryInput.slots[slot] = input.extents[slot];
         const FrameGeometry g = ComputeFrameGeometry(geometryInput);
@@ -430,6 +450,11 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
         }
     }
     if (f.plan != nullptr) ShareSources(f);
+    if (f.pair != nullptr && f.eyes[0].drawn && f.eyes[1].drawn) {
+        const Eye &left = f.eyes[0], &right = f.eyes[1];
+        cpucompose::PairEyes(left.columns, left.rows, right.columns, right.rows,
+                             left.picture->width, right.picture->width, f.fixed, f.pairing);
+    }
     if (f.plan == nullptr) {
         for (unsigned r = 0; r < out.height; ++r)
             std::fill_n(out.pixels + out.stride * r, out.width, SwapRedBlue(f.base));
