@@ -125,12 +125,10 @@ inline std::uint32_t DuboisPixel(const FixedMatrices& m, std::uint32_t l, std::u
     }
 }
 
-// `left` or `right` null: that eye is black there.
+// One eye alone, the other black there (both: cpucompose::MixWords).
 void DuboisRow(const FixedMatrices& m, const std::uint32_t* left, const std::uint32_t* right,
                std::uint32_t* out, int begin, int end) {
-    if (left != nullptr && right != nullptr) {
-        for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, left[x], right[x]);
-    } else if (left != nullptr) {
+    if (left != nullptr) {
         for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, left[x], 0u);
     } else if (right != nullptr) {
         for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, 0u, right[x]);
@@ -141,7 +139,8 @@ struct Frame {
     const CpuComposeInput* input = nullptr;
     const MethodPlan* plan = nullptr;
     const DuboisPair* pair = nullptr;
-    FixedMatrices fixed{};  // the pair's, when there is one
+    FixedMatrices fixed{};            // the pair's, when there is one
+    cpucompose::ScaledPair levels{};  // the same in floats, for rows of both eyes
     Eye eyes[2];
     cpucompose::EyePairing pairing;  // the pair's eyes, where they read alike
     std::uint32_t base = 0;          // texel word
@@ -222,7 +221,8 @@ void AddEye(const Frame& f, unsigned eye, bool first, int begin, int end, int ot
         const int bothBegin = std::max(begin, otherBegin), bothEnd = std::min(end, otherEnd);
         for (int x = begin; x < end; ++x) {
             if (x == bothBegin && bothBegin < bothEnd) {
-                DuboisRow(m, leftRow, rightRow, line, bothBegin, bothEnd);
+                cpucompose::MixWords(f.levels, leftRow + bothBegin, rightRow + bothBegin,
+                                     line + bothBegin, unsigned(bothEnd - bothBegin));
                 x = bothEnd - 1;
                 continue;
             }
@@ -313,7 +313,8 @@ void PairedDuboisRow(const Frame& f, int y, Scratch& s) {
             SampleRow(e == 0 ? leftSource : rightSource, eye.columns, eye.rows.At(y), 1, x, x + 1,
                       s.samples[e].data());
         }
-        line[x] = DuboisPixel(f.fixed, s.samples[0][std::size_t(x)], s.samples[1][std::size_t(x)]);
+        cpucompose::MixWords(f.levels, &s.samples[0][std::size_t(x)], &s.samples[1][std::size_t(x)],
+                             line + x, 1);
     }
 }
 
@@ -419,7 +420,10 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
     if (f.plan != nullptr) {
         f.marked = kMarkTests[static_cast<unsigned>(f.plan->pattern)];
         if (f.plan->additive) f.pair = ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors);
-        if (f.pair != nullptr) f.fixed = cpucompose::FixedOf(*f.pair);
+        if (f.pair != nullptr) {
+            f.fixed = cpucompose::FixedOf(*f.pair);
+            f.levels = cpucompose::ScaledOf(*f.pair, 1.0f);
+        }
         GeometryInput geometryInput{view, input.keepAspectRatio, {}};
         for (unsigned slot = 0; slot < 2; ++slot) geometryInput.slots[slot] = input.extents[slot];
         const FrameGeometry g = ComputeFrameGeometry(geometryInput);

@@ -112,10 +112,10 @@ void PairEyes(const Axis& leftColumns, const Axis& leftRows, const Axis& rightCo
         flags[a]->resize(std::size_t(left.end - left.begin));
         for (int p = left.begin; p < left.end; ++p) {
             const Tap &l = *left.At(p), &r = *right.At(p);
-            (*flags[a])[std::size_t(p - left.begin)] = l.weight == r.weight &&
-                                                       (a == 0 || l.weight == 0) &&
-                                                       int(r.first) - int(l.first) == shifts[a] &&
-                                                       int(r.second) - int(l.second) == shifts[a];
+            (*flags[a])[std::size_t(p - left.begin)] =
+                l.weight == r.weight && (a == 0 || l.weight == 0) &&
+                int(r.first) - int(l.first) == shifts[a] &&
+                (l.weight == 0 || int(r.second) - int(l.second) == shifts[a]);
         }
     }
     pairing.dx = shifts[0];
@@ -126,9 +126,11 @@ void PairEyes(const Axis& leftColumns, const Axis& leftRows, const Axis& rightCo
             pairing.unpairedColumns.push_back(p);
             continue;
         }
+        // A tap on a texel centre reads its second texel with no weight: any texel will do.
         const Tap& t = *leftColumns.At(p);
-        lo = std::min({lo, t.first, t.second});
-        hi = std::max({hi, t.first + 1, t.second + 1});
+        const unsigned second = t.weight == 0 ? t.first : t.second;
+        lo = std::min({lo, t.first, second});
+        hi = std::max({hi, t.first + 1, second + 1});
     }
     if (lo >= hi) return;
     // Every texel between is mixed; its partner must lie within the right eye's picture.
@@ -139,15 +141,14 @@ void PairEyes(const Axis& leftColumns, const Axis& leftRows, const Axis& rightCo
     pairing.paired = true;
 }
 
-void MixedRows::Reset(const EyePairing& pairing, const DuboisPair& pair) {
-    pairing_ = &pairing;
-    // In 32nds of a level from levels, as the lanes hold them.
+ScaledPair ScaledOf(const DuboisPair& pair, float unitsPerLevel) {
+    ScaledPair scaled{};
     for (int row = 0; row < 3; ++row)
         for (int c = 0; c < 3; ++c) {
-            left_[row][c] = pair.left[row][c] * float(1 << kFraction);
-            right_[row][c] = pair.right[row][c] * float(1 << kFraction);
+            scaled.left[row][c] = pair.left[row][c] * unitsPerLevel;
+            scaled.right[row][c] = pair.right[row][c] * unitsPerLevel;
         }
-    for (Kept& kept : kept_) kept.row = ~0u;
+    return scaled;
 }
 
 namespace {
@@ -157,7 +158,78 @@ namespace {
 constexpr float kFloorBias = 16384.0f;
 constexpr float kRounding = kFloorBias + 0.5f;
 
+// Four texels of each eye mixed, each channel of each eye in a lane of its own, rounded to
+// whole units of the scaled matrices, unclamped. Unrolled, so that the channels stay in
+// registers.
+inline void Mix4(const ScaledPair& m, U32x4 lw, U32x4 rw, I32x4 (&mixed)[3]) {
+    F32x4 lc[3], rc[3];
+#pragma GCC unroll 3
+    for (int c = 0; c < 3; ++c) {
+        lc[c] = __builtin_convertvector(I32x4((lw >> (8 * c)) & 0xFFu), F32x4);
+        rc[c] = __builtin_convertvector(I32x4((rw >> (8 * c)) & 0xFFu), F32x4);
+    }
+#pragma GCC unroll 3
+    for (int row = 0; row < 3; ++row) {
+        F32x4 v = lc[0] * m.left[row][0] + kRounding;
+        v += lc[1] * m.left[row][1] + lc[2] * m.left[row][2];
+        v += rc[0] * m.right[row][0] + rc[1] * m.right[row][1] + rc[2] * m.right[row][2];
+        mixed[row] = __builtin_convertvector(v, I32x4) - int(kFloorBias);
+    }
+}
+
+// The same for one texel.
+inline void Mix1(const ScaledPair& m, std::uint32_t lw, std::uint32_t rw, int (&mixed)[3]) {
+    float lc[3], rc[3];
+    for (int c = 0; c < 3; ++c) {
+        lc[c] = float((lw >> (8 * c)) & 0xFFu);
+        rc[c] = float((rw >> (8 * c)) & 0xFFu);
+    }
+    for (int row = 0; row < 3; ++row) {
+        float v = lc[0] * m.left[row][0] + kRounding;
+        v += lc[1] * m.left[row][1] + lc[2] * m.left[row][2];
+        v += rc[0] * m.right[row][0] + rc[1] * m.right[row][1] + rc[2] * m.right[row][2];
+        mixed[row] = int(v) - int(kFloorBias);
+    }
+}
+
 }  // namespace
+
+void MixWords(const ScaledPair& levels, const std::uint32_t* left, const std::uint32_t* right,
+              std::uint32_t* out, unsigned count) {
+    unsigned i = 0;
+    for (; i + 4 <= count; i += 4) {
+        U32x4 lw, rw;
+        std::memcpy(&lw, left + i, sizeof lw);
+        std::memcpy(&rw, right + i, sizeof rw);
+        I32x4 mixed[3];
+        Mix4(levels, lw, rw, mixed);
+        const U32x4 alpha = (lw >> 24) + (rw >> 24);
+        U32x4 word = (alpha > 255u ? 255u : alpha) << 24;
+#pragma GCC unroll 3
+        for (int row = 0; row < 3; ++row) {
+            I32x4 v = mixed[row] < 0 ? 0 : mixed[row];
+            v = v > 255 ? 255 : v;
+            word |= U32x4(v) << (8 * row);
+        }
+        std::memcpy(out + i, &word, sizeof word);
+    }
+    for (; i < count; ++i) {
+        int mixed[3];
+        Mix1(levels, left[i], right[i], mixed);
+        const std::uint32_t alpha = (left[i] >> 24) + (right[i] >> 24);
+        std::uint32_t word = std::min(alpha, 255u) << 24;
+        for (int row = 0; row < 3; ++row)
+            word |= std::uint32_t(std::clamp(mixed[row], 0, 255)) << (8 * row);
+        out[i] = word;
+    }
+}
+
+void MixedRows::Reset(const EyePairing& pairing, const DuboisPair& pair) {
+    pairing_ = &pairing;
+    pair_ = ScaledOf(pair, float(1 << kFraction));  // in the lanes' 32nds
+    levels_ = ScaledOf(pair, 1.0f);
+    for (Kept& kept : kept_) kept.row = ~0u;
+}
 
 const std::int16_t* MixedRows::Row(RowSource& left, RowSource& right, unsigned leftRow) {
     Kept* oldest = &kept_[0];
@@ -175,58 +247,47 @@ const std::int16_t* MixedRows::Row(RowSource& left, RowSource& right, unsigned l
     const std::uint32_t* l = left.Row(leftRow);
     const std::uint32_t* r = right.Row(unsigned(int(leftRow) + p.dy)) + p.dx;
     std::int16_t* out = oldest->lanes.data();
-    const auto &ml = left_, &mr = right_;
     unsigned i = p.texelBegin;
-    // Four texels at a time, each channel of each eye in a lane of its own.
     for (; i + 4 <= p.texelEnd; i += 4) {
         U32x4 lw, rw;
         std::memcpy(&lw, l + i, sizeof lw);
         std::memcpy(&rw, r + i, sizeof rw);
-        F32x4 lc[3], rc[3];
-        for (int c = 0; c < 3; ++c) {
-            lc[c] = __builtin_convertvector(I32x4((lw >> (8 * c)) & 0xFFu), F32x4);
-            rc[c] = __builtin_convertvector(I32x4((rw >> (8 * c)) & 0xFFu), F32x4);
-        }
-        U32x4 mixed[3];
-        for (int row = 0; row < 3; ++row) {
-            F32x4 v = lc[0] * ml[row][0] + kRounding;
-            v += lc[1] * ml[row][1] + lc[2] * ml[row][2];
-            v += rc[0] * mr[row][0] + rc[1] * mr[row][1] + rc[2] * mr[row][2];
-            mixed[row] = U32x4(__builtin_convertvector(v, I32x4) - int(kFloorBias));
-        }
+        I32x4 mixed[3];
+        Mix4(pair_, lw, rw, mixed);
         const U32x4 alpha = ((lw >> 24) + (rw >> 24)) << kFraction;
         // Red and green, blue and alpha, in the halves of a word: then texel by texel.
-        const U32x4 rg = (mixed[0] & 0xFFFFu) | (mixed[1] << 16);
-        const U32x4 ba = (mixed[2] & 0xFFFFu) | (alpha << 16);
+        const U32x4 rg = (U32x4(mixed[0]) & 0xFFFFu) | (U32x4(mixed[1]) << 16);
+        const U32x4 ba = (U32x4(mixed[2]) & 0xFFFFu) | (alpha << 16);
         const U32x4 low = __builtin_shufflevector(rg, ba, 0, 4, 1, 5);
         const U32x4 high = __builtin_shufflevector(rg, ba, 2, 6, 3, 7);
         std::memcpy(out + std::size_t(i) * kLanes, &low, sizeof low);
         std::memcpy(out + std::size_t(i) * kLanes + 8, &high, sizeof high);
     }
     for (; i < p.texelEnd; ++i) {
-        const std::uint32_t lw = l[i], rw = r[i];
-        float lc[3], rc[3];
-        for (int c = 0; c < 3; ++c) {
-            lc[c] = float((lw >> (8 * c)) & 0xFFu);
-            rc[c] = float((rw >> (8 * c)) & 0xFFu);
-        }
-        for (int row = 0; row < 3; ++row) {
-            float v = lc[0] * ml[row][0] + kRounding;
-            v += lc[1] * ml[row][1] + lc[2] * ml[row][2];
-            v += rc[0] * mr[row][0] + rc[1] * mr[row][1] + rc[2] * mr[row][2];
-            out[std::size_t(i) * kLanes + row] = std::int16_t(int(v) - int(kFloorBias));
-        }
-        out[std::size_t(i) * kLanes + 3] = std::int16_t(((lw >> 24) + (rw >> 24)) << kFraction);
+        int mixed[3];
+        Mix1(pair_, l[i], r[i], mixed);
+        for (int row = 0; row < 3; ++row)
+            out[std::size_t(i) * kLanes + row] = std::int16_t(mixed[row]);
+        out[std::size_t(i) * kLanes + 3] = std::int16_t(((l[i] >> 24) + (r[i] >> 24)) << kFraction);
     }
     return out;
 }
 
 void MixedRows::Sample(RowSource& left, RowSource& right, const Axis& columns, unsigned leftRow,
                        int begin, int end, std::uint32_t* out) {
-    const std::int16_t* mixed = Row(left, right, leftRow);
-    // Two pixels at a time. Unpaired columns read what they read and are mixed again after.
+    const EyePairing& p = *pairing_;
     const Tap* taps = columns.At(begin);
     const int count = end - begin;
+    if (columns.unitStep && p.unpairedColumns.empty()) {
+        // A texel a pixel: the mix is the pixel, clamped at once.
+        const std::uint32_t first = taps[0].first;
+        MixWords(levels_, left.Row(leftRow) + first,
+                 right.Row(unsigned(int(leftRow) + p.dy)) + first + p.dx, out + begin,
+                 unsigned(count));
+        return;
+    }
+    const std::int16_t* mixed = Row(left, right, leftRow);
+    // Two pixels at a time. Unpaired columns read what they read and are mixed again after.
     std::uint32_t* to = out + begin;
     int i = 0;
     for (; i + 2 <= count; i += 2) {

@@ -21,6 +21,17 @@ struct FixedPair {
 };
 FixedPair FixedOf(const DuboisPair& pair);
 
+// A pair's matrices in some unit: what a level of each eye gives, in `unitsPerLevel`.
+struct ScaledPair {
+    float left[3][3], right[3][3];
+};
+ScaledPair ScaledOf(const DuboisPair& pair, float unitsPerLevel);
+
+// `count` texel words of both eyes mixed (in levels) into `out`, clamped, alpha the eyes'
+// sum saturated; four at a time on the vector unit.
+void MixWords(const ScaledPair& levels, const std::uint32_t* left, const std::uint32_t* right,
+              std::uint32_t* out, unsigned count);
+
 // Where the right eye's taps are the left eye's moved by (dx, dy) texels with the same
 // weights, window pixel by pixel. Rows pair only on texel centres: between two rows the GL
 // rounds each eye filtered along the rows and again up, and the matrices, which sum to nearly
@@ -63,7 +74,7 @@ class MixedRows {
         std::vector<std::int16_t> lanes;
     };
     const EyePairing* pairing_ = nullptr;
-    float left_[3][3] = {}, right_[3][3] = {};  // 32nds of a level from each level
+    ScaledPair pair_{}, levels_{};
     Kept kept_[2];
     std::uint64_t clock_ = 0;
 };
