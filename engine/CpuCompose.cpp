@@ -142,8 +142,11 @@ struct Frame {
     FixedMatrices fixed{};            // the pair's, when there is one
     cpucompose::ScaledPair levels{};  // the same in floats, for rows of both eyes
     Eye eyes[2];
-    cpucompose::EyePairing pairing;  // the pair's eyes, where they read alike
-    std::uint32_t base = 0;          // texel word
+    // The eyes, where they read alike, for the least-squares mix or for colour masks that take
+    // each channel whole from one eye (`masks`, RGBA words, alpha apart).
+    cpucompose::EyePairing pairing;
+    std::uint32_t masks[2] = {0, 0};
+    std::uint32_t base = 0;  // texel word
     std::uint32_t alpha = 255;
     PatternPhase phase;
     MarkTest marked = NoneMarked;
@@ -154,6 +157,7 @@ struct Scratch {
     std::vector<std::uint32_t> line, samples[2];
     RowSource sources[2];
     cpucompose::MixedRows mixed;
+    std::vector<std::uint32_t> maskRows[2];  // the masked eyes put together, a texture row each
 };
 
 Scratch& ThreadScratch() {
@@ -318,6 +322,48 @@ void PairedDuboisRow(const Frame& f, int y, Scratch& s) {
     }
 }
 
+// Each channel from the eye whose mask takes it, alpha the sum saturated, as adding the masked
+// eyes gives.
+void PutMaskedTogether(const Frame& f, const std::uint32_t* left, const std::uint32_t* right,
+                       std::uint32_t* out, unsigned begin, unsigned end) {
+    const std::uint32_t l = f.masks[0], r = f.masks[1];
+    for (unsigned i = begin; i < end; ++i) {
+        const std::uint32_t alpha = (left[i] >> 24) + (right[i] >> 24);
+        out[i] = (left[i] & l) | (right[i] & r) | (std::min(alpha, 255u) << 24);
+    }
+}
+
+// The colour masks' row from the eyes put together at the source and filtered once: a
+// channel filtered is the same whichever eye's other channels lie beside it.
+void PairedMaskRow(const Frame& f, int y, Scratch& s) {
+    const Eye& left = f.eyes[0];
+    const cpucompose::EyePairing& p = f.pairing;
+    RowSource& leftSource = s.sources[0];
+    RowSource& rightSource = s.sources[f.eyes[1].sharesSource ? 0 : 1];
+    const Tap& tap = *left.rows.At(y);
+    const std::uint32_t* together[2] = {nullptr, nullptr};
+    for (unsigned k = 0; k < (tap.weight == 0 ? 1u : 2u); ++k) {
+        const unsigned row = k == 0 ? tap.first : tap.second;
+        s.maskRows[k].resize(p.mixedWidth);
+        PutMaskedTogether(f, leftSource.Row(row), rightSource.Row(unsigned(int(row) + p.dy)) + p.dx,
+                          s.maskRows[k].data(), p.texelBegin, p.texelEnd);
+        together[k] = s.maskRows[k].data();
+    }
+    std::uint32_t* line = s.line.data();
+    cpucompose::SampleRows(together[0], together[1], tap.weight, left.columns, left.columns.begin,
+                           left.columns.end, line);
+    for (int x : p.unpairedColumns) {
+        for (unsigned e = 0; e < 2; ++e) {
+            const Eye& eye = f.eyes[e];
+            SampleRow(e == 0 ? leftSource : rightSource, eye.columns, eye.rows.At(y), 1, x, x + 1,
+                      s.samples[e].data());
+        }
+        const std::size_t i = std::size_t(x);
+        line[x] = AddSaturated(s.samples[0][i] & (f.masks[0] | 0xFF000000u),
+                               s.samples[1][i] & (f.masks[1] | 0xFF000000u));
+    }
+}
+
 void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bottom) {
     const CpuComposeInput& in = *f.input;
     const int width = int(out.width), height = int(out.height);
@@ -329,7 +375,7 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             s.sources[eye].Reset(*f.eyes[eye].picture, f.eyes[eye].texelBegin,
                                  f.eyes[eye].texelEnd);
     }
-    if (f.pairing.paired) s.mixed.Reset(f.pairing, *f.pair);
+    if (f.pairing.paired && f.pair != nullptr) s.mixed.Reset(f.pairing, *f.pair);
     std::uint32_t* line = s.line.data();
     for (unsigned r = top; r < bottom; ++r) {
         std::uint32_t* row = out.pixels + out.stride * r;
@@ -340,7 +386,11 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             std::fill_n(line, width, f.base);
         }
         const bool paired = PairedRow(f, y);
-        if (paired) PairedDuboisRow(f, y, s);
+        if (paired && f.pair != nullptr) {
+            PairedDuboisRow(f, y, s);
+        } else if (paired) {
+            PairedMaskRow(f, y, s);
+        }
         bool anyDrawn = false;
         int firstBegin = 0, firstEnd = 0;
         for (unsigned e = 0; e < 2 && !paired; ++e) {
@@ -377,6 +427,15 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
         }
         for (int x = 0; x < width; ++x) row[x] = SwapRedBlue(line[x]);
     }
+}
+
+// Tints that take each channel whole or not at all, and no channel from both eyes.
+bool WholeChannels(const std::uint32_t (&left)[3], const std::uint32_t (&right)[3]) {
+    for (unsigned c = 0; c < 3; ++c) {
+        if ((left[c] != 0 && left[c] != 255) || (right[c] != 0 && right[c] != 255)) return false;
+        if (left[c] != 0 && right[c] != 0) return false;
+    }
+    return true;
 }
 
 // Which texels each picture's rows are read at, and eyes of one picture reading one source.
@@ -454,10 +513,18 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
         }
     }
     if (f.plan != nullptr) ShareSources(f);
-    if (f.pair != nullptr && f.eyes[0].drawn && f.eyes[1].drawn) {
+    if (f.plan != nullptr && f.plan->additive && f.eyes[0].drawn && f.eyes[1].drawn) {
         const Eye &left = f.eyes[0], &right = f.eyes[1];
-        cpucompose::PairEyes(left.columns, left.rows, right.columns, right.rows,
-                             left.picture->width, right.picture->width, f.fixed, f.pairing);
+        if (f.pair != nullptr) {
+            cpucompose::PairEyes(left.columns, left.rows, right.columns, right.rows,
+                                 left.picture->width, right.picture->width, &f.fixed, f.pairing);
+        } else if (WholeChannels(left.tint, right.tint)) {
+            for (unsigned e = 0; e < 2; ++e)
+                for (unsigned c = 0; c < 3; ++c)
+                    if (f.eyes[e].tint[c] != 0) f.masks[e] |= 0xFFu << (8 * c);
+            cpucompose::PairEyes(left.columns, left.rows, right.columns, right.rows,
+                                 left.picture->width, right.picture->width, nullptr, f.pairing);
+        }
     }
     if (f.plan == nullptr) {
         for (unsigned r = 0; r < out.height; ++r)

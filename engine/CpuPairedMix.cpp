@@ -83,8 +83,8 @@ FixedPair FixedOf(const DuboisPair& pair) {
 }
 
 void PairEyes(const Axis& leftColumns, const Axis& leftRows, const Axis& rightColumns,
-              const Axis& rightRows, unsigned leftWidth, unsigned rightWidth, const FixedPair& pair,
-              EyePairing& pairing) {
+              const Axis& rightRows, unsigned leftWidth, unsigned rightWidth,
+              const FixedPair* matrices, EyePairing& pairing) {
     pairing.paired = false;
     pairing.rows.clear();
     std::vector<std::uint8_t>& columns = pairing.columnsPaired;
@@ -98,8 +98,8 @@ void PairEyes(const Axis& leftColumns, const Axis& leftRows, const Axis& rightCo
     }
     // The doubled difference of two mixed lanes must fit 16 bits; alpha spans 510 levels.
     const double kMostSpan = 32767.0 / double(2 << kFraction);
-    for (int row = 0; row < 3; ++row)
-        if (Span(pair, row) >= kMostSpan) return;
+    for (int row = 0; row < 3 && matrices != nullptr; ++row)
+        if (Span(*matrices, row) >= kMostSpan) return;
 
     // The shift of the middle pixel's taps; the pixels that shift otherwise are left out, and
     // rows between texel centres (EyePairing).
@@ -113,7 +113,7 @@ void PairEyes(const Axis& leftColumns, const Axis& leftRows, const Axis& rightCo
         for (int p = left.begin; p < left.end; ++p) {
             const Tap &l = *left.At(p), &r = *right.At(p);
             (*flags[a])[std::size_t(p - left.begin)] =
-                l.weight == r.weight && (a == 0 || l.weight == 0) &&
+                l.weight == r.weight && (a == 0 || l.weight == 0 || matrices == nullptr) &&
                 int(r.first) - int(l.first) == shifts[a] &&
                 (l.weight == 0 || int(r.second) - int(l.second) == shifts[a]);
         }

@@ -33,9 +33,9 @@ void MixWords(const ScaledPair& levels, const std::uint32_t* left, const std::ui
               std::uint32_t* out, unsigned count);
 
 // Where the right eye's taps are the left eye's moved by (dx, dy) texels with the same
-// weights, window pixel by pixel. Rows pair only on texel centres: between two rows the GL
-// rounds each eye filtered along the rows and again up, and the matrices, which sum to nearly
-// 1.5 in a row, carry those two roundings beyond a level from the mix filtered exactly.
+// weights, window pixel by pixel. Through matrices, rows pair only on texel centres: between two
+// rows the GL rounds each eye filtered along the rows and again up, and the matrices, which sum to
+// nearly 1.5 in a row, carry those two roundings beyond a level from the mix filtered exactly.
 struct EyePairing {
     bool paired = false;
     int dx = 0, dy = 0;
@@ -47,11 +47,12 @@ struct EyePairing {
 };
 
 // Pairs two eyes seen over the same pixels, each through one tap a side; `pairing.paired`
-// stays false where they cannot be (the mix of the matrices would not fit its lanes, or the
-// eyes' steps differ).
+// stays false where they cannot be. With `matrices` the rows pair on texel centres only
+// (EyePairing) and the matrices' mix must fit its lanes; without, the eyes' channels are taken
+// whole, each from one eye, and the mix filtered is the filtered eyes' to the bit at any row.
 void PairEyes(const Axis& leftColumns, const Axis& leftRows, const Axis& rightColumns,
-              const Axis& rightRows, unsigned leftWidth, unsigned rightWidth, const FixedPair& pair,
-              EyePairing& pairing);
+              const Axis& rightRows, unsigned leftWidth, unsigned rightWidth,
+              const FixedPair* matrices, EyePairing& pairing);
 
 // One thread's mixed rows: four 16-bit lanes a texel (red, green, blue in 32nds of a level,
 // unclamped; alpha the sum of the eyes'), the last two kept, for window rows that read the

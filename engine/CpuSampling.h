@@ -78,4 +78,9 @@ void YuvRowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8
 void SampleRow(RowSource& rows, const Axis& columns, const Tap* rowTaps, unsigned rowTapCount,
                int begin, int end, std::uint32_t* out, int step = 1);
 
+// The same through one tap a side, from the texel rows themselves: `low`, and `high` where
+// `rowWeight` (of 256 for it) is not 0.
+void SampleRows(const std::uint32_t* low, const std::uint32_t* high, std::uint32_t rowWeight,
+                const Axis& columns, int begin, int end, std::uint32_t* out, int step = 1);
+
 }  // namespace cpucompose
