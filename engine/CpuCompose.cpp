@@ -414,16 +414,14 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             }
             SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, begin, end,
                       s.samples[e].data());
-            {
-                // The second eye, when it comes on this row, mixes both where both are.
-                const Eye& later = f.eyes[1];
-                const bool comes = first && e == 0 && f.pair != nullptr && later.drawn &&
-                                   y >= later.rows.begin && y < later.rows.end &&
-                                   later.columns.begin < later.columns.end;
-                AddEye(f, e, first, begin, end, firstBegin, firstEnd,
-                       comes ? later.columns.begin : end, comes ? later.columns.end : end, s);
-                if (first) firstBegin = begin, firstEnd = end;
-            }
+            // The second eye, when it comes on this row, mixes both where both are.
+            const Eye& later = f.eyes[1];
+            const bool comes = first && e == 0 && f.pair != nullptr && later.drawn &&
+                               y >= later.rows.begin && y < later.rows.end &&
+                               later.columns.begin < later.columns.end;
+            AddEye(f, e, first, begin, end, firstBegin, firstEnd, comes ? later.columns.begin : end,
+                   comes ? later.columns.end : end, s);
+            if (first) firstBegin = begin, firstEnd = end;
         }
         for (int x = 0; x < width; ++x) row[x] = SwapRedBlue(line[x]);
     }
