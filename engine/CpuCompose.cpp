@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/AnaglyphMatrices.h"
+#include "engine/CpuPairedMix.h"
 #include "engine/CpuSampling.h"
 #include "engine/EyeTextureRects.h"
 #include "engine/PresentationMethods.h"
@@ -103,19 +104,7 @@ struct Eye {
 // The matrices in 16 fractional bits, so that a row of pixels is mixed in integers the
 // compiler makes packed: within a level of the mix in floats, which rounds the same but at
 // ties.
-struct FixedMatrices {
-    std::int32_t left[3][3], right[3][3];
-};
-
-FixedMatrices Fixed(const DuboisPair& pair) {
-    FixedMatrices fixed{};
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 3; ++c) {
-            fixed.left[row][c] = std::int32_t(std::lround(pair.left[row][c] * 65536.0f));
-            fixed.right[row][c] = std::int32_t(std::lround(pair.right[row][c] * 65536.0f));
-        }
-    return fixed;
-}
+using FixedMatrices = cpucompose::FixedPair;
 
 inline std::uint32_t DuboisPixel(const FixedMatrices& m, std::uint32_t l, std::uint32_t r) {
     {
@@ -136,12 +125,10 @@ inline std::uint32_t DuboisPixel(const FixedMatrices& m, std::uint32_t l, std::u
     }
 }
 
-// `left` or `right` null: that eye is black there.
+// One eye alone, the other black there (both: cpucompose::MixWords).
 void DuboisRow(const FixedMatrices& m, const std::uint32_t* left, const std::uint32_t* right,
                std::uint32_t* out, int begin, int end) {
-    if (left != nullptr && right != nullptr) {
-        for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, left[x], right[x]);
-    } else if (left != nullptr) {
+    if (left != nullptr) {
         for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, left[x], 0u);
     } else if (right != nullptr) {
         for (int x = begin; x < end; ++x) out[x] = DuboisPixel(m, 0u, right[x]);
@@ -152,8 +139,13 @@ struct Frame {
     const CpuComposeInput* input = nullptr;
     const MethodPlan* plan = nullptr;
     const DuboisPair* pair = nullptr;
-    FixedMatrices fixed{};  // the pair's, when there is one
+    FixedMatrices fixed{};            // the pair's, when there is one
+    cpucompose::ScaledPair levels{};  // the same in floats, for rows of both eyes
     Eye eyes[2];
+    // The eyes, where they read alike, for the least-squares mix or for colour masks that take
+    // each channel whole from one eye (`masks`, RGBA words, alpha apart).
+    cpucompose::EyePairing pairing;
+    std::uint32_t masks[2] = {0, 0};
     std::uint32_t base = 0;  // texel word
     std::uint32_t alpha = 255;
     PatternPhase phase;
@@ -164,6 +156,8 @@ struct Frame {
 struct Scratch {
     std::vector<std::uint32_t> line, samples[2];
     RowSource sources[2];
+    cpucompose::MixedRows mixed;
+    std::vector<std::uint32_t> maskRows[2];  // the masked eyes put together, a texture row each
 };
 
 Scratch& ThreadScratch() {
@@ -231,7 +225,8 @@ void AddEye(const Frame& f, unsigned eye, bool first, int begin, int end, int ot
         const int bothBegin = std::max(begin, otherBegin), bothEnd = std::min(end, otherEnd);
         for (int x = begin; x < end; ++x) {
             if (x == bothBegin && bothBegin < bothEnd) {
-                DuboisRow(m, leftRow, rightRow, line, bothBegin, bothEnd);
+                cpucompose::MixWords(f.levels, leftRow + bothBegin, rightRow + bothBegin,
+                                     line + bothBegin, unsigned(bothEnd - bothBegin));
                 x = bothEnd - 1;
                 continue;
             }
@@ -282,6 +277,93 @@ void PassEye(const Frame& f, const EyePass& pass, int y, int begin, int end,
     }
 }
 
+// The pixels of a row an eye's passes reach, from `begin`: every pixel (step 1), every other
+// (step 2) or none (step 0). An eye seen through one side of the pattern alone is sampled
+// only there, so that a pattern of two eyes costs a row of one.
+struct Reach {
+    int begin, step;
+};
+Reach ReachOf(const Frame& f, const EyePlan& eye, int y, int begin) {
+    if (f.plan->pattern == StencilPattern::None || eye.passCount == 0) return {begin, 1};
+    const StencilPass stencil = eye.passes[0].stencil;
+    for (unsigned p = 1; p < eye.passCount; ++p)
+        if (eye.passes[p].stencil != stencil) return {begin, 1};
+    if (stencil == StencilPass::Off) return {begin, 1};
+    const bool wantMarked = stencil == StencilPass::Marked;
+    if (f.plan->pattern == StencilPattern::Rows)
+        return {begin, f.marked(0, y, f.phase) == wantMarked ? 1 : 0};
+    return {f.marked(begin, y, f.phase) == wantMarked ? begin : begin + 1, 2};
+}
+
+// Whether a row's mix is read from the paired eyes' mixed rows.
+bool PairedRow(const Frame& f, int y) {
+    const Axis& rows = f.eyes[0].rows;
+    return f.pairing.paired && y >= rows.begin && y < rows.end &&
+           f.pairing.rows[std::size_t(y - rows.begin)];
+}
+
+// The least-squares anaglyph's row from the mix of both eyes at the source; the few pixels
+// whose taps do not pair (the repeating texture's wrap at an edge) mixed where they are.
+void PairedDuboisRow(const Frame& f, int y, Scratch& s) {
+    const Eye& left = f.eyes[0];
+    RowSource& leftSource = s.sources[0];
+    RowSource& rightSource = s.sources[f.eyes[1].sharesSource ? 0 : 1];
+    std::uint32_t* line = s.line.data();
+    s.mixed.Sample(leftSource, rightSource, left.columns, left.rows.At(y)->first,
+                   left.columns.begin, left.columns.end, line);
+    for (int x : f.pairing.unpairedColumns) {
+        for (unsigned e = 0; e < 2; ++e) {
+            const Eye& eye = f.eyes[e];
+            SampleRow(e == 0 ? leftSource : rightSource, eye.columns, eye.rows.At(y), 1, x, x + 1,
+                      s.samples[e].data());
+        }
+        cpucompose::MixWords(f.levels, &s.samples[0][std::size_t(x)], &s.samples[1][std::size_t(x)],
+                             line + x, 1);
+    }
+}
+
+// Each channel from the eye whose mask takes it, alpha the sum saturated, as adding the masked
+// eyes gives.
+void PutMaskedTogether(const Frame& f, const std::uint32_t* left, const std::uint32_t* right,
+                       std::uint32_t* out, unsigned begin, unsigned end) {
+    const std::uint32_t l = f.masks[0], r = f.masks[1];
+    for (unsigned i = begin; i < end; ++i) {
+        const std::uint32_t alpha = (left[i] >> 24) + (right[i] >> 24);
+        out[i] = (left[i] & l) | (right[i] & r) | (std::min(alpha, 255u) << 24);
+    }
+}
+
+// The colour masks' row from the eyes put together at the source and filtered once: a
+// channel filtered is the same whichever eye's other channels lie beside it.
+void PairedMaskRow(const Frame& f, int y, Scratch& s) {
+    const Eye& left = f.eyes[0];
+    const cpucompose::EyePairing& p = f.pairing;
+    RowSource& leftSource = s.sources[0];
+    RowSource& rightSource = s.sources[f.eyes[1].sharesSource ? 0 : 1];
+    const Tap& tap = *left.rows.At(y);
+    const std::uint32_t* together[2] = {nullptr, nullptr};
+    for (unsigned k = 0; k < (tap.weight == 0 ? 1u : 2u); ++k) {
+        const unsigned row = k == 0 ? tap.first : tap.second;
+        s.maskRows[k].resize(p.mixedWidth);
+        PutMaskedTogether(f, leftSource.Row(row), rightSource.Row(unsigned(int(row) + p.dy)) + p.dx,
+                          s.maskRows[k].data(), p.texelBegin, p.texelEnd);
+        together[k] = s.maskRows[k].data();
+    }
+    std::uint32_t* line = s.line.data();
+    cpucompose::SampleRows(together[0], together[1], tap.weight, left.columns, left.columns.begin,
+                           left.columns.end, line);
+    for (int x : p.unpairedColumns) {
+        for (unsigned e = 0; e < 2; ++e) {
+            const Eye& eye = f.eyes[e];
+            SampleRow(e == 0 ? leftSource : rightSource, eye.columns, eye.rows.At(y), 1, x, x + 1,
+                      s.samples[e].data());
+        }
+        const std::size_t i = std::size_t(x);
+        line[x] = AddSaturated(s.samples[0][i] & (f.masks[0] | 0xFF000000u),
+                               s.samples[1][i] & (f.masks[1] | 0xFF000000u));
+    }
+}
+
 void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bottom) {
     const CpuComposeInput& in = *f.input;
     const int width = int(out.width), height = int(out.height);
@@ -293,6 +375,7 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             s.sources[eye].Reset(*f.eyes[eye].picture, f.eyes[eye].texelBegin,
                                  f.eyes[eye].texelEnd);
     }
+    if (f.pairing.paired && f.pair != nullptr) s.mixed.Reset(f.pairing, *f.pair);
     std::uint32_t* line = s.line.data();
     for (unsigned r = top; r < bottom; ++r) {
         std::uint32_t* row = out.pixels + out.stride * r;
@@ -302,9 +385,15 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
         } else {
             std::fill_n(line, width, f.base);
         }
+        const bool paired = PairedRow(f, y);
+        if (paired && f.pair != nullptr) {
+            PairedDuboisRow(f, y, s);
+        } else if (paired) {
+            PairedMaskRow(f, y, s);
+        }
         bool anyDrawn = false;
         int firstBegin = 0, firstEnd = 0;
-        for (unsigned e = 0; e < 2; ++e) {
+        for (unsigned e = 0; e < 2 && !paired; ++e) {
             const Eye& eye = f.eyes[e];
             if (!eye.drawn) continue;
             const bool first = !anyDrawn;
@@ -314,24 +403,37 @@ void ComposeRows(const Frame& f, const CpuFrame& out, unsigned top, unsigned bot
             if (begin >= end) continue;
             // The halves of one picture convert each of its rows once for both eyes.
             RowSource& source = s.sources[eye.sharesSource ? 0 : e];
-            SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, begin, end,
-                      s.samples[e].data());
-            if (f.plan->additive) {
-                // The second eye, when it comes on this row, mixes both where both are.
-                const Eye& later = f.eyes[1];
-                const bool comes = first && e == 0 && f.pair != nullptr && later.drawn &&
-                                   y >= later.rows.begin && y < later.rows.end &&
-                                   later.columns.begin < later.columns.end;
-                AddEye(f, e, first, begin, end, firstBegin, firstEnd,
-                       comes ? later.columns.begin : end, comes ? later.columns.end : end, s);
-                if (first) firstBegin = begin, firstEnd = end;
+            if (!f.plan->additive) {
+                const Reach reach = ReachOf(f, *eye.plan, y, begin);
+                if (reach.step == 0) continue;
+                SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, reach.begin, end,
+                          s.samples[e].data(), reach.step);
+                for (unsigned p = 0; p < eye.plan->passCount; ++p)
+                    PassEye(f, eye.plan->passes[p], y, begin, end, s.samples[e].data(), line);
                 continue;
             }
-            for (unsigned p = 0; p < eye.plan->passCount; ++p)
-                PassEye(f, eye.plan->passes[p], y, begin, end, s.samples[e].data(), line);
+            SampleRow(source, eye.columns, eye.rows.At(y), eye.rows.taps, begin, end,
+                      s.samples[e].data());
+            // The second eye, when it comes on this row, mixes both where both are.
+            const Eye& later = f.eyes[1];
+            const bool comes = first && e == 0 && f.pair != nullptr && later.drawn &&
+                               y >= later.rows.begin && y < later.rows.end &&
+                               later.columns.begin < later.columns.end;
+            AddEye(f, e, first, begin, end, firstBegin, firstEnd, comes ? later.columns.begin : end,
+                   comes ? later.columns.end : end, s);
+            if (first) firstBegin = begin, firstEnd = end;
         }
         for (int x = 0; x < width; ++x) row[x] = SwapRedBlue(line[x]);
     }
+}
+
+// Tints that take each channel whole or not at all, and no channel from both eyes.
+bool WholeChannels(const std::uint32_t (&left)[3], const std::uint32_t (&right)[3]) {
+    for (unsigned c = 0; c < 3; ++c) {
+        if ((left[c] != 0 && left[c] != 255) || (right[c] != 0 && right[c] != 255)) return false;
+        if (left[c] != 0 && right[c] != 0) return false;
+    }
+    return true;
 }
 
 // Which texels each picture's rows are read at, and eyes of one picture reading one source.
@@ -375,7 +477,10 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
     if (f.plan != nullptr) {
         f.marked = kMarkTests[static_cast<unsigned>(f.plan->pattern)];
         if (f.plan->additive) f.pair = ChosenDuboisPair(view.AnaglyphMethod, view.EyeColors);
-        if (f.pair != nullptr) f.fixed = Fixed(*f.pair);
+        if (f.pair != nullptr) {
+            f.fixed = cpucompose::FixedOf(*f.pair);
+            f.levels = cpucompose::ScaledOf(*f.pair, 1.0f);
+        }
         GeometryInput geometryInput{view, input.keepAspectRatio, {}};
         for (unsigned slot = 0; slot < 2; ++slot) geometryInput.slots[slot] = input.extents[slot];
         const FrameGeometry g = ComputeFrameGeometry(geometryInput);
@@ -406,6 +511,19 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
         }
     }
     if (f.plan != nullptr) ShareSources(f);
+    if (f.plan != nullptr && f.plan->additive && f.eyes[0].drawn && f.eyes[1].drawn) {
+        const Eye &left = f.eyes[0], &right = f.eyes[1];
+        if (f.pair != nullptr) {
+            cpucompose::PairEyes(left.columns, left.rows, right.columns, right.rows,
+                                 left.picture->width, right.picture->width, &f.fixed, f.pairing);
+        } else if (WholeChannels(left.tint, right.tint)) {
+            for (unsigned e = 0; e < 2; ++e)
+                for (unsigned c = 0; c < 3; ++c)
+                    if (f.eyes[e].tint[c] != 0) f.masks[e] |= 0xFFu << (8 * c);
+            cpucompose::PairEyes(left.columns, left.rows, right.columns, right.rows,
+                                 left.picture->width, right.picture->width, nullptr, f.pairing);
+        }
+    }
     if (f.plan == nullptr) {
         for (unsigned r = 0; r < out.height; ++r)
             std::fill_n(out.pixels + out.stride * r, out.width, SwapRedBlue(f.base));

@@ -240,29 +240,38 @@ struct Sums {
 
 }  // namespace
 
+void SampleRows(const std::uint32_t* low, const std::uint32_t* high, std::uint32_t rowWeight,
+                const Axis& columns, int begin, int end, std::uint32_t* out, int step) {
+    if (begin >= end) return;
+    const Tap* taps = columns.At(begin);
+    const int count = end - begin;
+    std::uint32_t* to = out + begin;
+    if (rowWeight == 0 && columns.unitStep) {
+        if (step == 1) {
+            std::copy_n(low + taps[0].first, count, to);
+        } else {
+            const std::uint32_t* from = low + taps[0].first;
+            for (int i = 0; i < count; i += step) to[i] = from[i];
+        }
+    } else if (rowWeight == 0) {
+        for (int i = 0; i < count; i += step)
+            to[i] = Lerp(low[taps[i].first], low[taps[i].second], taps[i].weight);
+    } else {
+        for (int i = 0; i < count; i += step) {
+            const Tap& h = taps[i];
+            to[i] = Bilinear(low[h.first], low[h.second], high[h.first], high[h.second], h.weight,
+                             rowWeight);
+        }
+    }
+}
+
 void SampleRow(RowSource& rows, const Axis& columns, const Tap* rowTaps, unsigned rowTapCount,
-               int begin, int end, std::uint32_t* out) {
+               int begin, int end, std::uint32_t* out, int step) {
     if (begin >= end) return;
     if (rowTapCount == 1 && columns.taps == 1) {
         const Tap& v = rowTaps[0];
-        const std::uint32_t* low = rows.Row(v.first);
-        const Tap* taps = columns.At(begin);
-        const int count = end - begin;
-        std::uint32_t* to = out + begin;
-        if (v.weight == 0 && columns.unitStep) {
-            std::copy_n(low + taps[0].first, count, to);
-        } else if (v.weight == 0) {
-            for (int i = 0; i < count; ++i)
-                to[i] = Lerp(low[taps[i].first], low[taps[i].second], taps[i].weight);
-        } else {
-            const std::uint32_t* high = rows.Row(v.second);
-            const std::uint32_t w = v.weight;
-            for (int i = 0; i < count; ++i) {
-                const Tap& h = taps[i];
-                to[i] = Bilinear(low[h.first], low[h.second], high[h.first], high[h.second],
-                                 h.weight, w);
-            }
-        }
+        SampleRows(rows.Row(v.first), v.weight == 0 ? nullptr : rows.Row(v.second), v.weight,
+                   columns, begin, end, out, step);
         return;
     }
     // Minified: each pixel the mean of its taps, each tap filtered.
@@ -280,17 +289,23 @@ void SampleRow(RowSource& rows, const Axis& columns, const Tap* rowTaps, unsigne
     for (unsigned k = 0; k < rowTapCount; ++k) onCentres = onCentres && rowTaps[k].weight == 0;
     if (onCentres) {
         const std::uint32_t first = columns.At(begin)->first;
-        const int bytes = (end - begin) * 4;
         auto* to = reinterpret_cast<std::uint8_t*>(out + begin);
-        for (int i = 0; i < bytes; ++i) {
+        auto mean = [&](int i) {
             std::uint32_t sum = 0;
             for (unsigned k = 0; k < rowTapCount; ++k)
                 sum += reinterpret_cast<const std::uint8_t*>(low[k] + first)[i];
             to[i] = std::uint8_t((sum * scale) >> 16);
+        };
+        const int bytes = (end - begin) * 4;
+        if (step == 1) {
+            for (int i = 0; i < bytes; ++i) mean(i);
+        } else {
+            for (int i = 0; i < bytes; i += 4 * step)
+                for (int c = 0; c < 4; ++c) mean(i + c);
         }
         return;
     }
-    for (int pixel = begin; pixel < end; ++pixel) {
+    for (int pixel = begin; pixel < end; pixel += step) {
         const Tap* taps = columns.At(pixel);
         Sums sums;
         for (unsigned k = 0; k < rowTapCount; ++k) {

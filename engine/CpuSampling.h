@@ -74,7 +74,13 @@ void YuvRowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8
 
 // The eye's samples for pixels `begin` to `end` of one window row, from the rows the row
 // axis's taps at that row name: filtered, in texel word order (RGBA), into `out` from `begin`.
+// With `step` 2 only every other pixel from `begin`, where a pattern shows the eye on no more.
 void SampleRow(RowSource& rows, const Axis& columns, const Tap* rowTaps, unsigned rowTapCount,
-               int begin, int end, std::uint32_t* out);
+               int begin, int end, std::uint32_t* out, int step = 1);
+
+// The same through one tap a side, from the texel rows themselves: `low`, and `high` where
+// `rowWeight` (of 256 for it) is not 0.
+void SampleRows(const std::uint32_t* low, const std::uint32_t* high, std::uint32_t rowWeight,
+                const Axis& columns, int begin, int end, std::uint32_t* out, int step = 1);
 
 }  // namespace cpucompose

@@ -6,10 +6,12 @@
 namespace {
 
 // gl_FragCoord is the pixel's centre in window coordinates from the lower left, as the stencil
-// pattern counts: half of it has the fraction 0.25 on even pixels and 0.75 on odd ones.
-// `toOdd` moves the coordinates from the even pixels' eye to the odd pixels' eye, `axis` picks
-// the coordinates counted: one for rows or columns, both, added, for the checkerboard. `phase`
-// moves the pattern by a pixel where the window sits at an odd place on the screen.
+// pattern counts: half of it has the fraction 0.25 on even pixels and 0.75 on odd ones, which
+// twice less a half is the pixel's parity, 0 or 1. `toOdd` moves the coordinates from the even
+// pixels' eye to the odd pixels' eye, `axis` weighs the parities counted: one of them for rows
+// or columns, the difference of both for the checkerboard, whose size is their sum's parity.
+// `phase` moves the pattern by a pixel where the window sits at an odd place on the screen.
+// No step, no mod: a software renderer runs every instruction for every pixel.
 constexpr const char* kShader =
     "#version 110\n"
     "uniform sampler2D eyes;\n"
@@ -17,8 +19,8 @@ constexpr const char* kShader =
     "uniform vec2 axis;\n"
     "uniform vec2 phase;\n"
     "void main() {\n"
-    "    vec2 pixel = gl_FragCoord.xy + phase;\n"
-    "    float odd = mod(dot(step(0.5, fract(pixel * 0.5)), axis), 2.0);\n"
+    "    vec2 parity = fract((gl_FragCoord.xy + phase) * 0.5) * 2.0 - 0.5;\n"
+    "    float odd = abs(dot(parity, axis));\n"
     "    gl_FragColor = texture2D(eyes, gl_TexCoord[0].st + odd * toOdd);\n"
     "}\n";
 
@@ -67,7 +69,7 @@ EyeProgramPass::EyeProgramPass(const EyeProgram& program, const TextureRect& eve
     glUseProgram(program.program);
     glUniform2f(program.toOdd, odd.s0 - even.s0, odd.t0 - even.t0);
     const bool columns = pattern != StencilPattern::Rows, rows = pattern != StencilPattern::Columns;
-    glUniform2f(program.axis, columns ? 1.0f : 0.0f, rows ? 1.0f : 0.0f);
+    glUniform2f(program.axis, columns ? 1.0f : 0.0f, rows ? (columns ? -1.0f : 1.0f) : 0.0f);
     glUniform2f(program.phase, float(phase.x), float(phase.y));
 }
 

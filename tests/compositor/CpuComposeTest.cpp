@@ -336,5 +336,44 @@ TEST(CpuCompositor, HandWorkedPixels) {
     }
 }
 
+// The least-squares anaglyph clamps after the filter, as the GL's program does: the halves of
+// a 4 x 1 picture (left red and black, right black and blue) magnified into 4 x 1 pixels, so
+// that the middle two filter a quarter and three quarters of the way between texels whose
+// mixes lie below 0 and above 255 (red-cyan: blue -0.048 x 255 and 1.234 x 255). The mixes
+// clamped first and then filtered would give blue 64 and 191 there.
+TEST(CpuCompositor, TheLeastSquaresMixIsClampedAfterTheFilter) {
+    const std::uint32_t texels[4] = {0xFF0000FFu, 0xFF000000u, 0xFF000000u, 0xFFFF0000u};
+    CpuComposeInput input;
+    input.view.ViewportWidth = 4;
+    input.view.ViewportHeight = 1;
+    input.view.Format = ToInt(EnumFormat::HorizontallyCombinedAndCompressed);
+    input.view.StereoType = ToInt(EnumStereoType::Anagryph);
+    input.view.AnaglyphMethod = 1;
+    input.keepAspectRatio = false;
+    CpuPicture& picture = input.pictures[0];
+    picture.planes[0] = reinterpret_cast<const std::uint8_t*>(texels);
+    picture.strides[0] = sizeof texels;
+    picture.width = 4;
+    picture.height = 1;
+    input.extents[0] = {4, 1, 4, 1, 4, 1};
+    std::uint32_t out[4] = {};
+    ComposeOnCpu(input, {out, 4, 4, 1});
+    // Left eye filtered to red 191 (64), right eye to blue 64 (191); then the matrices:
+    // red 0.437 x 191 - 0.007 x 64, green -0.062 x 191 + 0.009 x 64 (below 0), blue
+    // -0.048 x 191 + 1.234 x 64; and the same with the weights the other way.
+    struct Expected {
+        int x;
+        int red, green, blue;
+    };
+    constexpr Expected kPixels[] = {{1, 83, 0, 70}, {2, 27, 0, 233}};
+    for (const Expected& e : kPixels) {
+        const int got[3] = {int((out[e.x] >> 16) & 0xFF), int((out[e.x] >> 8) & 0xFF),
+                            int(out[e.x] & 0xFF)};
+        const int want[3] = {e.red, e.green, e.blue};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], want[c], 1) << "pixel " << e.x << " channel " << c;
+    }
+}
+
 }  // namespace
 }  // namespace compositortest
