@@ -366,6 +366,7 @@ void EngineOps::ComposeFrame() {
     const bool additive = plan != nullptr && plan->additive;
     const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
     if (ComposeOnCpuPath(fading)) return;
+    UploadOwedFrames();
     // The eyes and the overlay draw with the method's blending and stencil test.
     ScopedGLState frame;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/OverlayTiming.h"
+#include "engine/PlanesToRgba.h"
 #include "platform/Trace.h"
 #include "protocol/PictureThreads.h"
 
@@ -99,6 +101,56 @@ void EngineOps::KeepFrameForCpu(unsigned slot, const unsigned char* pixels) {
     for (unsigned y = 0; y < source.usedHeight; ++y)
         std::memcpy(texels.words.data() + std::size_t(y) * texels.width, pixels + y * row, row);
     texels.generation = source.texelsGeneration;
+}
+
+void EngineOps::TakePlanarFrame(unsigned slot, const MovieFrame& frame) {
+    CpuPath& path = parts_->cpuPath;
+    const SourceSlot& source = parts_->playback.slots[slot];
+    CpuPath::Texels& texels = path.slots[slot];
+    if (frame.width == source.textureWidth && frame.height == source.textureHeight) {
+        // The frame covers the texture: converted straight into the processor's texels, and
+        // into the texture only if the GL comes to draw it.
+        texels.width = source.textureWidth;
+        texels.height = source.textureHeight;
+        texels.words.resize(std::size_t(texels.width) * texels.height);
+        PlanesToRgba(frame, texels.words.data(), &PictureThreads::Shared());
+        texels.generation = source.texelsGeneration;
+        texels.valid = true;
+        path.uploadOwed[slot] = true;
+        return;
+    }
+    // A texture with fill around the frame (no textures of any size): uploaded at once, and
+    // kept for the processor over the fill as RGBA frames are.
+    path.converted.resize(std::size_t(frame.width) * frame.height);
+    PlanesToRgba(frame, path.converted.data(), &PictureThreads::Shared());
+    const auto* pixels = reinterpret_cast<const unsigned char*>(path.converted.data());
+    glBindTexture(GL_TEXTURE_2D, source.texture.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(frame.width, source.usedWidth),
+                    std::min(frame.height, source.usedHeight), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (slot == 0) MixFrameEyes(pixels);
+    KeepFrameForCpu(slot, pixels);
+}
+
+void EngineOps::UploadOwedFrames() {
+    CpuPath& path = parts_->cpuPath;
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        if (!std::exchange(path.uploadOwed[slot], false)) continue;
+        const SourceSlot& source = parts_->playback.slots[slot];
+        const CpuPath::Texels& texels = path.slots[slot];
+        if (!source.texture.Exists() || !texels.valid ||
+            texels.generation != source.texelsGeneration || texels.width != source.textureWidth ||
+            texels.height != source.textureHeight)
+            continue;
+        const auto* pixels = reinterpret_cast<const unsigned char*>(texels.words.data());
+        glBindTexture(GL_TEXTURE_2D, source.texture.get());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texels.width, texels.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (slot == 0) MixFrameEyes(pixels);
+    }
 }
 
 // The texels of a slot for the processor: the copy, read back from the texture once after

@@ -25,4 +25,9 @@ struct CpuPath {
         bool valid = false;
     };
     Texels slots[2];
+
+    // A planar movie frame went into the slot's texels but not yet into its texture.
+    bool uploadOwed[2] = {false, false};
+    // A planar frame turned RGBA for a texture larger than the frame.
+    std::vector<std::uint32_t> converted;
 };

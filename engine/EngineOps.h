@@ -78,6 +78,10 @@ class EngineOps {
     bool OverlayShown();
     // A movie frame handed over for the slot, kept for the processor beside its upload.
     void KeepFrameForCpu(unsigned slot, const unsigned char* pixels);
+    // A movie frame handed over as the decoder's planes: converted for the processor, and
+    // uploaded only once the GL draws it (UploadOwedFrames, before any GL frame).
+    void TakePlanarFrame(unsigned slot, const MovieFrame& frame);
+    void UploadOwedFrames();
     const CpuPath::Texels& CpuTexelsOf(unsigned slot);
     // Composes and presents the frame on the processor where it may go that way.
     bool ComposeOnCpuPath(bool fading);

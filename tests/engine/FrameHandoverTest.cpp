@@ -57,11 +57,14 @@ TEST(FrameHandover, UploadReadsTheStreamingThreadsBufferAndReleasesIt) {
     std::thread streaming([&] { handover.Offer(frame, kForever); });
     ASSERT_TRUE(handover.ReadyToUseTexture.Wait(kForever));
     const unsigned char* seen = nullptr;
-    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) { seen = pixels; }));
+    EXPECT_TRUE(handover.Consume([&](const MovieFrame& taken) {
+        const unsigned char* pixels = taken.planes[0];
+        seen = pixels;
+    }));
     streaming.join();  // returns only because the upload released it
     EXPECT_EQ(seen, frame) << "uploaded straight from the renderer's buffer, no copy";
     EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
-    EXPECT_FALSE(handover.Consume([](const unsigned char*) { FAIL() << "no second upload"; }));
+    EXPECT_FALSE(handover.Consume([](const MovieFrame&) { FAIL() << "no second upload"; }));
 }
 
 TEST(FrameHandover, TimedOutFrameIsWithdrawnAndACopyIsUploadedLater) {
@@ -71,20 +74,21 @@ TEST(FrameHandover, TimedOutFrameIsWithdrawnAndACopyIsUploadedLater) {
     EXPECT_FALSE(handover.FrameReady());
     EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
     EXPECT_FALSE(
-        handover.Consume([](const unsigned char*) { FAIL() << "read a handed-back buffer"; }));
+        handover.Consume([](const MovieFrame&) { FAIL() << "read a handed-back buffer"; }));
 
     handover.SetFrameBytes(sizeof frame);
     handover.Offer(frame, 1);
     std::memset(frame, 0xEE, sizeof frame);  // the renderer reuses its buffer
     EXPECT_TRUE(handover.ReadyToUseTexture.IsSet()) << "the kept copy still waits for upload";
     std::vector<unsigned char> uploaded;
-    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) {
+    EXPECT_TRUE(handover.Consume([&](const MovieFrame& taken) {
+        const unsigned char* pixels = taken.planes[0];
         EXPECT_NE(pixels, frame) << "never the handed-back buffer";
         uploaded.assign(pixels, pixels + 6);
     }));
     EXPECT_EQ(uploaded, (std::vector<unsigned char>{1, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
-    EXPECT_FALSE(handover.Consume([](const unsigned char*) { FAIL() << "uploaded twice"; }));
+    EXPECT_FALSE(handover.Consume([](const MovieFrame&) { FAIL() << "uploaded twice"; }));
 
     // A newer live frame replaces a kept copy.
     unsigned char older[6] = {7, 7, 7, 7, 7, 7}, newer[6] = {9, 9, 9, 9, 9, 9};
@@ -94,13 +98,16 @@ TEST(FrameHandover, TimedOutFrameIsWithdrawnAndACopyIsUploadedLater) {
     // Wait until the live frame is published, then take it.
     const unsigned char* seen = nullptr;
     for (;;) {
-        bool took = handover.Consume([&](const unsigned char* pixels) { seen = pixels; });
+        bool took = handover.Consume([&](const MovieFrame& taken) {
+            const unsigned char* pixels = taken.planes[0];
+            seen = pixels;
+        });
         if (took && seen == newer) break;
         std::this_thread::yield();
     }
     streaming.join();
     EXPECT_FALSE(
-        handover.Consume([](const unsigned char*) { FAIL() << "stale copy after a newer frame"; }));
+        handover.Consume([](const MovieFrame&) { FAIL() << "stale copy after a newer frame"; }));
 }
 
 TEST(FrameHandover, ReleaseLetsAWaitingStreamingThreadGoWithoutUpload) {
@@ -118,7 +125,10 @@ TEST(FrameHandover, ReleaseLetsAWaitingStreamingThreadGoWithoutUpload) {
     std::thread next([&] { handover.Offer(frame, kForever); });
     ASSERT_TRUE(handover.ReadyToUseTexture.Wait(kForever));
     const unsigned char* seen = nullptr;
-    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) { seen = pixels; }));
+    EXPECT_TRUE(handover.Consume([&](const MovieFrame& taken) {
+        const unsigned char* pixels = taken.planes[0];
+        seen = pixels;
+    }));
     next.join();
     EXPECT_EQ(seen, frame);
 }
@@ -146,7 +156,8 @@ TEST(FrameHandover, StressNeverReadsAWithdrawnBuffer) {
     Event never(true, false);
     while (!done) {
         Event::WaitEither(handover.ReadyToUseTexture, never, 1);
-        handover.Consume([&](const unsigned char* pixels) {
+        handover.Consume([&](const MovieFrame& taken) {
+            const unsigned char* pixels = taken.planes[0];
             unsigned char first = pixels[0];
             for (std::size_t i = 0; i < kSize; ++i)
                 if (pixels[i] != first || first == 0xFF) {
@@ -195,8 +206,7 @@ TEST(FrameHandover, ArrivalNoticesLetAGuiThreadThatNeverWaitsTakeEveryFrame) {
             afterRemoval = first.notices + second.notices;
         }
         for (Counter* c : {&first, &second})
-            if (c->waiting.exchange(false))
-                handover.Consume([&](const unsigned char*) { ++uploads; });
+            if (c->waiting.exchange(false)) handover.Consume([&](const MovieFrame&) { ++uploads; });
         std::this_thread::yield();
     }
     streaming.join();
@@ -209,7 +219,9 @@ TEST(FrameHandover, ArrivalNoticesLetAGuiThreadThatNeverWaitsTakeEveryFrame) {
 }
 
 TEST(FrameHandover, EngineCallbackIgnoresMissingContextAndBadSlots) {
-    unsigned char frame[3] = {};
+    unsigned char pixels[3] = {};
+    MovieFrame frame;
+    frame.planes[0] = pixels;
     StereoEngine::FrameCallback(nullptr, frame, 0);  // returns at once, no engine touched
     StereoEngine engine;
     StereoEngine::FrameCallback(&engine, frame, 2);
