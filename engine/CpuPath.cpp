@@ -106,31 +106,25 @@ void EngineOps::KeepFrameForCpu(unsigned slot, const unsigned char* pixels) {
 void EngineOps::TakePlanarFrame(unsigned slot, const MovieFrame& frame) {
     CpuPath& path = parts_->cpuPath;
     const SourceSlot& source = parts_->playback.slots[slot];
+    if (frame.width > source.textureWidth || frame.height > source.textureHeight) return;
     CpuPath::Texels& texels = path.slots[slot];
-    if (frame.width == source.textureWidth && frame.height == source.textureHeight) {
-        // The frame covers the texture: converted straight into the processor's texels, and
-        // into the texture only if the GL comes to draw it.
+    // Converted straight into the processor's copy of the texture, over the fill around the
+    // frame as the texture holds it: read back once after anything but a movie frame changed
+    // the texture (its making, a fill), and kept from frame to frame after that.
+    if (!texels.valid || texels.generation + 1 != source.texelsGeneration ||
+        texels.width != source.textureWidth || texels.height != source.textureHeight) {
         texels.width = source.textureWidth;
         texels.height = source.textureHeight;
         texels.words.resize(std::size_t(texels.width) * texels.height);
-        PlanesToRgba(frame, texels.words.data(), &PictureThreads::Shared());
-        texels.generation = source.texelsGeneration;
-        texels.valid = true;
-        path.uploadOwed[slot] = true;
-        return;
+        glBindTexture(GL_TEXTURE_2D, source.texture.get());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.words.data());
     }
-    // A texture with fill around the frame (no textures of any size): uploaded at once, and
-    // kept for the processor over the fill as RGBA frames are.
-    path.converted.resize(std::size_t(frame.width) * frame.height);
-    PlanesToRgba(frame, path.converted.data(), &PictureThreads::Shared());
-    const auto* pixels = reinterpret_cast<const unsigned char*>(path.converted.data());
-    glBindTexture(GL_TEXTURE_2D, source.texture.get());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, std::min(frame.width, source.usedWidth),
-                    std::min(frame.height, source.usedHeight), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (slot == 0) MixFrameEyes(pixels);
-    KeepFrameForCpu(slot, pixels);
+    PlanesToRgba(frame, texels.words.data(), texels.width, &PictureThreads::Shared());
+    texels.generation = source.texelsGeneration;
+    texels.valid = true;
+    // The texture gets the frame only if the GL comes to draw it.
+    path.uploadOwed[slot] = true;
 }
 
 void EngineOps::UploadOwedFrames() {
@@ -146,10 +140,12 @@ void EngineOps::UploadOwedFrames() {
         const auto* pixels = reinterpret_cast<const unsigned char*>(texels.words.data());
         glBindTexture(GL_TEXTURE_2D, source.texture.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texels.width, texels.height, GL_RGBA,
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(texels.width));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, source.usedWidth, source.usedHeight, GL_RGBA,
                         GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (slot == 0) MixFrameEyes(pixels);
+        if (slot == 0) MixFrameEyes(pixels, texels.width, texels.height);
     }
 }
 

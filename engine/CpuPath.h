@@ -28,6 +28,4 @@ struct CpuPath {
 
     // A planar movie frame went into the slot's texels but not yet into its texture.
     bool uploadOwed[2] = {false, false};
-    // A planar frame turned RGBA for a texture larger than the frame.
-    std::vector<std::uint32_t> converted;
 };

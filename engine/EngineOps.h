@@ -59,7 +59,7 @@ class EngineOps {
                               bool fading);
     bool DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]);
     bool DrawEyesMixed(const QuadPart (&parts)[2]);
-    void MixFrameEyes(const unsigned char* pixels);
+    void MixFrameEyes(const unsigned char* pixels, unsigned width = 0, unsigned height = 0);
     void LoadMixedEyes(const MixedSource& drawn, const MixedSource& other,
                        const MixedEyesLayout& layout, const unsigned (&slots)[2]);
     void ComposeFrame();

@@ -41,7 +41,8 @@ void ConvertRow(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t
 
 }  // namespace
 
-void PlanesToRgba(const MovieFrame& frame, std::uint32_t* out, PictureThreads* threads) {
+void PlanesToRgba(const MovieFrame& frame, std::uint32_t* out, std::size_t outStride,
+                  PictureThreads* threads) {
     const Coefficients& c = frame.bt601 ? kBt601 : kBt709;
     auto rows = [&](unsigned first, unsigned last) {
         for (unsigned textureRow = first; textureRow < last; ++textureRow) {
@@ -49,7 +50,7 @@ void PlanesToRgba(const MovieFrame& frame, std::uint32_t* out, PictureThreads* t
             ConvertRow(frame.planes[0] + frame.strides[0] * row,
                        frame.planes[1] + frame.strides[1] * (row / 2),
                        frame.planes[2] + frame.strides[2] * (row / 2), frame.width, c,
-                       out + std::size_t(textureRow) * frame.width);
+                       out + std::size_t(textureRow) * outStride);
         }
     };
     // Bands of about a quarter of a million texels a thread: a 1080p frame on up to eight.

@@ -5,12 +5,15 @@
 // on 128 and floors each term, about two levels below the textbook formula).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/FrameCallbacks.h"
 
 class PictureThreads;
 
-// `frame` (I420) whole into width x height RGBA words, red in the lowest byte, rows bottom
-// first; in bands on `threads` where given.
-void PlanesToRgba(const MovieFrame& frame, std::uint32_t* out, PictureThreads* threads);
+// `frame` (I420) whole into its width x height RGBA words at the start of `out`, whose rows
+// are `outStride` words apart, red in the lowest byte, rows bottom first; in bands on
+// `threads` where given.
+void PlanesToRgba(const MovieFrame& frame, std::uint32_t* out, std::size_t outStride,
+                  PictureThreads* threads);
