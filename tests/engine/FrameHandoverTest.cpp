@@ -2,6 +2,7 @@
 // standing in for the media framework. Also run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -108,6 +109,45 @@ TEST(FrameHandover, TimedOutFrameIsWithdrawnAndACopyIsUploadedLater) {
     streaming.join();
     EXPECT_FALSE(
         handover.Consume([](const MovieFrame&) { FAIL() << "stale copy after a newer frame"; }));
+}
+
+// A withdrawn frame of decoder planes, rows padded to their strides, is kept as tight planes
+// of the same samples, its kind and matrix with it.
+TEST(FrameHandover, AWithdrawnPlanarFrameIsKeptAsTightPlanes) {
+    constexpr unsigned kW = 5, kH = 3, kStride = 8, kChromaStride = 4;  // chroma 3 x 2
+    std::vector<unsigned char> luma(kStride * kH), u(kChromaStride * 2), v(kChromaStride * 2);
+    for (std::size_t i = 0; i < luma.size(); ++i) luma[i] = (i % kStride) < kW ? i : 0xEE;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        u[i] = (i % kChromaStride) < 3 ? 100 + i : 0xEE;
+        v[i] = (i % kChromaStride) < 3 ? 200 + i : 0xEE;
+    }
+    MovieFrame frame;
+    frame.pixels = FramePixels::I420;
+    frame.planes[0] = luma.data(), frame.planes[1] = u.data(), frame.planes[2] = v.data();
+    frame.strides[0] = kStride, frame.strides[1] = frame.strides[2] = kChromaStride;
+    frame.width = kW, frame.height = kH;
+    frame.bt601 = true;
+    FrameHandover handover;
+    handover.SetFrameBytes(kW * 4 * kH);  // a movie is open
+    handover.Offer(frame, 1);
+    for (auto* plane : {&luma, &u, &v}) std::fill(plane->begin(), plane->end(), 0xFF);
+    MovieFrame kept;
+    std::vector<unsigned char> samples[3];
+    EXPECT_TRUE(handover.Consume([&](const MovieFrame& taken) {
+        kept = taken;
+        for (unsigned p = 0; p < 3; ++p)
+            for (unsigned y = 0; y < PlaneRows(taken, p); ++y)
+                samples[p].insert(samples[p].end(), taken.planes[p] + y * taken.strides[p],
+                                  taken.planes[p] + y * taken.strides[p] + PlaneRowBytes(taken, p));
+    }));
+    EXPECT_EQ(kept.pixels, FramePixels::I420);
+    EXPECT_TRUE(kept.bt601);
+    EXPECT_EQ(kept.width, kW);
+    EXPECT_EQ(kept.height, kH);
+    EXPECT_EQ(samples[0],
+              (std::vector<unsigned char>{0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(samples[1], (std::vector<unsigned char>{100, 101, 102, 104, 105, 106}));
+    EXPECT_EQ(samples[2], (std::vector<unsigned char>{200, 201, 202, 204, 205, 206}));
 }
 
 TEST(FrameHandover, ReleaseLetsAWaitingStreamingThreadGoWithoutUpload) {
