@@ -11,10 +11,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/CpuPresenter.h"
 #include "engine/StereoEngine.h"
 #include "testkit/EngineInspection.h"
 #include "testkit/GLTestWindow.h"
+#include "tests/movie/MemoryPresenter.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/movie/TraceCapture.h"
 
@@ -22,35 +22,20 @@ using namespace moviefixtures;
 
 namespace {
 
-// A frame in memory, as a window's would be.
-class MemoryPresenter : public CpuPresenter {
-  public:
-    CpuFrame Frame(unsigned width, unsigned height) override {
-        if (width != width_ || height != height_) pixels.assign(std::size_t(width) * height, 0);
-        width_ = width;
-        height_ = height;
-        return {pixels.data(), width, width, height};
-    }
-    void Present() override {}
-    // The frame number the last frame shows (BGRA words, top row first), or -1.
-    int ShownFrame() const {
-        if (width_ != unsigned(kWidth) || height_ != unsigned(kHeight)) return -1;
-        std::vector<unsigned char> rgba(std::size_t(kStride) * kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const std::uint32_t word = pixels[std::size_t(kHeight - 1 - y) * kWidth + x];
-                unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
-                p[0] = (word >> 16) & 0xFF, p[1] = (word >> 8) & 0xFF, p[2] = word & 0xFF;
-                p[3] = 255;
-            }
-        if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
-        return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
-    }
-    std::vector<std::uint32_t> pixels;
-
-  private:
-    unsigned width_ = 0, height_ = 0;
-};
+// The frame number the presenter's last frame shows, or -1.
+int ShownFrame(const MemoryPresenter& presenter) {
+    if (presenter.Width() != unsigned(kWidth) || presenter.Height() != unsigned(kHeight)) return -1;
+    std::vector<unsigned char> rgba(std::size_t(kStride) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t word = presenter.pixels[std::size_t(kHeight - 1 - y) * kWidth + x];
+            unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
+            p[0] = (word >> 16) & 0xFF, p[1] = (word >> 8) & 0xFF, p[2] = word & 0xFF;
+            p[3] = 255;
+        }
+    if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
+    return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
+}
 
 // The frame number the slot's texture shows, or -1.
 int TextureFrame(StereoEngine& engine) {
@@ -119,10 +104,10 @@ TEST(PlanarFrames, EitherCompositorShowsTheFrameAskedForAsThePanelComesAndGoes) 
         EXPECT_TRUE(DrawUntil(engine, window,
                               [&] {
                                   return engine.PresentedOnCpu() == onCpu &&
-                                         (onCpu ? presenter.ShownFrame() : TextureFrame(engine)) ==
+                                         (onCpu ? ShownFrame(presenter) : TextureFrame(engine)) ==
                                              step.frame;
                               }))
-            << "the processor shows " << presenter.ShownFrame() << ", the texture "
+            << "the processor shows " << ShownFrame(presenter) << ", the texture "
             << TextureFrame(engine);
     }
     engine.SetCpuPresenter(nullptr);
