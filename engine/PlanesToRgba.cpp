@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "protocol/PictureThreads.h"
 
@@ -16,26 +17,44 @@ struct Coefficients {
 constexpr Coefficients kBt601 = {298, 409, 516, -100, -208};
 constexpr Coefficients kBt709 = {298, 459, 541, -55, -136};
 
-// A sample less 128, as a signed byte spread over both halves of a 16-bit word, times a
-// coefficient, high half kept (floored): the converter's 16-bit multiply.
-inline int Term(int centred, int coefficient) {
-    const int spread = centred * 257 + (centred < 0 ? 256 : 0);
-    return (spread * coefficient) >> 16;
+// The converter's steps in its own 16-bit lanes: a sample less 128 as a signed byte spread
+// over both halves of a word, times a coefficient with the high half kept (floored), the sum
+// saturated to a signed byte and moved back by 128. Written lane by lane over chunks so that
+// the compiler makes the loops packed, as the converter's own are.
+inline std::int16_t Spread(std::uint8_t sample) {
+    return std::int16_t(std::uint16_t((sample ^ 0x80u) * 257u));
+}
+inline std::int16_t High(std::int16_t a, std::int16_t coefficient) {
+    return std::int16_t((std::int32_t(a) * coefficient) >> 16);
+}
+inline std::uint32_t Channel(std::int16_t value) {
+    return std::uint32_t(std::clamp<std::int16_t>(value, -128, 127) + 128);
 }
 
-inline std::uint32_t Channel(int value) {
-    return std::uint32_t(std::clamp(value, -128, 127) + 128);
-}
-
-void ConvertRow(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v, unsigned width,
-                const Coefficients& c, std::uint32_t* out) {
-    for (unsigned x = 0; x < width; ++x) {
-        const int luma = Term(int(y[x]) - 128, c.y);
-        const int cb = int(u[x / 2]) - 128, cr = int(v[x / 2]) - 128;
-        const std::uint32_t r = Channel(luma + Term(cr, c.rv));
-        const std::uint32_t g = Channel(luma + Term(cb, c.gu) + Term(cr, c.gv));
-        const std::uint32_t b = Channel(luma + Term(cb, c.bu));
-        out[x] = r | (g << 8) | (b << 16) | 0xFF000000u;
+void ConvertRow(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
+                unsigned width, const Coefficients& c, std::uint32_t* out) {
+    constexpr unsigned kChunk = 64;  // luma samples, an even number
+    std::int16_t red[kChunk], green[kChunk], blue[kChunk];
+    for (unsigned x0 = 0; x0 < width; x0 += kChunk) {
+        const unsigned n = std::min(kChunk, width - x0);
+        // Each chroma sample's terms, spread to both of its luma samples.
+        const std::uint8_t *cu = u + x0 / 2, *cv = v + x0 / 2;
+        for (unsigned i = 0; i < (n + 1) / 2; ++i) {
+            const std::int16_t su = Spread(cu[i]), sv = Spread(cv[i]);
+            const std::int16_t r = High(sv, std::int16_t(c.rv)), b = High(su, std::int16_t(c.bu));
+            const std::int16_t g =
+                std::int16_t(High(su, std::int16_t(c.gu)) + High(sv, std::int16_t(c.gv)));
+            red[2 * i] = red[2 * i + 1] = r;
+            green[2 * i] = green[2 * i + 1] = g;
+            blue[2 * i] = blue[2 * i + 1] = b;
+        }
+        const std::uint8_t* luma = y + x0;
+        std::uint32_t* to = out + x0;
+        for (unsigned i = 0; i < n; ++i) {
+            const std::int16_t l = High(Spread(luma[i]), std::int16_t(c.y));
+            to[i] = Channel(std::int16_t(l + red[i])) | Channel(std::int16_t(l + green[i])) << 8 |
+                    Channel(std::int16_t(l + blue[i])) << 16 | 0xFF000000u;
+        }
     }
 }
 

@@ -164,8 +164,11 @@ bool EngineOps::OpenMovie(unsigned index, const char* name) {
     SourceSlot& slot = playback.slots[index];
     std::unique_ptr<MoviePlayback> movie = CreateMoviePlayback();
     movie->SetLargestFrame(int(LargestTexture()));
-    // The processor converts the decoder's planes as it composes them; the GL takes RGBA.
-    movie->SetPlanarFrames(parts_->cpuPath.kind == CompositorKind::Cpu);
+    // Where the processor composes, the engine converts the decoder's planes itself, into the
+    // processor's texels; the GL's own frames come as RGBA, converted on the streaming
+    // threads. A front end without a presenter has every frame drawn by the GL.
+    movie->SetPlanarFrames(parts_->cpuPath.kind == CompositorKind::Cpu &&
+                           parts_->cpuPath.presenter != nullptr);
     if (FAILED(movie->Build(name, slot.loadAudio))) {
         // A picture name that no decoder takes is better told as a bad picture than as an
         // unknown movie type.
