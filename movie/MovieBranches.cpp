@@ -66,9 +66,9 @@ void ReleaseAll(std::initializer_list<GstElement*> elements) {
 }
 
 // The frames the sink is to take of a stream decoded as `decoded`: the decoder's own planes
-// where the engine converts them itself (I420, limited range, a BT.601 or
-// BT.709 matrix), with the stream's colorimetry stated so that the converter passes them
-// through untouched; RGBA for everything else. A full reference.
+// where the engine converts them itself (I420, limited range, a BT.601 or BT.709 matrix),
+// with the stream's colorimetry stated so that the converter passes them through untouched;
+// RGBA for everything else. A full reference.
 GstCaps* FrameFormatFor(const GstCaps* decoded, bool planar) {
     GstVideoInfo info;
     const GstStructure* structure = decoded != nullptr && gst_caps_get_size(decoded) > 0
