@@ -366,6 +366,7 @@ void EngineOps::ComposeFrame() {
     const bool additive = plan != nullptr && plan->additive;
     const bool fading = parts_->Transition && parts_->compositor.TransitionLevel > 0.0f;
     if (ComposeOnCpuPath(fading)) return;
+    UploadOwedFrames();
     // The eyes and the overlay draw with the method's blending and stencil test.
     ScopedGLState frame;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -776,7 +777,9 @@ void EngineOps::LoadMixedEyes(const MixedSource& drawn, const MixedSource& other
 }
 
 // A movie frame of slot 0 just uploaded: mixed from its own pixels while they are at hand.
-void EngineOps::MixFrameEyes(const unsigned char* pixels) {
+// They cover `width` x `height` texels from the corner (the frame's size, or with the fill the
+// texture's); the fill colour stands for the rest.
+void EngineOps::MixFrameEyes(const unsigned char* pixels, unsigned width, unsigned height) {
     const ViewSettings& view = parts_->view;
     if (!MixedEyesWanted(parts_->compositor, view)) return;
     const SourceSlot& slot = parts_->playback.slots[0];
@@ -789,8 +792,9 @@ void EngineOps::MixFrameEyes(const unsigned char* pixels) {
     const auto layout = MixedLayoutOf(slot, Scaled(*drawn, s, t), Scaled(*other, s, t),
                                       parts_->compositor.MixedTexelLimit);
     if (!layout) return;
-    const MixedSource frame = {reinterpret_cast<const std::uint32_t*>(pixels), slot.usedWidth,
-                               slot.usedHeight, slot.fillColour};
+    const MixedSource frame = {reinterpret_cast<const std::uint32_t*>(pixels),
+                               width != 0 ? width : slot.usedWidth,
+                               height != 0 ? height : slot.usedHeight, slot.fillColour};
     LoadMixedEyes(frame, frame, *layout, {0, 0});
 }
 

@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -14,6 +15,7 @@
 #include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/OverlayTiming.h"
+#include "engine/PlanesToRgba.h"
 #include "platform/Trace.h"
 #include "protocol/PictureThreads.h"
 
@@ -99,6 +101,52 @@ void EngineOps::KeepFrameForCpu(unsigned slot, const unsigned char* pixels) {
     for (unsigned y = 0; y < source.usedHeight; ++y)
         std::memcpy(texels.words.data() + std::size_t(y) * texels.width, pixels + y * row, row);
     texels.generation = source.texelsGeneration;
+}
+
+void EngineOps::TakePlanarFrame(unsigned slot, const MovieFrame& frame) {
+    CpuPath& path = parts_->cpuPath;
+    const SourceSlot& source = parts_->playback.slots[slot];
+    if (frame.width > source.textureWidth || frame.height > source.textureHeight) return;
+    CpuPath::Texels& texels = path.slots[slot];
+    // Converted straight into the processor's copy of the texture, over the fill around the
+    // frame as the texture holds it: read back once after anything but a movie frame changed
+    // the texture (its making, a fill), and kept from frame to frame after that.
+    if (!texels.valid || texels.generation + 1 != source.texelsGeneration ||
+        texels.width != source.textureWidth || texels.height != source.textureHeight) {
+        texels.width = source.textureWidth;
+        texels.height = source.textureHeight;
+        texels.words.resize(std::size_t(texels.width) * texels.height);
+        glBindTexture(GL_TEXTURE_2D, source.texture.get());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.words.data());
+    }
+    PlanesToRgba(frame, texels.words.data(), texels.width, &PictureThreads::Shared());
+    texels.generation = source.texelsGeneration;
+    texels.valid = true;
+    // The texture gets the frame only if the GL comes to draw it.
+    path.uploadOwed[slot] = true;
+}
+
+void EngineOps::UploadOwedFrames() {
+    CpuPath& path = parts_->cpuPath;
+    for (unsigned slot = 0; slot < 2; ++slot) {
+        if (!std::exchange(path.uploadOwed[slot], false)) continue;
+        const SourceSlot& source = parts_->playback.slots[slot];
+        const CpuPath::Texels& texels = path.slots[slot];
+        if (!source.texture.Exists() || !texels.valid ||
+            texels.generation != source.texelsGeneration || texels.width != source.textureWidth ||
+            texels.height != source.textureHeight)
+            continue;
+        const auto* pixels = reinterpret_cast<const unsigned char*>(texels.words.data());
+        glBindTexture(GL_TEXTURE_2D, source.texture.get());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(texels.width));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, source.usedWidth, source.usedHeight, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (slot == 0) MixFrameEyes(pixels, texels.width, texels.height);
+    }
 }
 
 // The texels of a slot for the processor: the copy, read back from the texture once after

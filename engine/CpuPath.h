@@ -25,4 +25,7 @@ struct CpuPath {
         bool valid = false;
     };
     Texels slots[2];
+
+    // A planar movie frame went into the slot's texels but not yet into its texture.
+    bool uploadOwed[2] = {false, false};
 };

@@ -59,7 +59,7 @@ class EngineOps {
                               bool fading);
     bool DrawEyesByProgram(const OnePassPlan& onePass, const QuadPart (&parts)[2]);
     bool DrawEyesMixed(const QuadPart (&parts)[2]);
-    void MixFrameEyes(const unsigned char* pixels);
+    void MixFrameEyes(const unsigned char* pixels, unsigned width = 0, unsigned height = 0);
     void LoadMixedEyes(const MixedSource& drawn, const MixedSource& other,
                        const MixedEyesLayout& layout, const unsigned (&slots)[2]);
     void ComposeFrame();
@@ -78,6 +78,10 @@ class EngineOps {
     bool OverlayShown();
     // A movie frame handed over for the slot, kept for the processor beside its upload.
     void KeepFrameForCpu(unsigned slot, const unsigned char* pixels);
+    // A movie frame handed over as the decoder's planes: converted for the processor, and
+    // uploaded only once the GL draws it (UploadOwedFrames, before any GL frame).
+    void TakePlanarFrame(unsigned slot, const MovieFrame& frame);
+    void UploadOwedFrames();
     const CpuPath::Texels& CpuTexelsOf(unsigned slot);
     // Composes and presents the frame on the processor where it may go that way.
     bool ComposeOnCpuPath(bool fading);

@@ -3,8 +3,9 @@
 // the GUI thread has uploaded it; a live frame is never copied.
 //
 // Contract:
-// - Ownership: one per slot, owned by the engine's slot; the pixels stay the frame sink's and
-//   are read only between Offer's publication and its return.
+// - Ownership: one per slot, owned by the engine's slot; the pixels (RGBA rows or the
+//   decoder's planes, FrameCallbacks.h) stay the frame sink's and are read only between
+//   Offer's publication and its return.
 // - Threads: Offer runs on the streaming thread only; Consume, SetFrameBytes and Clear on the
 //   GUI thread only; ReleaseWait and SetArrivalNotice on any thread. The two events are the
 //   only other meeting point, and frameLock_ guards the pending frame and the kept copy
@@ -19,6 +20,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/FrameCallbacks.h"
 #include "platform/Event.h"
 #include "platform/ThreadAnnotations.h"
 
@@ -26,31 +28,35 @@ class FrameHandover {
   public:
     static constexpr unsigned kStreamingWaitMs = 33;
 
-    // GUI thread, while no streaming thread runs for this slot: the size of one frame in bytes.
+    // GUI thread, while no streaming thread runs for this slot: the size of one RGBA frame in
+    // bytes; 0 keeps no copies at all. Planar frames are copied by their own planes' sizes.
     void SetFrameBytes(std::size_t bytes) EXCLUDES(frameLock_);
 
     // Streaming thread: publish the frame, wait until it was uploaded or released, or at most
     // waitMs. A frame still pending then is withdrawn before the buffer goes back, and a copy
     // of it is kept for the next upload: a paused movie sends no other frame, so without the
     // copy one slow GUI frame would leave the picture stale after a paused seek.
+    void Offer(const MovieFrame& frame, unsigned waitMs = kStreamingWaitMs) EXCLUDES(frameLock_);
+    // The same for tight RGBA rows of the size SetFrameBytes gave.
     void Offer(const unsigned char* pixels, unsigned waitMs = kStreamingWaitMs)
         EXCLUDES(frameLock_);
 
-    // GUI thread: if a frame is ready, call upload(pixels) while the buffer is guaranteed to
+    // GUI thread: if a frame is ready, call upload(frame) while its buffer is guaranteed to
     // stay valid, then let the streaming thread go on. True when a frame was taken.
     template <typename Upload>
     bool Consume(Upload&& upload) EXCLUDES(frameLock_) {
         platform::MutexLock lock(frameLock_);
         if (frameReady_) {
-            if (pendingFrame_ != nullptr) upload(pendingFrame_);
-            pendingFrame_ = nullptr;
+            if (pendingFrame_.planes[0] != nullptr)
+                upload(static_cast<const MovieFrame&>(pendingFrame_));
+            pendingFrame_ = MovieFrame{};
             frameReady_ = false;
             lateReady_ = false;  // the live frame is newer
             ReadyToUpdateTexture.Set();
             return true;
         }
         if (!lateReady_) return false;
-        upload(late_.data());
+        upload(static_cast<const MovieFrame&>(lateFrame_));
         lateReady_ = false;
         ReadyToUseTexture.Reset();
         return true;
@@ -85,13 +91,16 @@ class FrameHandover {
     ArrivalNotice notice_ GUARDED_BY(noticeLock_) = nullptr;
     void* noticeContext_ GUARDED_BY(noticeLock_) = nullptr;
     platform::Mutex frameLock_;
-    // The streaming thread's buffer while it waits in Offer; its pixels are read through this
-    // pointer only with the lock held, and Offer takes the lock before the buffer goes back.
-    const unsigned char* pendingFrame_ GUARDED_BY(frameLock_) PT_GUARDED_BY(frameLock_) = nullptr;
+    // The streaming thread's buffer while it waits in Offer; its pixels are read through these
+    // planes only with the lock held, and Offer takes the lock before the buffer goes back.
+    MovieFrame pendingFrame_ GUARDED_BY(frameLock_);
     bool frameReady_ GUARDED_BY(frameLock_) = false;
     std::size_t frameBytes_ GUARDED_BY(frameLock_) = 0;
     // The last withdrawn frame, kept for the next upload: written by the streaming thread,
     // read by the GUI thread.
     std::vector<unsigned char> late_ GUARDED_BY(frameLock_);
+    MovieFrame lateFrame_ GUARDED_BY(frameLock_);  // its planes point into late_
     bool lateReady_ GUARDED_BY(frameLock_) = false;
+
+    void KeepLate(const MovieFrame& frame) REQUIRES(frameLock_);
 };

@@ -56,6 +56,10 @@ class MoviePlayback {
     // Before Build: frames wider or taller than this are scaled down to fit, keeping their
     // proportions (0, the default: any size). The video size stays the movie's own.
     virtual void SetLargestFrame(int side) = 0;
+    // Before Build: frames in I420 of limited range and a BT.601 or BT.709 matrix come as the
+    // decoder's planes (FrameCallbacks.h), for an engine that converts them where it needs
+    // them; every other frame still comes as RGBA. Off by default.
+    virtual void SetPlanarFrames(bool on) = 0;
     // 0 when nothing was built or no video reached the sink.
     virtual int GetVideoWidth() const = 0;
     virtual int GetVideoHeight() const = 0;

@@ -108,6 +108,7 @@ void EngineOps::CloseSlot(unsigned index) {
     }
     slot.texture.Delete();
     slot.frames.Clear();
+    parts_->cpuPath.uploadOwed[index] = false;
 }
 
 bool StereoEngine::OpenSource(unsigned index, const char* fileName, bool loadAudio) {
@@ -163,6 +164,11 @@ bool EngineOps::OpenMovie(unsigned index, const char* name) {
     SourceSlot& slot = playback.slots[index];
     std::unique_ptr<MoviePlayback> movie = CreateMoviePlayback();
     movie->SetLargestFrame(int(LargestTexture()));
+    // Where the processor composes, the engine converts the decoder's planes itself, into the
+    // processor's texels; the GL's own frames come as RGBA, converted on the streaming
+    // threads. A front end without a presenter has every frame drawn by the GL.
+    movie->SetPlanarFrames(parts_->cpuPath.kind == CompositorKind::Cpu &&
+                           parts_->cpuPath.presenter != nullptr);
     if (FAILED(movie->Build(name, slot.loadAudio))) {
         // A picture name that no decoder takes is better told as a bad picture than as an
         // unknown movie type.
@@ -439,9 +445,9 @@ void EngineOps::FillTexels(unsigned x, unsigned y, unsigned width, unsigned heig
 }
 
 // Streaming thread.
-void StereoEngine::FrameCallback(void* context, const unsigned char* pixels, int index) {
+void StereoEngine::FrameCallback(void* context, const MovieFrame& frame, int index) {
     if (context == nullptr || index < 0 || index >= 2) return;
-    static_cast<StereoEngine*>(context)->parts_->playback.slots[index].frames.Offer(pixels);
+    static_cast<StereoEngine*>(context)->parts_->playback.slots[index].frames.Offer(frame);
 }
 
 // Any thread that seeks or stops the slot's movie.
@@ -464,9 +470,15 @@ bool EngineOps::UploadFrames() {
     bool uploaded = false;
     for (SourceSlot& slot : playback.slots) {
         if (!slot.movie) continue;
-        uploaded |= slot.frames.Consume([this, &slot](const unsigned char* pixels) {
+        const unsigned index = &slot == &parts_->playback.slots[0] ? 0 : 1;
+        uploaded |= slot.frames.Consume([this, &slot, index](const MovieFrame& frame) {
             if (slot.texture.get() == 0) return;
             ++slot.texelsGeneration;
+            if (frame.pixels != FramePixels::Rgba) {
+                TakePlanarFrame(index, frame);
+                return;
+            }
+            const unsigned char* pixels = frame.planes[0];
             glBindTexture(GL_TEXTURE_2D, slot.texture.get());
             // Movie frames come in the texture's own layout (FrameCallbacks.h), which the
             // GL copies without reordering.
@@ -475,8 +487,8 @@ bool EngineOps::UploadFrames() {
                             GL_UNSIGNED_BYTE, pixels);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             // The frame is at hand here; the compositor would otherwise read it back.
-            if (&slot == &parts_->playback.slots[0]) MixFrameEyes(pixels);
-            KeepFrameForCpu(&slot == &parts_->playback.slots[0] ? 0 : 1, pixels);
+            if (index == 0) MixFrameEyes(pixels);
+            KeepFrameForCpu(index, pixels);
         });
     }
     if (uploaded) parts_->frameAwaited = false;

@@ -37,6 +37,7 @@
 
 #include "engine/CompositorChoice.h"
 #include "engine/EngineEvent.h"
+#include "engine/FrameCallbacks.h"
 #include "engine/SourceFailure.h"
 #include "engine/Types.h"
 
@@ -120,7 +121,7 @@ class StereoEngine {
     SourceFailure GetMovieFailure(unsigned slot) const;
     // The frame sinks' way in (FrameCallbacks.h): a decoded frame for the slot, and the
     // release of a streaming thread that waits for its upload.
-    static void FrameCallback(void* context, const unsigned char* pixels, int slot);
+    static void FrameCallback(void* context, const MovieFrame& frame, int slot);
     static void ReleaseFrameWait(void* context, int slot);
 
     // Settings

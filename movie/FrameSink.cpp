@@ -60,9 +60,15 @@ GType frame_sink_get_type();
 
 G_DEFINE_TYPE(FrameSink, frame_sink, GST_TYPE_VIDEO_SINK)
 
+// The planar layout handed on as it is; every other format is RGBA by now.
+FramePixels PlanarPixelsOf(GstVideoFormat format) {
+    if (format == GST_VIDEO_FORMAT_I420) return FramePixels::I420;
+    return FramePixels::Rgba;
+}
+
 GstStaticPadTemplate sinkTemplate =
     GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS,
-                            GST_STATIC_CAPS("video/x-raw, format=(string)RGBA, "
+                            GST_STATIC_CAPS("video/x-raw, format=(string){ RGBA, I420 }, "
                                             "width=(int)[1, 2147483647], "
                                             "height=(int)[1, 2147483647], "
                                             "framerate=(fraction)[0/1, 2147483647/1]"));
@@ -109,6 +115,25 @@ GstFlowReturn FrameSinkShowFrame(GstVideoSink* base, GstBuffer* buffer) {
         platform::Trace("Could not map a video frame");
         return GST_FLOW_ERROR;
     }
+    const FramePixels planar = PlanarPixelsOf(GST_VIDEO_INFO_FORMAT(&self->info));
+    if (planar != FramePixels::Rgba) {
+        // The decoder's planes as they are: the processor reads them in their own order.
+        MovieFrame planes;
+        planes.pixels = planar;
+        planes.width = unsigned(GST_VIDEO_FRAME_WIDTH(&frame));
+        planes.height = unsigned(GST_VIDEO_FRAME_HEIGHT(&frame));
+        planes.bt601 = self->info.colorimetry.matrix == GST_VIDEO_COLOR_MATRIX_BT601;
+        for (unsigned p = 0; p < GST_VIDEO_FRAME_N_PLANES(&frame) && p < 3; ++p) {
+            planes.planes[p] =
+                static_cast<const unsigned char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, p));
+            planes.strides[p] = std::size_t(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, p));
+        }
+        MediaSample sample;
+        sample.frame = &planes;
+        self->renderer->DoRenderSample(&sample);
+        gst_video_frame_unmap(&frame);
+        return GST_FLOW_OK;
+    }
     LockObject(self);
     const bool forceOpaque = self->forceOpaque;
     UnlockObject(self);
@@ -147,8 +172,11 @@ gboolean FrameSinkProposeAllocation(GstBaseSink* base, GstQuery* query) {
     LockObject(self);
     const bool forceOpaque = self->forceOpaque;
     UnlockObject(self);
-    // A frame that has to be copied anyway is better written where its writer likes.
-    if (!needPool || forceOpaque) return TRUE;
+    // A frame that has to be copied anyway is better written where its writer likes, and
+    // planes are read in the writer's own order.
+    if (!needPool || forceOpaque ||
+        PlanarPixelsOf(GST_VIDEO_INFO_FORMAT(&info)) != FramePixels::Rgba)
+        return TRUE;
     GstBufferPool* pool = CreateFlippedBufferPool();
     GstStructure* config = gst_buffer_pool_get_config(pool);
     gst_buffer_pool_config_set_params(config, caps, guint(GST_VIDEO_INFO_SIZE(&info)),
@@ -186,7 +214,8 @@ void frame_sink_class_init(FrameSinkClass* klass) {
     objectClass->finalize = FrameSinkFinalize;
     gst_element_class_add_static_pad_template(elementClass, &sinkTemplate);
     gst_element_class_set_static_metadata(elementClass, "Duovue frame sink", "Sink/Video",
-                                          "Hands RGBA frames to a GL texture", "Duovue");
+                                          "Hands RGBA frames or YUV planes to the engine",
+                                          "Duovue");
     baseClass->set_caps = FrameSinkSetCaps;
     baseClass->unlock = FrameSinkUnlock;
     baseClass->propose_allocation = FrameSinkProposeAllocation;
@@ -207,6 +236,7 @@ void frame_sink_init(FrameSink* self) NO_THREAD_SAFETY_ANALYSIS {
 SubType SubTypeOf(GstVideoFormat format) {
     if (format == GST_VIDEO_FORMAT_BGR) return SubType::RGB24;
     if (format == GST_VIDEO_FORMAT_RGBA) return SubType::RGBA32;
+    if (format == GST_VIDEO_FORMAT_I420) return SubType::YUV420;
     const GstVideoFormatInfo* info = gst_video_format_get_info(format);
     if (info == nullptr || format == GST_VIDEO_FORMAT_UNKNOWN) return SubType::Other;
     if (GST_VIDEO_FORMAT_INFO_IS_YUV(info)) return SubType::YUV;

@@ -1,6 +1,6 @@
-// The GStreamer element at the end of a movie's video path: a video sink that takes only
-// RGBA frames (GLTextureRenderer.h) and passes every frame, preroll frames included, to a
-// GLTextureRenderer.
+// The GStreamer element at the end of a movie's video path: a video sink that takes RGBA
+// frames (GLTextureRenderer.h), or I420 planes where the pipeline asks for them, and
+// passes every frame, preroll frames included, to a GLTextureRenderer.
 #pragma once
 
 #include <gst/gst.h>

@@ -13,7 +13,9 @@ HRESULT GLTextureRenderer::CheckMediaType(const MediaType* type) const {
     // The layout is checked before the kind of data: without a frame description even RGBA
     // video cannot be taken.
     if (type->formatType != FormatType::VideoInfo) return E_INVALIDARG;
-    if (type->majorType == MajorType::Video && type->subType == SubType::RGBA32) return S_OK;
+    if (type->majorType == MajorType::Video &&
+        (type->subType == SubType::RGBA32 || type->subType == SubType::YUV420))
+        return S_OK;
     return E_FAIL;
 }
 
@@ -34,10 +36,19 @@ HRESULT GLTextureRenderer::DoRenderSample(const MediaSample* sample) {
     if (sample == nullptr) return E_POINTER;
     Callback callback = CurrentCallback();
     if (callback.function == nullptr) return S_OK;  // nobody to show it to yet: dropped
+    MovieFrame rgba;
+    if (sample->frame == nullptr) {
+        platform::MutexLock lock(mutex_);
+        rgba.width = unsigned(videoWidth_);
+        rgba.height = unsigned(videoHeight_);
+    }
+    rgba.planes[0] = sample->buffer;
+    rgba.strides[0] = std::size_t(rgba.width) * kFrameBytesPerPixel;
+    const MovieFrame& frame = sample->frame != nullptr ? *sample->frame : rgba;
     presentingThread_.store(std::this_thread::get_id());
     presentedFrame_.fetch_add(1);
     presenting_.store(true);
-    callback.function(callback.context, sample->buffer, callback.slot);
+    callback.function(callback.context, frame, callback.slot);
     presenting_.store(false);
     return S_OK;
 }

@@ -14,8 +14,9 @@
 
 enum class MajorType { Video, Audio, Other };
 // RGBA32: bytes red, green, blue, alpha; the others as the platform names them (RGB24 is
-// blue, green, red; RGB32 blue, green, red, unused).
-enum class SubType { RGB24, RGB32, RGBA32, YUV, Other };
+// blue, green, red; RGB32 blue, green, red, unused). YUV420: I420, the planes the
+// sink hands on as they are; YUV: any other YUV.
+enum class SubType { RGB24, RGB32, RGBA32, YUV420, YUV, Other };
 
 // Frames reach the engine as 8-bit red, green, blue, alpha, rows bottom first and tight
 // (FrameCallbacks.h): the texel layout the GL copies into an RGBA texture as it is, where any
@@ -32,8 +33,11 @@ struct MediaType {
     int height = 0;  // negative: rows stored top row first
 };
 
+// An RGBA frame's tight, bottom-first rows in `buffer` (the renderer's media type gives the
+// size), or any frame described whole by `frame`, which then counts.
 struct MediaSample {
     const unsigned char* buffer = nullptr;
+    const MovieFrame* frame = nullptr;
 };
 
 class GLTextureRenderer {

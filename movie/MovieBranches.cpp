@@ -65,11 +65,39 @@ void ReleaseAll(std::initializer_list<GstElement*> elements) {
         if (element != nullptr) gst_object_unref(gst_object_ref_sink(element));
 }
 
+// The frames the sink is to take of a stream decoded as `decoded`: the decoder's own planes
+// where the engine converts them itself (I420, limited range, a BT.601 or BT.709 matrix),
+// with the stream's colorimetry stated so that the converter passes them through untouched;
+// RGBA for everything else. A full reference.
+GstCaps* FrameFormatFor(const GstCaps* decoded, bool planar) {
+    GstVideoInfo info;
+    const GstStructure* structure = decoded != nullptr && gst_caps_get_size(decoded) > 0
+                                        ? gst_caps_get_structure(decoded, 0)
+                                        : nullptr;
+    if (planar && structure != nullptr && gst_caps_is_fixed(decoded) &&
+        gst_video_info_from_caps(&info, decoded)) {
+        const GstVideoFormat format = GST_VIDEO_INFO_FORMAT(&info);
+        const GstVideoColorimetry& colour = info.colorimetry;
+        // Only I420: the engine converts as GStreamer's converter does for the GL, whose NV12
+        // path is another one.
+        if (format == GST_VIDEO_FORMAT_I420 && colour.range == GST_VIDEO_COLOR_RANGE_16_235 &&
+            (colour.matrix == GST_VIDEO_COLOR_MATRIX_BT601 ||
+             colour.matrix == GST_VIDEO_COLOR_MATRIX_BT709)) {
+            GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
+                                                gst_video_format_to_string(format), nullptr);
+            if (const char* stated = gst_structure_get_string(structure, "colorimetry"))
+                gst_caps_set_simple(caps, "colorimetry", G_TYPE_STRING, stated, nullptr);
+            return caps;
+        }
+    }
+    return gst_caps_from_string("video/x-raw, format=(string)RGBA");
+}
+
 // A movie's alpha channel is not part of its picture: a texture that kept it would show the
 // background through wherever a blending pass draws it. The converter cannot be told to
 // drop it (asked to set alpha to 1.0 it leaves the source's), and frames that already are
 // RGBA pass it untouched anyway, so the sink makes the frames of such a stream opaque.
-bool LinkVideo(MovieBranches& branches, GstPad* pad, bool decodedAlpha) {
+bool LinkVideo(MovieBranches& branches, GstPad* pad, const GstCaps* decoded, bool decodedAlpha) {
     // Passes frames through untouched while their size is the one the filter asks for.
     GstElement* scale = Make("videoscale");
     GstElement* convert = Make("videoconvert");
@@ -86,9 +114,11 @@ bool LinkVideo(MovieBranches& branches, GstPad* pad, bool decodedAlpha) {
     const platform::CoreSizes sizes = platform::UsableSizes();
     g_object_set(convert, "n-threads", guint(sizes.converterThreads), nullptr);
     ForceOpaqueFrames(branches.frameSink, decodedAlpha);
-    GstCaps* caps = gst_caps_from_string("video/x-raw, format=(string)RGBA");
+    GstCaps* caps = FrameFormatFor(decoded, branches.planarFrames && !decodedAlpha);
     g_object_set(filter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
+    const char* format = gst_structure_get_string(gst_caps_get_structure(caps, 0), "format");
+    platform::Trace("Video frames go to the sink as %s",
+                    std::strcmp(format, "I420") == 0 ? "the decoder's I420 planes" : "RGBA");
     // Lets decoding run ahead of a GUI thread that is busy uploading. The queue holds decoded
     // frames, a third of the size of converted ones; the converter, on the sink's thread,
     // then needs no more than the one frame the sink is showing.
@@ -98,9 +128,11 @@ bool LinkVideo(MovieBranches& branches, GstPad* pad, bool decodedAlpha) {
     if (!AddChain(branches.pipeline, {queue, scale, convert, filter, branches.frameSink}, true) ||
         !LinkDecoderPad(pad, queue)) {
         gst_object_unref(filter);
+        gst_caps_unref(caps);
         return false;
     }
     branches.frameCaps = filter;
+    branches.frameFormat = caps;
     return true;
 }
 
@@ -293,16 +325,19 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
 
     std::lock_guard lock(branches.mutex);
     if (video && !branches.videoLinked) GatherMultiview(caps, branches.layout);
-    gst_caps_unref(caps);
     // Only the first stream of each kind is shown or heard; the others stay unlinked.
     if (video && !branches.videoLinked && branches.frameSink != nullptr) {
         WatchStream(branches, pad, true);
-        branches.videoLinked = LinkVideo(branches, pad, decodedAlpha);
+        branches.videoLinked = LinkVideo(branches, pad, caps, decodedAlpha);
+        gst_caps_unref(caps);
         if (!branches.videoLinked) {
             branches.videoRefused = true;
             platform::Trace("Could not link the video stream");
         }
-    } else if (audio && branches.loadAudio && !branches.audioLinked) {
+        return;
+    }
+    gst_caps_unref(caps);
+    if (audio && branches.loadAudio && !branches.audioLinked) {
         WatchStream(branches, pad, false);
         branches.audioLinked = LinkAudio(branches, pad);
         if (!branches.audioLinked) platform::Trace("Could not link the audio stream");
@@ -320,20 +355,22 @@ void OnNoMorePads(GstElement*, gpointer data) {
 MovieBranches::~MovieBranches() {
     if (volume != nullptr) gst_object_unref(volume);
     if (frameCaps != nullptr) gst_object_unref(frameCaps);
+    if (frameFormat != nullptr) gst_caps_unref(frameFormat);
 }
 
 void MovieBranches::PinVideoSize(int width, int height) {
     if (width <= 0 || height <= 0) return;
     GstElement *filter = nullptr, *sink = nullptr;
+    GstCaps* caps = nullptr;
     {
         std::lock_guard lock(mutex);
-        if (frameCaps == nullptr || frameSink == nullptr) return;
+        if (frameCaps == nullptr || frameSink == nullptr || frameFormat == nullptr) return;
         filter = GST_ELEMENT(gst_object_ref(frameCaps));
         sink = frameSink;
+        caps = gst_caps_copy(frameFormat);
     }
     PinFrameSize(sink, width, height);
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "RGBA", "width",
-                                        G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
+    gst_caps_set_simple(caps, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height, nullptr);
     g_object_set(filter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     gst_object_unref(filter);

@@ -15,6 +15,9 @@ struct MovieBranches {
     // In the pipeline, held in the NULL state until linked; null once dropped (below).
     GstElement* frameSink = nullptr;
     bool loadAudio = false;
+    // Decoded frames the processor can compose as they are go to the sink as the decoder's
+    // planes (MoviePlayback::SetPlanarFrames).
+    bool planarFrames = false;
 
     // Once built, with a video stream: every later frame is scaled back to this size, the
     // size the movie opened with (recordings joined end to end change it mid-stream), and
@@ -35,7 +38,8 @@ struct MovieBranches {
     bool allStreamsShown = false;
     MovieLayout layout;               // what the video caps of every stage say of it
     GstElement* volume = nullptr;     // one reference, owned here
-    GstElement* frameCaps = nullptr;  // the RGBA filter before the frame sink; one reference
+    GstElement* frameCaps = nullptr;  // the filter before the frame sink; one reference
+    GstCaps* frameFormat = nullptr;   // what the filter asks for but the size; one reference
     // Stream time at which the file's timeline starts: the first segment of the shown
     // stream. Most containers start at 0; MPEG program streams start where their clock does.
     GstClockTime videoOrigin = GST_CLOCK_TIME_NONE;

@@ -211,6 +211,7 @@ BuildOutcome MovieSource::AddDecoder(GstElement* source, bool loadAudio) {
     branches_->pipeline = pipeline_;
     branches_->frameSink = rendererFilter_;
     branches_->loadAudio = loadAudio;
+    branches_->planarFrames = planarFrames_;
     branches_->Attach(decoder);
     return BuildOutcome::Built();
 }

@@ -44,6 +44,7 @@ class MovieSource final : public MoviePlayback {
     int GetVideoWidth() const override;
     int GetVideoHeight() const override;
     void SetLargestFrame(int side) override { largestFrame_ = side; }
+    void SetPlanarFrames(bool on) override { planarFrames_ = on; }
     int GetFrameWidth() const override;
     int GetFrameHeight() const override;
     double GetDuration() override;
@@ -113,6 +114,7 @@ class MovieSource final : public MoviePlayback {
     SourceFailure failure_ = SourceFailure::None;
     MovieLayout layout_;
     int largestFrame_ = 0;
+    bool planarFrames_ = false;
     // What Build found and chose: the renderer's own size follows the frames it is given.
     int videoWidth_ = 0, videoHeight_ = 0, frameWidth_ = 0, frameHeight_ = 0;
 };

@@ -14,12 +14,13 @@ Picture Gradient(int width, int height, int seed) {
     return p;
 }
 
-bool MakeBarsMovie(const std::string& path, int width, int height) {
+bool MakeBarsMovie(const std::string& path, int width, int height, const std::string& colorimetry) {
     const std::string make =
         "gst-launch-1.0 -q videotestsrc num-buffers=100 pattern=smpte75 ! "
         "video/x-raw,format=I420,width=" +
-        std::to_string(width) + ",height=" + std::to_string(height) +
-        ",framerate=25/1 ! matroskamux ! filesink location='" + path + "' >/dev/null 2>&1";
+        std::to_string(width) + ",height=" + std::to_string(height) + ",framerate=25/1" +
+        (colorimetry.empty() ? std::string() : ",colorimetry=" + colorimetry) +
+        " ! matroskamux ! filesink location='" + path + "' >/dev/null 2>&1";
     return std::system(make.c_str()) == 0;
 }
 

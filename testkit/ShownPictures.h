@@ -15,7 +15,8 @@ Picture Gradient(int width, int height, int seed);
 // A movie of still colour bars stored without loss, 100 frames at 25 a second: every frame is
 // the same, so whichever frame a window shows is the one to compare.
 // False where GStreamer cannot make it here.
-bool MakeBarsMovie(const std::string& path, int width, int height);
+bool MakeBarsMovie(const std::string& path, int width, int height,
+                   const std::string& colorimetry = "");
 
 // The part of a picture at (x, y) from the top left; what lies outside is left out.
 Picture Crop(const Picture& picture, int x, int y, int width, int height);

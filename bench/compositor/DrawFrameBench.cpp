@@ -61,7 +61,7 @@ class HandOverFeeder {
   public:
     explicit HandOverFeeder(StereoEngine& engine)
         : thread_([this, &engine] {
-              while (!stop_) StereoEngine::FrameCallback(&engine, nullptr, 1);
+              while (!stop_) StereoEngine::FrameCallback(&engine, MovieFrame{}, 1);
           }) {}
     ~HandOverFeeder() {
         stop_ = true;

@@ -83,11 +83,11 @@ struct Timing {
 Timing timing;
 
 // Wraps the engine's callback: the engine's own wait returns when the upload is done.
-void TimedCallback(void* context, const unsigned char* pixels, int slot) {
+void TimedCallback(void* context, const MovieFrame& frame, int slot) {
     auto start = Clock::now();
     if (timing.lastReturn != Clock::time_point{})
         timing.outsideSeconds += Seconds(start - timing.lastReturn);
-    StereoEngine::FrameCallback(context, pixels, slot);
+    StereoEngine::FrameCallback(context, frame, slot);
     timing.lastReturn = Clock::now();
     double ms = Seconds(timing.lastReturn - start) * 1000.0;
     ++timing.frames;

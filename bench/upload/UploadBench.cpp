@@ -311,7 +311,9 @@ class Feeder {
   public:
     Feeder(StereoEngine& engine, const unsigned char* pixels)
         : thread_([this, &engine, pixels] {
-              while (!stop_) StereoEngine::FrameCallback(&engine, pixels, 0);
+              MovieFrame frame;
+              frame.planes[0] = pixels;
+              while (!stop_) StereoEngine::FrameCallback(&engine, frame, 0);
           }) {}
     ~Feeder() {
         stop_ = true;

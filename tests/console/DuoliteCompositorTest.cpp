@@ -1,6 +1,7 @@
 // Duolite's two compositors as a user sees them: the same picture, still or movie, shown once
 // with DUOVUE_COMPOSITOR=gl and once with =cpu, comes out of the window within a level per
-// channel; and the statistics panel keeps a frame on the GL.
+// channel (a movie reaching the processor as the decoder's planes, in either matrix, and the
+// GL as RGBA); and the statistics panel keeps a frame on the GL.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -45,6 +46,8 @@ Shown RunDuolite(const TempDir& dir, const std::string& arguments, const std::st
 
 constexpr char kProcessorFrames[] = "compositor: frames on the processor";
 constexpr char kOverlayOnGL[] = "compositor: frames on the GL (the overlay is shown)";
+constexpr char kPlanarFrames[] = "Video frames go to the sink as the decoder's I420 planes";
+constexpr char kRgbaFrames[] = "Video frames go to the sink as RGBA";
 
 struct Method {
     const char* name;
@@ -61,9 +64,10 @@ class DuoliteCompositors : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(testsupport::EnsureDisplay()); }
 
     // Both compositors on the same sources and keys: the pictures, and that the processor
-    // did compose (or, with `onGL`, that the overlay kept the frame on the GL).
+    // did compose (or, with `onGL`, that the overlay kept the frame on the GL); with `planar`,
+    // that the processor took the movie's planes and the GL its RGBA frames.
     void Compare(const std::string& arguments, const Method& method, bool onGL = false,
-                 const std::string& moreKeys = "") {
+                 const std::string& moreKeys = "", bool planar = false) {
         SCOPED_TRACE(method.name);
         const Shown gl = RunDuolite(dir, arguments, "gl", method.keys + moreKeys);
         const Shown cpu = RunDuolite(dir, arguments, "cpu", method.keys + moreKeys);
@@ -78,6 +82,11 @@ class DuoliteCompositors : public ::testing::Test {
             << cpu.err;
         EXPECT_NE(cpu.err.find(onGL ? kOverlayOnGL : kProcessorFrames), std::string::npos)
             << cpu.err;
+        if (planar) {
+            EXPECT_NE(cpu.err.find(kPlanarFrames), std::string::npos) << cpu.err;
+            EXPECT_NE(gl.err.find(kRgbaFrames), std::string::npos) << gl.err;
+            EXPECT_EQ(gl.err.find(kPlanarFrames), std::string::npos) << gl.err;
+        }
         ASSERT_GT(gl.shot.width, 0);
         EXPECT_EQ(Differences(gl.shot, cpu.shot), "");
     }
@@ -92,11 +101,16 @@ TEST_F(DuoliteCompositors, AStillPairLooksTheSameOnEither) {
 }
 
 TEST_F(DuoliteCompositors, AMovieFrameLooksTheSameOnEither) {
-    // Side by side, still bars in both halves, stored without loss so that every frame is one.
-    const std::string movie = dir.File("bars.mkv");
-    if (!testsupport::MakeBarsMovie(movie, 256, 96)) GTEST_SKIP() << "cannot make the movie here";
-    // 'f' steps from separated pictures to side by side.
-    for (const Method& method : kMethods) Compare("'" + movie + "'", method, false, "f");
+    // Side by side, still bars in both halves, stored without loss so that every frame is one,
+    // in each matrix the frames may state.
+    for (const char* colorimetry : {"bt601", "bt709"}) {
+        SCOPED_TRACE(colorimetry);
+        const std::string movie = dir.File(std::string("bars-") + colorimetry + ".mkv");
+        if (!testsupport::MakeBarsMovie(movie, 256, 96, colorimetry))
+            GTEST_SKIP() << "cannot make the movie here";
+        // 'f' steps from separated pictures to side by side.
+        for (const Method& method : kMethods) Compare("'" + movie + "'", method, false, "f", true);
+    }
 }
 
 TEST_F(DuoliteCompositors, TheStatisticsPanelKeepsTheFrameOnTheGL) {

@@ -2,6 +2,7 @@
 // standing in for the media framework. Also run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -57,11 +58,14 @@ TEST(FrameHandover, UploadReadsTheStreamingThreadsBufferAndReleasesIt) {
     std::thread streaming([&] { handover.Offer(frame, kForever); });
     ASSERT_TRUE(handover.ReadyToUseTexture.Wait(kForever));
     const unsigned char* seen = nullptr;
-    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) { seen = pixels; }));
+    EXPECT_TRUE(handover.Consume([&](const MovieFrame& taken) {
+        const unsigned char* pixels = taken.planes[0];
+        seen = pixels;
+    }));
     streaming.join();  // returns only because the upload released it
     EXPECT_EQ(seen, frame) << "uploaded straight from the renderer's buffer, no copy";
     EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
-    EXPECT_FALSE(handover.Consume([](const unsigned char*) { FAIL() << "no second upload"; }));
+    EXPECT_FALSE(handover.Consume([](const MovieFrame&) { FAIL() << "no second upload"; }));
 }
 
 TEST(FrameHandover, TimedOutFrameIsWithdrawnAndACopyIsUploadedLater) {
@@ -71,20 +75,21 @@ TEST(FrameHandover, TimedOutFrameIsWithdrawnAndACopyIsUploadedLater) {
     EXPECT_FALSE(handover.FrameReady());
     EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
     EXPECT_FALSE(
-        handover.Consume([](const unsigned char*) { FAIL() << "read a handed-back buffer"; }));
+        handover.Consume([](const MovieFrame&) { FAIL() << "read a handed-back buffer"; }));
 
     handover.SetFrameBytes(sizeof frame);
     handover.Offer(frame, 1);
     std::memset(frame, 0xEE, sizeof frame);  // the renderer reuses its buffer
     EXPECT_TRUE(handover.ReadyToUseTexture.IsSet()) << "the kept copy still waits for upload";
     std::vector<unsigned char> uploaded;
-    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) {
+    EXPECT_TRUE(handover.Consume([&](const MovieFrame& taken) {
+        const unsigned char* pixels = taken.planes[0];
         EXPECT_NE(pixels, frame) << "never the handed-back buffer";
         uploaded.assign(pixels, pixels + 6);
     }));
     EXPECT_EQ(uploaded, (std::vector<unsigned char>{1, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(handover.ReadyToUseTexture.IsSet());
-    EXPECT_FALSE(handover.Consume([](const unsigned char*) { FAIL() << "uploaded twice"; }));
+    EXPECT_FALSE(handover.Consume([](const MovieFrame&) { FAIL() << "uploaded twice"; }));
 
     // A newer live frame replaces a kept copy.
     unsigned char older[6] = {7, 7, 7, 7, 7, 7}, newer[6] = {9, 9, 9, 9, 9, 9};
@@ -94,13 +99,55 @@ TEST(FrameHandover, TimedOutFrameIsWithdrawnAndACopyIsUploadedLater) {
     // Wait until the live frame is published, then take it.
     const unsigned char* seen = nullptr;
     for (;;) {
-        bool took = handover.Consume([&](const unsigned char* pixels) { seen = pixels; });
+        bool took = handover.Consume([&](const MovieFrame& taken) {
+            const unsigned char* pixels = taken.planes[0];
+            seen = pixels;
+        });
         if (took && seen == newer) break;
         std::this_thread::yield();
     }
     streaming.join();
     EXPECT_FALSE(
-        handover.Consume([](const unsigned char*) { FAIL() << "stale copy after a newer frame"; }));
+        handover.Consume([](const MovieFrame&) { FAIL() << "stale copy after a newer frame"; }));
+}
+
+// A withdrawn frame of decoder planes, rows padded to their strides, is kept as tight planes
+// of the same samples, its kind and matrix with it.
+TEST(FrameHandover, AWithdrawnPlanarFrameIsKeptAsTightPlanes) {
+    constexpr unsigned kW = 5, kH = 3, kStride = 8, kChromaStride = 4;  // chroma 3 x 2
+    std::vector<unsigned char> luma(kStride * kH), u(kChromaStride * 2), v(kChromaStride * 2);
+    for (std::size_t i = 0; i < luma.size(); ++i) luma[i] = (i % kStride) < kW ? i : 0xEE;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        u[i] = (i % kChromaStride) < 3 ? 100 + i : 0xEE;
+        v[i] = (i % kChromaStride) < 3 ? 200 + i : 0xEE;
+    }
+    MovieFrame frame;
+    frame.pixels = FramePixels::I420;
+    frame.planes[0] = luma.data(), frame.planes[1] = u.data(), frame.planes[2] = v.data();
+    frame.strides[0] = kStride, frame.strides[1] = frame.strides[2] = kChromaStride;
+    frame.width = kW, frame.height = kH;
+    frame.bt601 = true;
+    FrameHandover handover;
+    handover.SetFrameBytes(kW * 4 * kH);  // a movie is open
+    handover.Offer(frame, 1);
+    for (auto* plane : {&luma, &u, &v}) std::fill(plane->begin(), plane->end(), 0xFF);
+    MovieFrame kept;
+    std::vector<unsigned char> samples[3];
+    EXPECT_TRUE(handover.Consume([&](const MovieFrame& taken) {
+        kept = taken;
+        for (unsigned p = 0; p < 3; ++p)
+            for (unsigned y = 0; y < PlaneRows(taken, p); ++y)
+                samples[p].insert(samples[p].end(), taken.planes[p] + y * taken.strides[p],
+                                  taken.planes[p] + y * taken.strides[p] + PlaneRowBytes(taken, p));
+    }));
+    EXPECT_EQ(kept.pixels, FramePixels::I420);
+    EXPECT_TRUE(kept.bt601);
+    EXPECT_EQ(kept.width, kW);
+    EXPECT_EQ(kept.height, kH);
+    EXPECT_EQ(samples[0],
+              (std::vector<unsigned char>{0, 1, 2, 3, 4, 8, 9, 10, 11, 12, 16, 17, 18, 19, 20}));
+    EXPECT_EQ(samples[1], (std::vector<unsigned char>{100, 101, 102, 104, 105, 106}));
+    EXPECT_EQ(samples[2], (std::vector<unsigned char>{200, 201, 202, 204, 205, 206}));
 }
 
 TEST(FrameHandover, ReleaseLetsAWaitingStreamingThreadGoWithoutUpload) {
@@ -118,7 +165,10 @@ TEST(FrameHandover, ReleaseLetsAWaitingStreamingThreadGoWithoutUpload) {
     std::thread next([&] { handover.Offer(frame, kForever); });
     ASSERT_TRUE(handover.ReadyToUseTexture.Wait(kForever));
     const unsigned char* seen = nullptr;
-    EXPECT_TRUE(handover.Consume([&](const unsigned char* pixels) { seen = pixels; }));
+    EXPECT_TRUE(handover.Consume([&](const MovieFrame& taken) {
+        const unsigned char* pixels = taken.planes[0];
+        seen = pixels;
+    }));
     next.join();
     EXPECT_EQ(seen, frame);
 }
@@ -146,7 +196,8 @@ TEST(FrameHandover, StressNeverReadsAWithdrawnBuffer) {
     Event never(true, false);
     while (!done) {
         Event::WaitEither(handover.ReadyToUseTexture, never, 1);
-        handover.Consume([&](const unsigned char* pixels) {
+        handover.Consume([&](const MovieFrame& taken) {
+            const unsigned char* pixels = taken.planes[0];
             unsigned char first = pixels[0];
             for (std::size_t i = 0; i < kSize; ++i)
                 if (pixels[i] != first || first == 0xFF) {
@@ -195,8 +246,7 @@ TEST(FrameHandover, ArrivalNoticesLetAGuiThreadThatNeverWaitsTakeEveryFrame) {
             afterRemoval = first.notices + second.notices;
         }
         for (Counter* c : {&first, &second})
-            if (c->waiting.exchange(false))
-                handover.Consume([&](const unsigned char*) { ++uploads; });
+            if (c->waiting.exchange(false)) handover.Consume([&](const MovieFrame&) { ++uploads; });
         std::this_thread::yield();
     }
     streaming.join();
@@ -209,7 +259,9 @@ TEST(FrameHandover, ArrivalNoticesLetAGuiThreadThatNeverWaitsTakeEveryFrame) {
 }
 
 TEST(FrameHandover, EngineCallbackIgnoresMissingContextAndBadSlots) {
-    unsigned char frame[3] = {};
+    unsigned char pixels[3] = {};
+    MovieFrame frame;
+    frame.planes[0] = pixels;
     StereoEngine::FrameCallback(nullptr, frame, 0);  // returns at once, no engine touched
     StereoEngine engine;
     StereoEngine::FrameCallback(&engine, frame, 2);

@@ -13,8 +13,8 @@
 
 class FrameRecorder {
   public:
-    static void Callback(void* context, const unsigned char* pixels, int slot) {
-        static_cast<FrameRecorder*>(context)->Record(pixels, slot);
+    static void Callback(void* context, const MovieFrame& frame, int slot) {
+        static_cast<FrameRecorder*>(context)->Record(frame.planes[0], slot);
     }
     void Attach(MovieSource& movie, int slot = 0) { movie.SetFrameCallback(&Callback, this, slot); }
 

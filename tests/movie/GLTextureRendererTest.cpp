@@ -22,10 +22,10 @@ struct Calls {
     bool presentingInside = false;
 };
 
-void Record(void* context, const unsigned char* pixels, int slot) {
+void Record(void* context, const MovieFrame& frame, int slot) {
     auto* calls = static_cast<Calls*>(context);
     ++calls->frames;
-    calls->pixels = pixels;
+    calls->pixels = frame.planes[0];
     calls->slot = slot;
     calls->presentingInside = calls->renderer->IsPresenting();
     calls->renderer->ReleaseFrame();  // as the pipeline's unlock would, mid hand-over
@@ -41,7 +41,7 @@ MediaType Type(MajorType major, SubType sub, FormatType format, int w = 64, int 
 
 }  // namespace
 
-TEST(GLTextureRendererTest, AcceptsOnlyRgbaVideoWithAFrameDescription) {
+TEST(GLTextureRendererTest, AcceptsRgbaOrPlanarVideoWithAFrameDescription) {
     struct Case {
         MediaType type;
         HRESULT expected;
@@ -51,6 +51,8 @@ TEST(GLTextureRendererTest, AcceptsOnlyRgbaVideoWithAFrameDescription) {
         {Type(MajorType::Video, SubType::RGB24, FormatType::VideoInfo), E_FAIL},
         {Type(MajorType::Video, SubType::RGB32, FormatType::VideoInfo), E_FAIL},
         {Type(MajorType::Video, SubType::YUV, FormatType::VideoInfo), E_FAIL},
+        // I420 goes on as the decoder's planes.
+        {Type(MajorType::Video, SubType::YUV420, FormatType::VideoInfo), S_OK},
         {Type(MajorType::Audio, SubType::RGBA32, FormatType::VideoInfo), E_FAIL},
         // The layout is looked at first: no frame description, no RGBA video either.
         {Type(MajorType::Video, SubType::RGBA32, FormatType::Other), E_INVALIDARG},
@@ -112,7 +114,7 @@ TEST(GLTextureRendererTest, AReleaseJustBeforeTheCallbackWaitsStillEndsTheWait) 
     } handOver;
     GLTextureRenderer renderer(nullptr);
     renderer.SetFrameCallback(
-        [](void* context, const unsigned char*, int) {
+        [](void* context, const MovieFrame&, int) {
             auto* h = static_cast<HandOver*>(context);
             h->entered.Set();
             h->released.Wait(60000);  // the release has landed ...
@@ -145,7 +147,7 @@ TEST(GLTextureRendererTest, AReleaseEndsOnlyTheFrameItWasMeantFor) {
     } handOver;
     GLTextureRenderer renderer(nullptr);
     renderer.SetFrameCallback(
-        [](void* context, const unsigned char*, int) {
+        [](void* context, const MovieFrame&, int) {
             auto* h = static_cast<HandOver*>(context);
             h->wake.Reset();
             if (++h->frames == 1) {
@@ -189,7 +191,11 @@ TEST(GLTextureRendererTest, MapsGStreamerCapsOntoMediaTypes) {
          FormatType::VideoInfo, E_FAIL},
         {"video/x-raw, format=BGRx, width=66, height=40", MajorType::Video, SubType::RGB32,
          FormatType::VideoInfo, E_FAIL},
-        {"video/x-raw, format=I420, width=66, height=40", MajorType::Video, SubType::YUV,
+        {"video/x-raw, format=I420, width=66, height=40", MajorType::Video, SubType::YUV420,
+         FormatType::VideoInfo, S_OK},
+        {"video/x-raw, format=NV12, width=66, height=40", MajorType::Video, SubType::YUV,
+         FormatType::VideoInfo, E_FAIL},
+        {"video/x-raw, format=YUY2, width=66, height=40", MajorType::Video, SubType::YUV,
          FormatType::VideoInfo, E_FAIL},
         {"video/x-raw(memory:GLMemory), format=BGR, width=66, height=40", MajorType::Video,
          SubType::Other, FormatType::Other, E_INVALIDARG},
@@ -280,8 +286,12 @@ struct RowsCase {
 
 std::vector<unsigned char> Frame;
 
-void Keep(void* context, const unsigned char* pixels, int) {
+void Keep(void* context, const MovieFrame& frame, int) {
     auto* renderer = static_cast<GLTextureRenderer*>(context);
+    const unsigned char* pixels = frame.planes[0];
+    EXPECT_EQ(frame.pixels, FramePixels::Rgba);
+    EXPECT_EQ(frame.width, unsigned(renderer->GetVideoWidth()));
+    EXPECT_EQ(frame.height, unsigned(renderer->GetVideoHeight()));
     Frame.assign(pixels, pixels + std::size_t(renderer->GetVideoWidth()) *
                                       renderer->GetVideoHeight() * kFrameBytesPerPixel);
 }

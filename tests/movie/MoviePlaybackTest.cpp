@@ -209,7 +209,7 @@ struct StalledGui {
     std::atomic<int> released{0};
     std::atomic<int> frames{0};
 
-    static void Callback(void* context, const unsigned char*, int) {
+    static void Callback(void* context, const MovieFrame&, int) {
         auto* gui = static_cast<StalledGui*>(context);
         ++gui->frames;
         ++gui->inside;

@@ -1,0 +1,117 @@
+// A movie on the processor compositor comes as the decoder's planes: the processor shows each
+// frame without the GL's texture, and the GL, drawing while the statistics panel is shown,
+// gets the frame it draws into its texture; turned on and off around paused seeks, either way
+// shows the frame asked for. Real pipelines, a real GL context, pixels read back.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "engine/StereoEngine.h"
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
+#include "tests/movie/MemoryPresenter.h"
+#include "tests/movie/MovieFixtures.h"
+#include "tests/movie/TraceCapture.h"
+
+using namespace moviefixtures;
+
+namespace {
+
+// The frame number the presenter's last frame shows, or -1.
+int ShownFrame(const MemoryPresenter& presenter) {
+    if (presenter.Width() != unsigned(kWidth) || presenter.Height() != unsigned(kHeight)) return -1;
+    std::vector<unsigned char> rgba(std::size_t(kStride) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t word = presenter.pixels[std::size_t(kHeight - 1 - y) * kWidth + x];
+            unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
+            p[0] = (word >> 16) & 0xFF, p[1] = (word >> 8) & 0xFF, p[2] = word & 0xFF;
+            p[3] = 255;
+        }
+    if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
+    return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
+}
+
+// The frame number the slot's texture shows, or -1.
+int TextureFrame(StereoEngine& engine) {
+    int w = 0, h = 0;
+    const testsupport::Picture texture =
+        testsupport::ReadTexture(Inspect(engine).GetTexture(0), &w, &h);
+    if (w < kWidth || h < kHeight) return -1;
+    std::vector<unsigned char> rgba(std::size_t(kStride) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const testsupport::Rgb& c = texture.at(x, y);
+            unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+    if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
+    return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
+}
+
+bool DrawUntil(StereoEngine& engine, testsupport::GLTestWindow& window,
+               const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        engine.DrawFrame();
+        if (!engine.PresentedOnCpu()) window.SwapBuffers();
+        if (done()) return true;
+    }
+    return false;
+}
+
+struct Step {
+    const char* what;
+    bool statistics;
+    int frame;  // paused on
+};
+constexpr Step kSteps[] = {
+    {"on the processor", false, 31},        {"the panel shown over the same frame", true, 31},
+    {"a seek under the panel", true, 57},   {"the panel gone again", false, 57},
+    {"a seek on the processor", false, 12}, {"the panel over that frame", true, 12},
+};
+
+TEST(PlanarFrames, EitherCompositorShowsTheFrameAskedForAsThePanelComesAndGoes) {
+    testsupport::GLTestWindow window(kWidth, kHeight);
+    ASSERT_TRUE(window.ok());
+    const std::string movie = Path(kMp4);
+    ASSERT_FALSE(movie.empty()) << "ffmpeg failed";
+    TraceCapture trace;
+    StereoEngine engine;
+    setenv("DUOVUE_COMPOSITOR", "cpu", 1);
+    engine.InitGL();
+    unsetenv("DUOVUE_COMPOSITOR");
+    ASSERT_EQ(engine.GetCompositorKind(), CompositorKind::Cpu);
+    engine.Resize(kWidth, kHeight);
+    engine.SetPlayControl(ToInt(EnumPlayControl::Hide));
+    engine.SetStereoType(ToInt(EnumStereoType::LeftOnly));
+    MemoryPresenter presenter;
+    engine.SetCpuPresenter(&presenter);
+    ASSERT_TRUE(engine.OpenSource(0, movie.c_str(), false));
+    EXPECT_TRUE(trace.Contains("Video frames go to the sink as the decoder's I420 planes"))
+        << trace.All();
+    engine.Pause();
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.what);
+        engine.SetStatistics(step.statistics);
+        engine.SetPosition((step.frame + 0.5) / kFramesPerSecond);
+        const bool onCpu = !step.statistics;
+        EXPECT_TRUE(DrawUntil(engine, window,
+                              [&] {
+                                  return engine.PresentedOnCpu() == onCpu &&
+                                         (onCpu ? ShownFrame(presenter) : TextureFrame(engine)) ==
+                                             step.frame;
+                              }))
+            << "the processor shows " << ShownFrame(presenter) << ", the texture "
+            << TextureFrame(engine);
+    }
+    engine.SetCpuPresenter(nullptr);
+    engine.ReleaseGL();
+}
+
+}  // namespace
