@@ -14,7 +14,8 @@ Picture Gradient(int width, int height, int seed);
 
 // A movie of still colour bars stored without loss, 100 frames at 25 a second: every frame is
 // the same, so whichever frame a window shows is the one to compare.
-// False where GStreamer cannot make it here.
+// `colorimetry` (bt601, bt709) is stated in the caps where given. False where GStreamer cannot
+// make it here.
 bool MakeBarsMovie(const std::string& path, int width, int height,
                    const std::string& colorimetry = "");
 
