@@ -78,6 +78,9 @@ class EngineOps {
     bool OverlayShown();
     // A movie frame handed over for the slot, kept for the processor beside its upload.
     void KeepFrameForCpu(unsigned slot, const unsigned char* pixels);
+    // A still just uploaded whole into the slot's texture, kept for the processor as the
+    // texture holds it, in place of a copy read back from the texture.
+    void KeepStillForCpu(unsigned slot, const DecodedImage& image);
     const CpuPath::Texels& CpuTexelsOf(unsigned slot);
     // Composes and presents the frame on the processor where it may go that way.
     bool ComposeOnCpuPath(bool fading);
