@@ -373,15 +373,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     // A picture decoded by now, or whose header says its size, gives the first window its
-    // size: no resize, and no frame at another size. Not one that would fill the work area,
-    // though: the window manager's frame is known only once the window exists, and a window
-    // sized without it would reach past the work area. Should the sources come to another
-    // size, the window follows below.
+    // size: no resize, and no frame at another size. Where a window manager frames windows,
+    // not one that would fill the work area, though: the frame is known only once the window
+    // exists, and a window sized without it would reach past the work area. Should the
+    // sources come to another size, the window follows below.
     unsigned pictureWidth = 0, pictureHeight = 0;
     if (!options.fullScreen && PrefetchedFlatPictureSize(pictureWidth, pictureHeight)) {
         const WindowSize screen = window.ScreenSize();
-        if (int(pictureWidth) + kFrameRoom <= screen.width &&
-            int(pictureHeight) + kFrameRoom <= screen.height)
+        if ((int(pictureWidth) + kFrameRoom <= screen.width &&
+             int(pictureHeight) + kFrameRoom <= screen.height) ||
+            !WindowManagerRuns())
             windowSize = SizeWithinScreen(pictureWidth, pictureHeight, screen);
     }
     glutInitWindowSize(windowSize.width, windowSize.height);

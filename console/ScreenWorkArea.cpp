@@ -50,6 +50,17 @@ platform::Area ScreenWorkArea() {
     return area;
 }
 
+bool WindowManagerRuns() {
+    Display* current = glXGetCurrentDisplay();
+    Display* display = current != nullptr ? current : XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const bool runs =
+        !Cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+             .empty();
+    if (display != current) XCloseDisplay(display);
+    return runs;
+}
+
 platform::Extent CurrentWindowFrame() {
     Display* display = glXGetCurrentDisplay();
     const Window window = glXGetCurrentDrawable();
