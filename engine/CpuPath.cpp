@@ -110,9 +110,11 @@ void EngineOps::KeepStillForCpu(unsigned slot, const DecodedImage& image) {
     CpuPath& path = parts_->cpuPath;
     const SourceSlot& source = parts_->playback.slots[slot];
     const unsigned char* pixels = image.Pixels();
-    if (path.kind != CompositorKind::Cpu || pixels == nullptr || !source.texture.Exists() ||
-        image.usedWidth != source.usedWidth || image.usedHeight != source.usedHeight ||
-        source.usedWidth > source.textureWidth || source.usedHeight > source.textureHeight)
+    // Without a presenter no frame goes this way, and the copy would only cost its time.
+    if (path.kind != CompositorKind::Cpu || path.presenter == nullptr || pixels == nullptr ||
+        !source.texture.Exists() || image.usedWidth != source.usedWidth ||
+        image.usedHeight != source.usedHeight || source.usedWidth > source.textureWidth ||
+        source.usedHeight > source.textureHeight)
         return;
     CpuPath::Texels& texels = path.slots[slot];
     texels.valid = false;

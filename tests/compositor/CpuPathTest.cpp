@@ -113,12 +113,14 @@ void ComposeEveryWay(bool ahead) {
     testsupport::TempDir dir;
     const std::string left = Save(dir, "l.png", Smooth(80, 60, 0));
     const std::string right = Save(dir, "r.png", Smooth(80, 60, 120));
+    // Installed before the opens, as a front end does once its GL is up.
+    MemoryPresenter presenter;
+    engine->SetCpuPresenter(&presenter);
     for (unsigned slot : {0u, 1u}) {
         const std::string& path = slot == 0 ? left : right;
         if (ahead) PrefetchPicture(path.c_str());
         ASSERT_TRUE(engine->OpenSource(int(slot), path.c_str(), false));
     }
-    MemoryPresenter presenter;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         engine->SetStereoType(ToInt(c.method));
