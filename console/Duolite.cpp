@@ -34,6 +34,8 @@ ConsoleOptions options;
 
 // The window's first place, where it fits there.
 constexpr int kFirstWindowX = 100, kFirstWindowY = 100;
+// More than a window manager's frame adds to a window's width or height.
+constexpr int kFrameRoom = 64;
 
 // Every size the window is given for the sources fits the work area (ScreenSize), and every
 // place keeps the whole window in it.
@@ -370,11 +372,19 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
-    // A picture decoded by now gives the first window its size: no resize, and no frame at
-    // another size. Should the sources come to another size, the window follows below.
+    // A picture decoded by now, or whose header says its size, gives the first window its
+    // size: no resize, and no frame at another size. Where a window manager frames windows,
+    // not one that would fill the work area, though: the frame is known only once the window
+    // exists, and a window sized without it would reach past the work area. Should the
+    // sources come to another size, the window follows below.
     unsigned pictureWidth = 0, pictureHeight = 0;
-    if (!options.fullScreen && PrefetchedFlatPictureSize(pictureWidth, pictureHeight))
-        windowSize = SizeWithinScreen(pictureWidth, pictureHeight, window.ScreenSize());
+    if (!options.fullScreen && PrefetchedFlatPictureSize(pictureWidth, pictureHeight)) {
+        const WindowSize screen = window.ScreenSize();
+        if ((int(pictureWidth) + kFrameRoom <= screen.width &&
+             int(pictureHeight) + kFrameRoom <= screen.height) ||
+            !WindowManagerRuns())
+            windowSize = SizeWithinScreen(pictureWidth, pictureHeight, screen);
+    }
     glutInitWindowSize(windowSize.width, windowSize.height);
     const platform::Placement first = GlutWindow::Place(windowSize, kFirstWindowX, kFirstWindowY);
     glutInitWindowPosition(first.x, first.y);

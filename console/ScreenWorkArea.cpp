@@ -32,8 +32,12 @@ std::vector<long> Cardinals(Display* display, Window window, const char* name,
 
 }  // namespace
 
+// Once the window's GL is current its connection answers: a connection of its own costs a
+// round of set-up at the server each time, and the window is sized on the way to its first
+// frame.
 platform::Area ScreenWorkArea() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* current = glXGetCurrentDisplay();
+    Display* display = current != nullptr ? current : XOpenDisplay(nullptr);
     if (display == nullptr) return {0, 0, 0, 0};
     const int screen = DefaultScreen(display);
     const Window root = RootWindow(display, screen);
@@ -42,8 +46,19 @@ platform::Area ScreenWorkArea() {
     if (auto announced = platform::WorkAreaFromHint(Cardinals(display, root, "_NET_WORKAREA"),
                                                     desktop.empty() ? 0 : desktop[0]))
         area = *announced;
-    XCloseDisplay(display);
+    if (display != current) XCloseDisplay(display);
     return area;
+}
+
+bool WindowManagerRuns() {
+    Display* current = glXGetCurrentDisplay();
+    Display* display = current != nullptr ? current : XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    const bool runs =
+        !Cardinals(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+             .empty();
+    if (display != current) XCloseDisplay(display);
+    return runs;
 }
 
 platform::Extent CurrentWindowFrame() {

@@ -13,9 +13,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "desktop/Document.h"
 #include "desktop/DuovueView.h"
+#include "desktop/EarlyStart.h"
 #include "desktop/GLDriverWarmUp.h"
 #include "desktop/MainFrame.h"
 #include "desktop/RecentFiles.h"
@@ -37,6 +41,33 @@ wxIMPLEMENT_APP_NO_MAIN(DuovueApp);
 namespace {
 // The file named on the command line did not open: the program ends as Duolite does then.
 bool startFileFailed = false;
+// The picture decoding since before the toolkit started (EarlyStart.h), named as
+// OnCmdLineParsed names it: absolute.
+std::string earlyPicture;
+
+std::string AbsoluteName(const std::string& name) {
+    std::error_code error;
+    std::filesystem::path named(name);
+    std::filesystem::path full = std::filesystem::absolute(named, error);
+    return (error ? named : full).string();
+}
+
+// GLib catches these and calls back on the main loop, where the frame can close: nothing runs
+// in the signal handler itself but GLib's wake-up. One that comes during the start-up is
+// answered once the loop runs, when the program is there to answer it.
+std::vector<unsigned> endSignalSources;
+
+gboolean OnEndSignal(gpointer) {
+    if (wxTheApp != nullptr) static_cast<DuovueApp*>(wxTheApp)->EndBySignal();
+    return G_SOURCE_CONTINUE;
+}
+
+// Before anything loads ahead: GLib makes a thread for these, and a thread made while the GL
+// driver's libraries load waits for the whole load (the loader's lock is held throughout).
+void CatchEndSignals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        endSignalSources.push_back(g_unix_signal_add(signal, OnEndSignal, nullptr));
+}
 }  // namespace
 
 // Help and version are answered before the toolkit starts, so that they need no display and
@@ -59,6 +90,12 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    CatchEndSignals();
+    std::string file;
+    if (desktop::PlainCommandLine(argc, argv, file) && !file.empty()) {
+        earlyPicture = AbsoluteName(file);
+        PrefetchPicture(earlyPicture.c_str());
+    }
     const int status = wxEntry(argc, argv);
     return startFileFailed ? 1 : status;
 }
@@ -73,11 +110,6 @@ void LogAssert(const wxString& file, int line, const wxString& func, const wxStr
     std::fprintf(stderr, "Duovue: assertion %s failed in %s (%s:%d): %s\n",
                  cond.utf8_string().c_str(), func.utf8_string().c_str(), file.utf8_string().c_str(),
                  line, msg.utf8_string().c_str());
-}
-
-gboolean OnEndSignal(gpointer app) {
-    static_cast<DuovueApp*>(app)->EndBySignal();
-    return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -98,10 +130,7 @@ bool DuovueApp::OnCmdLineParsed(wxCmdLineParser& parser) {
     shellOpen_ = parser.Found("shell-open");
     // Named relative to where the program was started, not to the engine's base folder.
     if (parser.GetParamCount() > 0) {
-        std::error_code error;
-        std::filesystem::path named(parser.GetParam(0).utf8_string());
-        std::filesystem::path full = std::filesystem::absolute(named, error);
-        commandLineFile_ = (error ? named : full).string();
+        commandLineFile_ = AbsoluteName(parser.GetParam(0).utf8_string());
     }
     return true;
 }
@@ -115,17 +144,10 @@ bool DuovueApp::OnInit() {
         handedOver_ = true;
         return true;
     }
-    // GLib catches these and calls back on the main loop, where the frame can close: nothing
-    // runs in the signal handler itself but GLib's wake-up. One that comes during the start-up
-    // is answered once the loop runs.
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        endSignalSources_.push_back(g_unix_signal_add(signal, OnEndSignal, this));
-
-    // The picture decodes, and the GL driver loads, while the frame, the view and its GL
-    // come up.
-    if (!commandLineFile_.empty()) PrefetchPicture(commandLineFile_.c_str());
-    desktop::GLDriverWarmUp driver;
-    driver.Start();
+    // The picture decodes while the frame, the view and its GL come up, where it did not
+    // start before the toolkit.
+    if (!commandLineFile_.empty() && commandLineFile_ != earlyPicture)
+        PrefetchPicture(commandLineFile_.c_str());
 
     // 1. The per-user profile with its recent files.
     recent_ = std::make_unique<RecentFiles>(RecentFiles::DefaultProfilePath());
@@ -139,6 +161,10 @@ bool DuovueApp::OnInit() {
     engine_ = std::make_unique<StereoEngine>();
     // Its fonts are rasterised while the frame and the view's GL come up.
     engine_->PrepareFonts();
+    // The GL driver loads meanwhile too, started only now: a thread made while its libraries
+    // load (the engine's, the fonts') would wait for the whole load.
+    desktop::GLDriverWarmUp driver;
+    driver.Start();
     slides_ = std::make_unique<SlideList>();
     slides_->SetEngine(engine_.get());
 
@@ -205,8 +231,8 @@ int DuovueApp::OnRun() {
 }
 
 int DuovueApp::OnExit() {
-    for (unsigned source : endSignalSources_) g_source_remove(source);
-    endSignalSources_.clear();
+    for (unsigned source : endSignalSources) g_source_remove(source);
+    endSignalSources.clear();
     listener_.reset();
     if (handedOver_) return wxApp::OnExit();
     CurrentResources::Reset();

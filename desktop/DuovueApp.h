@@ -55,7 +55,6 @@ class DuovueApp : public wxApp {
     bool handedOver_ = false;
     std::unique_ptr<desktop::ShellOpenListener> listener_;
     std::string programDirectory_;
-    std::vector<unsigned> endSignalSources_;
 };
 
 wxDECLARE_APP(DuovueApp);

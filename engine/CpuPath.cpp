@@ -14,6 +14,7 @@
 #include "engine/EngineContract.h"
 #include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
+#include "engine/ImageDecoder.h"
 #include "engine/OverlayTiming.h"
 #include "engine/PlanesToRgba.h"
 #include "platform/Trace.h"
@@ -147,6 +148,41 @@ void EngineOps::UploadOwedFrames() {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (slot == 0) MixFrameEyes(pixels, texels.width, texels.height);
     }
+}
+
+// Made from the picture as it is uploaded, in one pass over memory nobody has written yet: a
+// copy read back from the texture would first be cleared, then read, which for a large
+// picture costs tens of milliseconds before its first frame. The texture holds the picture's
+// rows and the fill to their right and above them.
+void EngineOps::KeepStillForCpu(unsigned slot, const DecodedImage& image) {
+    CpuPath& path = parts_->cpuPath;
+    const SourceSlot& source = parts_->playback.slots[slot];
+    const unsigned char* pixels = image.Pixels();
+    // Without a presenter no frame goes this way, and the copy would only cost its time.
+    if (path.kind != CompositorKind::Cpu || path.presenter == nullptr || pixels == nullptr ||
+        !source.texture.Exists() || image.usedWidth != source.usedWidth ||
+        image.usedHeight != source.usedHeight || source.usedWidth > source.textureWidth ||
+        source.usedHeight > source.textureHeight)
+        return;
+    CpuPath::Texels& texels = path.slots[slot];
+    texels.valid = false;
+    std::vector<std::uint32_t>& words = texels.words;
+    words.clear();
+    words.shrink_to_fit();
+    words.reserve(std::size_t(source.textureWidth) * source.textureHeight);
+    const std::uint32_t fill = source.fillColour;
+    for (unsigned y = 0; y < source.usedHeight; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(pixels) + std::size_t(y) * source.usedWidth;
+        words.insert(words.end(), row, row + source.usedWidth);
+        words.insert(words.end(), source.textureWidth - source.usedWidth, fill);
+    }
+    words.insert(words.end(),
+                 std::size_t(source.textureHeight - source.usedHeight) * source.textureWidth, fill);
+    texels.width = source.textureWidth;
+    texels.height = source.textureHeight;
+    texels.generation = source.texelsGeneration;
+    texels.valid = true;
 }
 
 // The texels of a slot for the processor: the copy, read back from the texture once after

@@ -82,6 +82,9 @@ class EngineOps {
     // uploaded only once the GL draws it (UploadOwedFrames, before any GL frame).
     void TakePlanarFrame(unsigned slot, const MovieFrame& frame);
     void UploadOwedFrames();
+    // A still just uploaded whole into the slot's texture, kept for the processor as the
+    // texture holds it, in place of a copy read back from the texture.
+    void KeepStillForCpu(unsigned slot, const DecodedImage& image);
     const CpuPath::Texels& CpuTexelsOf(unsigned slot);
     // Composes and presents the frame on the processor where it may go that way.
     bool ComposeOnCpuPath(bool fading);

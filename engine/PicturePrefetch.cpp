@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -67,6 +68,10 @@ struct Prefetch {
     // when the failure was the helper's own rather than the picture's.
     DecodeFailure failure GUARDED_BY(resultsOwner) = DecodeFailure::None;
     std::atomic<bool> done{false};  // the thread has written its results
+    // The flat picture's width (high half) and height as its header declares them, once read
+    // and until the thread is done; 0 while unknown. The window can take the size while the
+    // picture still decodes, which on a machine whose GL driver loads fast is the longer wait.
+    std::atomic<std::uint64_t> declared{0};
 
     ~Prefetch() {
         if (thread.joinable()) thread.join();
@@ -93,14 +98,21 @@ struct Prefetch {
         };
         if (!ReadImageFile(name.c_str(), bytes, headerMayBe, kImageHeaderBytes)) return;
         if (ilType == IL_JPG && ReadExifOrientation(bytes.data(), bytes.size()) != 1) return;
+        LayoutChoice named;
+        const bool flatByName = !type->stereoPair && !LayoutFromName(name.c_str(), named);
+        std::uint32_t width = 0, height = 0;
+        if (flatByName &&
+            DeclaredPictureSize(ContentImageType(ilType, bytes.data(), bytes.size()), bytes.data(),
+                                bytes.size(), width, height) &&
+            width <= kLargestTexture && height <= kLargestTexture)
+            declared.store(std::uint64_t(width) << 32 | height, std::memory_order_release);
         auto decoded = std::make_unique<DecodedImage>();
         if (!DecodeImage(ilType, type->flip, bytes.data(), bytes.size(), kLargestTexture,
                          *decoded)) {
             if (decoded->failure != DecodeFailure::HelperFailed) failure = decoded->failure;
             return;
         }
-        LayoutChoice named;
-        flat = !type->stereoPair && !LayoutFromName(name.c_str(), named);
+        flat = flatByName;
         image = std::move(decoded);
     }
 };
@@ -123,6 +135,7 @@ void PrefetchPicture(const char* fileName) {
     p.flat = false;
     p.failure = DecodeFailure::None;
     p.done.store(false);
+    p.declared.store(0);
     p.path = fileName != nullptr ? AbsolutePath(fileName) : std::string();
     if (p.path.empty()) return;
     // Started here, so that the engine's own start of the helper finds it running and does
@@ -138,7 +151,14 @@ void PrefetchPicture(const char* fileName) {
 bool PrefetchedFlatPictureSize(unsigned& width, unsigned& height) {
     Prefetch& p = ThePrefetch();
     platform::MutexLock lock(p.mutex);
-    if (p.path.empty() || !p.done.load(std::memory_order_acquire)) return false;
+    if (p.path.empty()) return false;
+    if (!p.done.load(std::memory_order_acquire)) {
+        const std::uint64_t declared = p.declared.load(std::memory_order_acquire);
+        if (declared == 0) return false;
+        width = unsigned(declared >> 32);
+        height = unsigned(declared & 0xFFFFFFFFu);
+        return true;
+    }
     // Done: the thread has let go of its results.
     p.resultsOwner.Claim();
     if (!p.image || !p.flat) return false;

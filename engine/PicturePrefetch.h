@@ -17,9 +17,10 @@ class DecodedImage;
 void PrefetchPicture(const char* fileName);
 
 // Without waiting: the size of the picture the prefetch has decoded by now, when it shows as
-// one flat picture (neither its type nor its name makes it a stereo pair); false while the
-// prefetch still runs, or when it failed or decoded nothing. A front end can make its first
-// window that size.
+// one flat picture (neither its type nor its name makes it a stereo pair); while it still
+// decodes, the size a PNG or JPEG header declares, once read; false before that, for other
+// types still decoding, or when the prefetch failed or decoded nothing. A front end can make
+// its first window that size.
 bool PrefetchedFlatPictureSize(unsigned& width, unsigned& height);
 
 // Waits for the prefetch of `fileName` (as named at the open, relative to the current

@@ -291,6 +291,7 @@ bool EngineOps::LoadImageSource(unsigned index, const char* path) {
     } else if (ahead) {
         upload.Begin(*ahead);
         upload.Rows(*ahead, 0, ahead->usedHeight);
+        KeepStillForCpu(index, *ahead);
         shown = true;
     } else if (!ReadImageFile(path, bytes, headerMayBe, kImageHeaderBytes)) {
         platform::Trace(

@@ -306,6 +306,18 @@ std::uint64_t DeclaredPicturePixels(unsigned ilType, const unsigned char* data, 
     return declared.width * declared.height;
 }
 
+bool DeclaredPictureSize(unsigned ilType, const unsigned char* data, std::size_t size,
+                         std::uint32_t& width, std::uint32_t& height) {
+    if (data == nullptr || (ilType != IL_PNG && ilType != IL_JPG)) return false;
+    const DeclaredSize declared = HeaderDeclaredSize(ilType, data, size);
+    if (declared.truncated || declared.width == 0 || declared.height == 0 ||
+        declared.width > 0xFFFFFFFFu || declared.height > 0xFFFFFFFFu)
+        return false;
+    width = std::uint32_t(declared.width);
+    height = std::uint32_t(declared.height);
+    return true;
+}
+
 namespace {
 
 // A run of bytes at a fixed place in the file.

@@ -49,6 +49,13 @@ DecodeFailure CheckImageBytes(unsigned ilType, const unsigned char* data, std::s
 // the format's header is not read here or the bytes hold no size where it should be.
 std::uint64_t DeclaredPicturePixels(unsigned ilType, const unsigned char* data, std::size_t size);
 
+// The width and height the header of a PNG or JPEG file declares, which its decoders give the
+// picture as they are: read before the decode, it lets a window take the picture's size while
+// the picture still decodes. False for other types, whose headers may declare something else
+// (a GIF's screen, a PSD's channels), and where the bytes hold no whole size.
+bool DeclaredPictureSize(unsigned ilType, const unsigned char* data, std::size_t size,
+                         std::uint32_t& width, std::uint32_t& height);
+
 // False when the file's first bytes cannot begin a file of the given type (a movie named
 // clip.bmp.avi, say), so that it is not read whole as a picture first. Types without a
 // signature of their own always pass, as does any file that begins as a picture of another

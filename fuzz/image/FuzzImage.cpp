@@ -10,6 +10,7 @@
 
 #include "engine/ImageTypes.h"
 #include "imaged/LibraryDecode.h"
+#include "protocol/ImageCheck.h"
 
 namespace {
 const char* const kNames[] = {"a.bmp", "a.gif",  "a.jpg",  "a.pnm", "a.png",
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)initialised;
     const ImageTypeEntry* type = FindImageType(kNames[(data[0] & 0x7F) % std::size(kNames)]);
     const bool keepAlpha = (data[0] & 0x80) != 0;
+    // The size a header declares ahead of the decode, as a window takes it before the picture.
+    std::uint32_t declaredWidth = 0, declaredHeight = 0;
+    DeclaredPictureSize(type->ilType, data + 1, size - 1, declaredWidth, declaredHeight);
     std::vector<unsigned char> pixels;
     DecodedSize sizes;
     DecoderBuffers buffers;

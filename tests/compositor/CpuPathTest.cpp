@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/CpuPresenter.h"
+#include "engine/PicturePrefetch.h"
 #include "tests/compositor/CompositorFixtures.h"
 
 namespace compositortest {
@@ -91,7 +92,17 @@ constexpr Case kCases[] = {
     {"no presenter", EnumStereoType::Anagryph, false, false, false},
 };
 
+void ComposeEveryWay(bool ahead);
+
+// Pictures opened as they decode at the open, and as a front end has them decoded ahead: the
+// processor then composes from the decoded pixels themselves rather than from the texture.
 TEST(CpuPath, FramesWithNothingOverTheEyesGoOutThroughThePresenter) {
+    for (const bool ahead : {false, true})
+        ASSERT_NO_FATAL_FAILURE(ComposeEveryWay(ahead))
+            << (ahead ? "decoded ahead" : "at the open");
+}
+
+void ComposeEveryWay(bool ahead) {
     auto* window = WindowOfSize(kWidth, kHeight);
     if (window == nullptr) GTEST_SKIP() << "no GL window";
     setenv("DUOVUE_COMPOSITOR", "cpu", 1);
@@ -100,9 +111,16 @@ TEST(CpuPath, FramesWithNothingOverTheEyesGoOutThroughThePresenter) {
     ASSERT_EQ(engine->GetCompositorKind(), CompositorKind::Cpu);
     engine->SetComposeOnlyChanges(true);
     testsupport::TempDir dir;
-    ASSERT_TRUE(engine->OpenSource(0, Save(dir, "l.png", Smooth(80, 60, 0)).c_str(), false));
-    ASSERT_TRUE(engine->OpenSource(1, Save(dir, "r.png", Smooth(80, 60, 120)).c_str(), false));
+    const std::string left = Save(dir, "l.png", Smooth(80, 60, 0));
+    const std::string right = Save(dir, "r.png", Smooth(80, 60, 120));
+    // Installed before the opens, as a front end does once its GL is up.
     MemoryPresenter presenter;
+    engine->SetCpuPresenter(&presenter);
+    for (unsigned slot : {0u, 1u}) {
+        const std::string& path = slot == 0 ? left : right;
+        if (ahead) PrefetchPicture(path.c_str());
+        ASSERT_TRUE(engine->OpenSource(int(slot), path.c_str(), false));
+    }
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         engine->SetStereoType(ToInt(c.method));

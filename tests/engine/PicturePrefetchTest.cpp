@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/ImageDecoder.h"
+#include "engine/ImageTypes.h"
 #include "engine/PicturePrefetch.h"
+#include "protocol/ImageCheck.h"
 #include "testkit/TestSupport.h"
 
 namespace {
@@ -140,6 +143,47 @@ TEST(PicturePrefetch, OnlyAFlatPictureGivesItsSizeAhead) {
         }
         EXPECT_NE(TakePrefetchedPicture(path.c_str(), 4096), nullptr) << "it was decoded";
         EXPECT_FALSE(PrefetchedFlatPictureSize(width, height)) << "nothing once taken";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The size a header declares is the one its decoder gives the picture, whatever name the
+// file has; where a header cannot tell it (another type, a file cut short before it) no size
+// is told ahead, and the window waits for the decode as before.
+TEST(PicturePrefetch, AHeaderTellsTheDecodedSizeOrNothing) {
+    testsupport::TempDir dir;
+    struct Case {
+        const char* written;  // the type the picture is written as
+        const char* name;     // the name it is opened by
+        std::size_t cutTo;    // 0: whole
+        bool told;
+    };
+    const Case cases[] = {
+        {"a.png", "a.png", 0, true},  {"b.jpg", "b.jpg", 0, true},   {"c.png", "c.jpg", 0, true},
+        {"d.bmp", "d.bmp", 0, false}, {"e.png", "e.png", 20, false}, {"f.jpg", "f.jpg", 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = dir.File(c.written), path = dir.File(std::string("n") + c.name);
+        ASSERT_TRUE(testsupport::SavePicture(Picture(52, 36, kBlue), written));
+        std::string bytes = testsupport::ReadBytes(written);
+        if (c.cutTo) bytes.resize(c.cutTo);
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        const unsigned named = FindImageType(c.name)->ilType;
+        std::uint32_t width = 0, height = 0;
+        EXPECT_EQ(DeclaredPictureSize(ContentImageType(named, data, bytes.size()), data,
+                                      bytes.size(), width, height),
+                  c.told);
+        if (!c.told || c.cutTo) continue;
+        std::filesystem::rename(written, path);
+        PrefetchPicture(path.c_str());
+        const std::unique_ptr<DecodedImage> image = TakePrefetchedPicture(path.c_str(), 4096);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(width, image->width);
+        EXPECT_EQ(height, image->height);
     }
 }
 
