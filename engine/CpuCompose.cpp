@@ -494,6 +494,7 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
             eye.drawn = eye.plan->drawn && rect != nullptr && picture.Exists();
             if (!eye.drawn) continue;
             eye.picture = &picture;
+            const unsigned mostTaps = picture.linearOnly ? 1u : cpucompose::kMostTaps;
             for (unsigned c = 0; c < 3; ++c) {
                 const Color& tint = view.EyeColors[e];
                 eye.tint[c] = Byte(c == 0 ? tint.r : c == 1 ? tint.g : tint.b);
@@ -503,11 +504,11 @@ CpuComposed ComposeOnCpu(const CpuComposeInput& input, const CpuFrame& out,
             const QuadBounds& q = g.quad[e];
             cpucompose::BuildAxis(eye.columns, q.x0, q.x1, input.zoom, input.panX, region.x,
                                   region.width, rect->s0 * g.s[slot], rect->s1 * g.s[slot],
-                                  picture.width);
+                                  picture.width, mostTaps);
             cpucompose::BuildAxis(eye.rows, q.y0, q.y1, input.zoom, -input.panY, region.y,
                                   region.height, rect->t0 * g.t[slot], rect->t1 * g.t[slot],
-                                  picture.height);
-            composed.minified = composed.minified || eye.columns.taps > 1 || eye.rows.taps > 1;
+                                  picture.height, mostTaps);
+            composed.minified = composed.minified || eye.columns.minified || eye.rows.minified;
         }
     }
     if (f.plan != nullptr) ShareSources(f);

@@ -33,6 +33,9 @@ struct CpuPicture {
     std::size_t strides[3] = {0, 0, 0};  // bytes a row, per plane
     unsigned width = 0, height = 0;
     bool topRowFirst = false;
+    // Read through one linear tap each way even where minified, as the GL reads a still
+    // picture before its smaller levels are made: the first frame of a large photo.
+    bool linearOnly = false;
     YuvMatrix matrix = YuvMatrix::Bt709;
 
     bool Exists() const { return planes[0] != nullptr && width != 0 && height != 0; }

@@ -259,8 +259,25 @@ bool EngineOps::ComposeOnCpuPath(bool fading) {
         picture.strides[0] = std::size_t(texels.width) * 4;
         picture.width = texels.width;
         picture.height = texels.height;
+        picture.linearOnly = !source.movie && !parts_->compositor.StillLevels.makeNow &&
+                             !(texels.filtered && texels.filteredGeneration == texels.generation);
     }
-    ComposeOnCpu(input, frame, &PictureThreads::Shared());
+    const CpuComposed composed = ComposeOnCpu(input, frame, &PictureThreads::Shared());
+    // As on the GL, a still drawn smaller than its texels is first read linear, so that a
+    // large photo's first frame does not wait on its filtering, and is drawn again filtered
+    // on the first frame that changes nothing else.
+    bool owed = false;
+    for (unsigned eye = 0; eye < 2; ++eye) {
+        if (!input.pictures[eye].Exists()) continue;
+        CpuPath::Texels& texels = path.slots[slots[eye]];
+        if (input.pictures[eye].linearOnly)
+            owed = true;
+        else {
+            texels.filtered = true;
+            texels.filteredGeneration = texels.generation;
+        }
+    }
+    if (owed && composed.minified) parts_->compositor.StillLevels.owed = true;
     path.presenter->Present();
     path.presented = true;
     return true;

@@ -23,6 +23,10 @@ struct CpuPath {
         unsigned width = 0, height = 0;
         std::uint32_t generation = 0;
         bool valid = false;
+        // A still's texels were composed through all their taps (the GL's smaller levels):
+        // until then a minified still is read linear and owes the engine a filtered frame.
+        bool filtered = false;
+        std::uint32_t filteredGeneration = 0;
     };
     Texels slots[2];
 

@@ -73,11 +73,12 @@ Tap TapAt(float texel, unsigned texels) {
 }  // namespace
 
 void BuildAxis(Axis& axis, float quad0, float quad1, float zoom, float pan, int regionBegin,
-               int regionPixels, float coord0, float coord1, unsigned texels) {
+               int regionPixels, float coord0, float coord1, unsigned texels, unsigned mostTaps) {
     axis.table.clear();
     axis.begin = axis.end = regionBegin;
     axis.taps = 1;
     axis.unitStep = false;
+    axis.minified = false;
     if (regionPixels <= 0 || texels == 0 || !(quad0 < quad1) || zoom == 0.0f) return;
     // A pixel shows the quad where its centre lies within it: device x of pixel p is
     // ((p + 0.5 - regionBegin) / regionPixels) * 2 - 1, the quad's own x that / zoom + pan.
@@ -101,9 +102,10 @@ void BuildAxis(Axis& axis, float quad0, float quad1, float zoom, float pan, int 
     const double texelsPerQuad = double(coord1 - coord0) * texels / double(quad1 - quad0);
     const double texelsPerPixel = std::abs(texelsPerQuad / (half * double(zoom)));
     constexpr double kSlack = 1e-3;
-    axis.taps = texelsPerPixel > 1.0 + kSlack
-                    ? std::min(kMostTaps, unsigned(std::ceil(texelsPerPixel - kSlack)))
-                    : 1u;
+    axis.minified = texelsPerPixel > 1.0 + kSlack;
+    axis.taps = axis.minified ? std::clamp(unsigned(std::ceil(texelsPerPixel - kSlack)), 1u,
+                                           std::min(mostTaps, kMostTaps))
+                              : 1u;
     axis.table.resize(std::size_t(last - first) * axis.taps);
     Tap* out = axis.table.data();
     bool unit = axis.taps == 1 && std::abs(texelsPerPixel - 1.0) <= kSlack;

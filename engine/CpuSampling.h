@@ -29,6 +29,7 @@ struct Axis {
     int begin = 0, end = 0;
     unsigned taps = 1;
     bool unitStep = false;  // one texel a pixel, on texel centres: the taps are the texels
+    bool minified = false;  // more texels than pixels, whether or not more taps read them
     std::vector<Tap> table;
 
     const Tap* At(int pixel) const { return table.data() + std::size_t(pixel - begin) * taps; }
@@ -36,9 +37,10 @@ struct Axis {
 
 // The side of a quad from `quad0` to `quad1` (device units before zoom and pan) in a region of
 // the window from pixel `regionBegin` of `regionPixels` pixels, reading the texture's
-// coordinates `coord0` to `coord1` of `texels` texels.
+// coordinates `coord0` to `coord1` of `texels` texels, through at most `mostTaps` taps.
 void BuildAxis(Axis& axis, float quad0, float quad1, float zoom, float pan, int regionBegin,
-               int regionPixels, float coord0, float coord1, unsigned texels);
+               int regionPixels, float coord0, float coord1, unsigned texels,
+               unsigned mostTaps = kMostTaps);
 
 // A picture's rows as RGBA texel words, texture row 0 the bottom row: an RGBA picture's own
 // rows, a YUV one's converted as they are asked for (a few kept, as neighbouring window rows
