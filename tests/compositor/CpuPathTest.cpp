@@ -11,29 +11,13 @@
 
 #include "engine/CpuPresenter.h"
 #include "engine/PicturePrefetch.h"
+#include "testkit/MemoryPresenter.h"
 #include "tests/compositor/CompositorFixtures.h"
 
 namespace compositortest {
 namespace {
 
 constexpr int kWidth = 200, kHeight = 150;
-
-// A frame in memory, as a window's would be.
-class MemoryPresenter : public CpuPresenter {
-  public:
-    CpuFrame Frame(unsigned width, unsigned height) override {
-        if (width != width_ || height != height_) pixels.assign(std::size_t(width) * height, 0);
-        width_ = width;
-        height_ = height;
-        return {pixels.data(), width, width, height};
-    }
-    void Present() override { ++presents; }
-    std::vector<std::uint32_t> pixels;
-    int presents = 0;
-
-  private:
-    unsigned width_ = 0, height_ = 0;
-};
 
 // The back buffer as BGRA words, top row first, as the processor lays out its frame.
 std::vector<std::uint32_t> BackBuffer() {

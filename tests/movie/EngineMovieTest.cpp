@@ -22,24 +22,6 @@ using namespace moviefixtures;
 
 namespace {
 
-// The frame number a slot's texture shows, read back through GL; -1 when none.
-int TextureFrame(StereoEngine& engine, unsigned slot) {
-    int w = 0, h = 0;
-    testsupport::Picture texture =
-        testsupport::ReadTexture(Inspect(engine).GetTexture(slot), &w, &h);
-    if (w < kWidth || h < kHeight) return -1;
-    // Back to the frames' RGBA bytes with the texture's rows, bottom first.
-    std::vector<unsigned char> rgba(std::size_t(kStride) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const testsupport::Rgb& c = texture.at(x, y);
-            unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
-        }
-    if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
-    return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
-}
-
 // The texture's bottom-left width x height texels as RGBA bytes, alpha included.
 std::vector<unsigned char> ReadTextureRgba(unsigned texture, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -10,7 +10,7 @@
 #include "engine/StereoEngine.h"
 #include "testkit/EngineInspection.h"
 #include "testkit/GLTestWindow.h"
-#include "tests/movie/MemoryPresenter.h"
+#include "testkit/MemoryPresenter.h"
 #include "tests/movie/MovieFixtures.h"
 
 using namespace moviefixtures;

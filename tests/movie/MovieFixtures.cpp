@@ -7,6 +7,9 @@
 #include <memory>
 #include <mutex>
 
+#include "testkit/EngineInspection.h"
+#include "testkit/GLTestWindow.h"
+
 namespace moviefixtures {
 
 const Movie kAvi{"mjpeg.avi", "MjpegAvi", true, true};
@@ -197,6 +200,23 @@ bool BottomRowIsRed(const unsigned char* rgba, int stride) {
     (void)stride;
     const unsigned char* p = rgba + (kWidth / 2) * 4;
     return p[0] > 180 && p[1] < 80 && p[2] < 80;
+}
+
+int TextureFrame(StereoEngine& engine, unsigned slot) {
+    int w = 0, h = 0;
+    const testsupport::Picture texture =
+        testsupport::ReadTexture(Inspect(engine).GetTexture(slot), &w, &h);
+    if (w < kWidth || h < kHeight) return -1;
+    // Back to the frames' RGBA bytes with the texture's rows, bottom first.
+    std::vector<unsigned char> rgba(std::size_t(kStride) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const testsupport::Rgb& c = texture.at(x, y);
+            unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+        }
+    if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
+    return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
 }
 
 }  // namespace moviefixtures

@@ -8,6 +8,8 @@
 
 #include "testkit/TestSupport.h"
 
+class StereoEngine;
+
 namespace moviefixtures {
 
 constexpr int kWidth = 166;  // 166 * 3 bytes is not a multiple of 4, as a packed-row check
@@ -47,5 +49,7 @@ std::string Path(const Movie& movie);
 int FrameNumber(const unsigned char* rgba, int width, int height, int stride);
 // The bottom row of the picture is the red band.
 bool BottomRowIsRed(const unsigned char* rgba, int stride);
+// The frame number a slot's texture shows, read back through GL; -1 when none.
+int TextureFrame(StereoEngine& engine, unsigned slot = 0);
 
 }  // namespace moviefixtures

@@ -14,7 +14,7 @@
 #include "engine/StereoEngine.h"
 #include "testkit/EngineInspection.h"
 #include "testkit/GLTestWindow.h"
-#include "tests/movie/MemoryPresenter.h"
+#include "testkit/MemoryPresenter.h"
 #include "tests/movie/MovieFixtures.h"
 #include "tests/movie/TraceCapture.h"
 
@@ -32,23 +32,6 @@ int ShownFrame(const MemoryPresenter& presenter) {
             unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
             p[0] = (word >> 16) & 0xFF, p[1] = (word >> 8) & 0xFF, p[2] = word & 0xFF;
             p[3] = 255;
-        }
-    if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
-    return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
-}
-
-// The frame number the slot's texture shows, or -1.
-int TextureFrame(StereoEngine& engine) {
-    int w = 0, h = 0;
-    const testsupport::Picture texture =
-        testsupport::ReadTexture(Inspect(engine).GetTexture(0), &w, &h);
-    if (w < kWidth || h < kHeight) return -1;
-    std::vector<unsigned char> rgba(std::size_t(kStride) * kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const testsupport::Rgb& c = texture.at(x, y);
-            unsigned char* p = &rgba[std::size_t(y) * kStride + x * 4];
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
         }
     if (!BottomRowIsRed(rgba.data(), kStride)) return -1;
     return FrameNumber(rgba.data(), kWidth, kHeight, kStride);
