@@ -78,9 +78,12 @@ class EngineOps {
     bool OverlayShown();
     // A movie frame handed over for the slot, kept for the processor beside its upload.
     void KeepFrameForCpu(unsigned slot, const unsigned char* pixels);
-    // A movie frame handed over as the decoder's planes: converted for the processor, and
-    // uploaded only once the GL draws it (UploadOwedFrames, before any GL frame).
+    // A movie frame handed over as the decoder's planes: kept as planes or converted for the
+    // processor, and uploaded only once the GL draws it (UploadOwedFrames, before any GL
+    // frame), converted then if it was kept as planes.
     void TakePlanarFrame(unsigned slot, const MovieFrame& frame);
+    void ConvertPlanarFrame(unsigned slot, const MovieFrame& frame);
+    const CpuPath::Planes* CpuPlanesOf(unsigned slot);
     void UploadOwedFrames();
     const CpuPath::Texels& CpuTexelsOf(unsigned slot);
     // Composes and presents the frame on the processor where it may go that way.
