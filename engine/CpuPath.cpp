@@ -145,6 +145,10 @@ void EngineOps::TakePlanarFrame(unsigned slot, const MovieFrame& frame) {
         CopyPlanes(frame, planes);
         planes.generation = source.texelsGeneration;
         planes.valid = true;
+        // The texels' copy is of no more use until the GL draws a frame: its memory goes back.
+        CpuPath::Texels& texels = path.slots[slot];
+        texels.valid = false;
+        texels.words = {};
         return;
     }
     planes.valid = false;
