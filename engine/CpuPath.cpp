@@ -139,7 +139,7 @@ void EngineOps::TakePlanarFrame(unsigned slot, const MovieFrame& frame) {
     CpuPath::Planes& planes = path.planes[slot];
     // Kept as planes where the processor is likely to draw the frame and no fill around it is
     // read with it; converted whole at once where the GL asks for it.
-    if (path.samplePlanes && path.kind == CompositorKind::Cpu && path.presenter != nullptr &&
+    if (path.kind == CompositorKind::Cpu && path.presenter != nullptr &&
         CpuComposes(parts_->view.StereoType) && !OverlayShown() &&
         frame.width == source.textureWidth && frame.height == source.textureHeight) {
         CopyPlanes(frame, planes);

@@ -38,9 +38,6 @@ struct CpuPath {
         bool valid = false;
     };
     Planes planes[2];
-    // The processor samples planar frames straight from their planes; off, they are turned into
-    // the texels whole as they come.
-    bool samplePlanes = true;
 
     // A planar movie frame went into the slot's texels or planes but not yet into its texture.
     bool uploadOwed[2] = {false, false};
