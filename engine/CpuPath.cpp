@@ -104,28 +104,90 @@ void EngineOps::KeepFrameForCpu(unsigned slot, const unsigned char* pixels) {
     texels.generation = source.texelsGeneration;
 }
 
+namespace {
+
+// The frame's planes into `planes`, rows tight.
+void CopyPlanes(const MovieFrame& frame, CpuPath::Planes& planes) {
+    std::size_t total = 0;
+    for (unsigned p = 0; p < PlaneCount(frame.pixels); ++p)
+        total += PlaneRowBytes(frame, p) * PlaneRows(frame, p);
+    planes.bytes.resize(total);
+    planes.frame = frame;
+    std::uint8_t* to = planes.bytes.data();
+    for (unsigned p = 0; p < PlaneCount(frame.pixels); ++p) {
+        const std::size_t rowBytes = PlaneRowBytes(frame, p);
+        const unsigned rows = PlaneRows(frame, p);
+        planes.frame.planes[p] = to;
+        planes.frame.strides[p] = rowBytes;
+        if (frame.strides[p] == rowBytes) {
+            std::memcpy(to, frame.planes[p], rowBytes * rows);
+        } else {
+            for (unsigned r = 0; r < rows; ++r)
+                std::memcpy(to + rowBytes * r, frame.planes[p] + frame.strides[p] * r, rowBytes);
+        }
+        to += rowBytes * rows;
+    }
+}
+
+}  // namespace
+
 void EngineOps::TakePlanarFrame(unsigned slot, const MovieFrame& frame) {
     CpuPath& path = parts_->cpuPath;
     const SourceSlot& source = parts_->playback.slots[slot];
     if (frame.width > source.textureWidth || frame.height > source.textureHeight) return;
-    CpuPath::Texels& texels = path.slots[slot];
-    // Converted straight into the processor's copy of the texture, over the fill around the
-    // frame as the texture holds it: read back once after anything but a movie frame changed
-    // the texture (its making, a fill), and kept from frame to frame after that.
-    if (!texels.valid || texels.generation + 1 != source.texelsGeneration ||
-        texels.width != source.textureWidth || texels.height != source.textureHeight) {
+    // The texture gets the frame only if the GL comes to draw it.
+    path.uploadOwed[slot] = true;
+    CpuPath::Planes& planes = path.planes[slot];
+    // Kept as planes where the processor is likely to draw the frame and no fill around it is
+    // read with it; converted whole at once where the GL asks for it.
+    if (path.kind == CompositorKind::Cpu && path.presenter != nullptr &&
+        CpuComposes(parts_->view.StereoType) && !OverlayShown() &&
+        frame.width == source.textureWidth && frame.height == source.textureHeight) {
+        CopyPlanes(frame, planes);
+        planes.generation = source.texelsGeneration;
+        planes.valid = true;
+        // The texels' copy is of no more use until the GL draws a frame: its memory goes back.
+        CpuPath::Texels& texels = path.slots[slot];
+        texels.valid = false;
+        texels.words = {};
+        return;
+    }
+    planes.valid = false;
+    ConvertPlanarFrame(slot, frame);
+}
+
+// Converted straight into the processor's copy of the texture, over the fill around the frame
+// as the texture holds it: read back once after anything but a movie frame changed the texture
+// (its making, a fill), and kept from frame to frame after that.
+void EngineOps::ConvertPlanarFrame(unsigned slot, const MovieFrame& frame) {
+    const SourceSlot& source = parts_->playback.slots[slot];
+    CpuPath::Texels& texels = parts_->cpuPath.slots[slot];
+    const bool whole = frame.width == source.textureWidth && frame.height == source.textureHeight;
+    if (!texels.valid || texels.width != source.textureWidth ||
+        texels.height != source.textureHeight ||
+        (!whole && texels.generation + 1 != source.texelsGeneration)) {
         texels.width = source.textureWidth;
         texels.height = source.textureHeight;
         texels.words.resize(std::size_t(texels.width) * texels.height);
-        glBindTexture(GL_TEXTURE_2D, source.texture.get());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.words.data());
+        if (!whole) {
+            glBindTexture(GL_TEXTURE_2D, source.texture.get());
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.words.data());
+        }
     }
     PlanesToRgba(frame, texels.words.data(), texels.width, &PictureThreads::Shared());
     texels.generation = source.texelsGeneration;
     texels.valid = true;
-    // The texture gets the frame only if the GL comes to draw it.
-    path.uploadOwed[slot] = true;
+}
+
+// The slot's planes where they hold its current frame.
+const CpuPath::Planes* EngineOps::CpuPlanesOf(unsigned slot) {
+    const CpuPath::Planes& planes = parts_->cpuPath.planes[slot];
+    const SourceSlot& source = parts_->playback.slots[slot];
+    if (!planes.valid || planes.generation != source.texelsGeneration ||
+        planes.frame.width != source.textureWidth || planes.frame.height != source.textureHeight)
+        return nullptr;
+    return &planes;
 }
 
 void EngineOps::UploadOwedFrames() {
@@ -133,10 +195,12 @@ void EngineOps::UploadOwedFrames() {
     for (unsigned slot = 0; slot < 2; ++slot) {
         if (!std::exchange(path.uploadOwed[slot], false)) continue;
         const SourceSlot& source = parts_->playback.slots[slot];
+        if (!source.texture.Exists()) continue;
+        if (const CpuPath::Planes* planes = CpuPlanesOf(slot))
+            ConvertPlanarFrame(slot, planes->frame);
         const CpuPath::Texels& texels = path.slots[slot];
-        if (!source.texture.Exists() || !texels.valid ||
-            texels.generation != source.texelsGeneration || texels.width != source.textureWidth ||
-            texels.height != source.textureHeight)
+        if (!texels.valid || texels.generation != source.texelsGeneration ||
+            texels.width != source.textureWidth || texels.height != source.textureHeight)
             continue;
         const auto* pixels = reinterpret_cast<const unsigned char*>(texels.words.data());
         glBindTexture(GL_TEXTURE_2D, source.texture.get());
@@ -252,9 +316,22 @@ bool EngineOps::ComposeOnCpuPath(bool fading) {
         const SourceSlot& source = playback.slots[slots[eye]];
         input.extents[eye] = {source.sourceWidth, source.sourceHeight, source.usedWidth,
                               source.usedHeight,  source.textureWidth, source.textureHeight};
+        CpuPicture& picture = input.pictures[eye];
+        if (const CpuPath::Planes* planes = CpuPlanesOf(slots[eye])) {
+            const MovieFrame& f = planes->frame;
+            picture.pixels = CpuPixels::I420;
+            for (unsigned p = 0; p < 3; ++p) {
+                picture.planes[p] = f.planes[p];
+                picture.strides[p] = f.strides[p];
+            }
+            picture.width = f.width;
+            picture.height = f.height;
+            picture.topRowFirst = true;
+            picture.matrix = f.bt601 ? YuvMatrix::Bt601 : YuvMatrix::Bt709;
+            continue;
+        }
         const CpuPath::Texels& texels = CpuTexelsOf(slots[eye]);
         if (!texels.valid) continue;
-        CpuPicture& picture = input.pictures[eye];
         picture.planes[0] = reinterpret_cast<const std::uint8_t*>(texels.words.data());
         picture.strides[0] = std::size_t(texels.width) * 4;
         picture.width = texels.width;

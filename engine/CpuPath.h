@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/CompositorChoice.h"
+#include "engine/FrameCallbacks.h"
 
 class CpuPresenter;
 
@@ -30,6 +31,18 @@ struct CpuPath {
     };
     Texels slots[2];
 
-    // A planar movie frame went into the slot's texels but not yet into its texture.
+    // A slot's last planar movie frame, copied from the hand-over (whose buffer goes back to
+    // the decoder once taken) for the processor to sample as it is: the planes are half the
+    // bytes of the RGBA texels and only the texels a frame reads get converted. Valid for one
+    // generation of the slot's texels, and only while the frame covers the whole texture.
+    struct Planes {
+        std::vector<std::uint8_t> bytes;
+        MovieFrame frame;  // its planes point into bytes, rows tight
+        std::uint32_t generation = 0;
+        bool valid = false;
+    };
+    Planes planes[2];
+
+    // A planar movie frame went into the slot's texels or planes but not yet into its texture.
     bool uploadOwed[2] = {false, false};
 };

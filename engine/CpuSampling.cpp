@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/YuvLanes.h"
+
 namespace cpucompose {
 namespace {
 
@@ -175,52 +177,18 @@ const std::uint32_t* RowSource::Row(unsigned textureRow) {
     return out;
 }
 
-namespace {
-
-// Limited range: luma 16-235, chroma 16-240 about 128; the coefficients in 1/64 of a level
-// per step, so that the sums stay in 32 bits and the loop stays in integers.
-struct YuvCoefficients {
-    int y, rv, gu, gv, bu;
-};
-constexpr int Fixed(double v) {
-    return int(v * 64 * 256 + 0.5);  // every coefficient is positive
-}
-constexpr YuvCoefficients kCoefficients[] = {
-    // BT.601
-    {Fixed(255.0 / 219.0), Fixed(1.596027), Fixed(0.391762), Fixed(0.812968), Fixed(2.017232)},
-    // BT.709
-    {Fixed(255.0 / 219.0), Fixed(1.792741), Fixed(0.213249), Fixed(0.532909), Fixed(2.112402)},
-};
-
-}  // namespace
-
 void YuvRowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                   unsigned chromaStep, unsigned begin, unsigned end, YuvMatrix matrix,
                   std::uint32_t* out) {
-    const YuvCoefficients& c = kCoefficients[matrix == YuvMatrix::Bt601 ? 0 : 1];
-    constexpr int kShift = 14, kRound = 1 << (kShift - 1);
-    // In chunks: the chroma spread to every luma sample first, then one loop over samples
-    // alike, which the compiler makes packed.
-    constexpr unsigned kChunk = 64;
-    std::int32_t cb[kChunk], cr[kChunk];
-    for (unsigned x0 = begin; x0 < end; x0 += kChunk) {
-        const unsigned n = std::min(kChunk, end - x0);
-        for (unsigned i = 0; i < n; ++i) {
-            const unsigned chroma = ((x0 + i) / 2) * chromaStep;
-            cb[i] = std::int32_t(u[chroma]) - 128;
-            cr[i] = std::int32_t(v[chroma]) - 128;
-        }
-        const std::uint8_t* luma = y + x0;
-        std::uint32_t* to = out + x0;
-        for (unsigned i = 0; i < n; ++i) {
-            const std::int32_t l = (std::int32_t(luma[i]) - 16) * c.y + kRound;
-            const std::int32_t r = std::clamp((l + cr[i] * c.rv) >> kShift, 0, 255);
-            const std::int32_t g = std::clamp((l - cb[i] * c.gu - cr[i] * c.gv) >> kShift, 0, 255);
-            const std::int32_t b = std::clamp((l + cb[i] * c.bu) >> kShift, 0, 255);
-            to[i] =
-                std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16) | 0xFF000000u;
-        }
-    }
+    const yuvlanes::Coefficients& c =
+        matrix == YuvMatrix::Bt601 ? yuvlanes::kBt601 : yuvlanes::kBt709;
+    // From the even sample before: a chroma sample's pair is converted together, and the one
+    // texel more lands in the row's own place.
+    begin &= ~1u;
+    if (chromaStep == 1)
+        yuvlanes::ConvertSpan<1>(y, u, v, begin, end, c, out);
+    else
+        yuvlanes::ConvertSpan<2>(y, u, v, begin, end, c, out);
 }
 
 namespace {

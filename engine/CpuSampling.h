@@ -68,8 +68,9 @@ class RowSource {
 void TexelRange(const Axis& axis, unsigned& begin, unsigned& end);
 
 // Converts samples `begin` to `end` of one YUV row (luma at full width, chroma at half) into
-// RGBA words at the same places of `out`, limited range by `matrix`. `u` and `v` step by
-// `chromaStep` bytes: 1 for I420's planes, 2 for NV12's interleaved pairs.
+// RGBA words at the same places of `out` (and the sample before `begin` where it is odd),
+// limited range by `matrix`, as GStreamer's converter makes them (YuvLanes.h). `u` and `v`
+// step by `chromaStep` bytes: 1 for I420's planes, 2 for NV12's interleaved pairs.
 void YuvRowToRgba(const std::uint8_t* y, const std::uint8_t* u, const std::uint8_t* v,
                   unsigned chromaStep, unsigned begin, unsigned end, YuvMatrix matrix,
                   std::uint32_t* out);

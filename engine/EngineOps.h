@@ -78,9 +78,12 @@ class EngineOps {
     bool OverlayShown();
     // A movie frame handed over for the slot, kept for the processor beside its upload.
     void KeepFrameForCpu(unsigned slot, const unsigned char* pixels);
-    // A movie frame handed over as the decoder's planes: converted for the processor, and
-    // uploaded only once the GL draws it (UploadOwedFrames, before any GL frame).
+    // A movie frame handed over as the decoder's planes: kept as planes or converted for the
+    // processor, and uploaded only once the GL draws it (UploadOwedFrames, before any GL
+    // frame), converted then if it was kept as planes.
     void TakePlanarFrame(unsigned slot, const MovieFrame& frame);
+    void ConvertPlanarFrame(unsigned slot, const MovieFrame& frame);
+    const CpuPath::Planes* CpuPlanesOf(unsigned slot);
     void UploadOwedFrames();
     // A still just uploaded whole into the slot's texture, kept for the processor as the
     // texture holds it, in place of a copy read back from the texture.

@@ -1,8 +1,6 @@
 // A movie frame handed over as the decoder's I420 planes turned into the texture's RGBA texels,
-// for the processor's compositor and for the GL where it draws the frame instead. The
-// arithmetic is that of GStreamer's 8-bit converter, which makes the GL path's RGBA frames,
-// so that a movie looks the same whichever compositor shows it (that converter centres luma
-// on 128 and floors each term, about two levels below the textbook formula).
+// for the GL where it draws a frame the processor would otherwise sample from the planes
+// themselves. The arithmetic is GStreamer's 8-bit converter's (YuvLanes.h).
 #pragma once
 
 #include <cstddef>

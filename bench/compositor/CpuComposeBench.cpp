@@ -1,7 +1,9 @@
 // The processor compositor against the GL path, in a 1920 x 1080 window, for the pictures a
 // movie player meets: 1080p half side by side, 3840 x 1080 full side by side, 2160p half side
 // by side; left only, anaglyph and rows. Per cell: the GL path's DrawFrame (finished), the
-// processor's composition from the RGBA texels and from I420 planes, and what presenting the
+// processor's composition from the RGBA texels and from I420 planes, each with what the
+// program does before it for a movie frame (the planes converted whole to RGBA texels, or only
+// copied from the decoder's buffer and converted where the taps read), and what presenting the
 // processor's frame costs: one window-sized texture upload and quad through GL, or an
 // XShmPutImage of a shared-memory image into the same window (XPutImage where the server has
 // no shared memory). Medians over alternating rounds; wall and the whole process's CPU time.
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "engine/CpuCompose.h"
+#include "engine/PlanesToRgba.h"
 #include "engine/StereoEngine.h"
 #include "protocol/PictureThreads.h"
 #include "testkit/EngineInspection.h"
@@ -238,15 +241,18 @@ int main() {
         "1920 x 1080 window, %s; %d rounds of %d frames; ms per frame, wall / CPU of the "
         "whole process; ratios to the GL path's CPU\n",
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), kRounds, kFrames);
-    std::printf("| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %13s | %9s | %9s |\n",
-                "picture", "method", "GL DrawFrame", "CPU from RGBA", "CPU from I420",
-                "upload+quad", "glDrawPixels", shmPresenter.Shared() ? "XShmPutImage" : "XPutImage",
-                "CPU+quad", "CPU+XShm");
     std::printf(
-        "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(),
+        "| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %13s | %13s | %13s | %9s | "
+        "%9s |\n",
+        "picture", "method", "GL DrawFrame", "CPU from RGBA", "CPU from I420", "convert+RGBA",
+        "copy+I420", "upload+quad", "glDrawPixels",
+        shmPresenter.Shared() ? "XShmPutImage" : "XPutImage", "CPU+quad", "CPU+XShm");
+    std::printf(
+        "|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(),
         std::string(11, '-').c_str(), std::string(15, '-').c_str(), std::string(15, '-').c_str(),
         std::string(15, '-').c_str(), std::string(15, '-').c_str(), std::string(15, '-').c_str(),
-        std::string(15, '-').c_str(), std::string(11, '-').c_str(), std::string(11, '-').c_str());
+        std::string(15, '-').c_str(), std::string(15, '-').c_str(), std::string(15, '-').c_str(),
+        std::string(11, '-').c_str(), std::string(11, '-').c_str());
     for (const Cell& cell : kCells) {
         const std::string path = dir.File(std::string(cell.name) + ".png");
         testsupport::SavePicture(Gradient(cell.width, cell.height), path);
@@ -286,13 +292,40 @@ int main() {
         planes.planes[2] = chroma.data() + chroma.size() / 2;
         planes.strides[0] = w;
         planes.strides[1] = planes.strides[2] = w / 2;
+        // The movie frame as the hand-over gives it, the whole conversion's texels, and the
+        // copy of the planes kept for sampling.
+        MovieFrame movieFrame;
+        movieFrame.pixels = FramePixels::I420;
+        for (unsigned p = 0; p < 3; ++p) {
+            movieFrame.planes[p] = planes.planes[p];
+            movieFrame.strides[p] = planes.strides[p];
+        }
+        movieFrame.width = w;
+        movieFrame.height = h;
+        std::vector<std::uint32_t> converted(std::size_t(w) * h);
+        CpuComposeInput convertedInput = yuv;
+        convertedInput.pictures[0] = {};
+        convertedInput.pictures[0].planes[0] =
+            reinterpret_cast<const std::uint8_t*>(converted.data());
+        convertedInput.pictures[0].strides[0] = std::size_t(w) * 4;
+        convertedInput.pictures[0].width = w;
+        convertedInput.pictures[0].height = h;
+        std::vector<std::uint8_t> copied(luma.size() + chroma.size());
+        CpuComposeInput copiedInput = yuv;
+        copiedInput.pictures[0].planes[0] = copied.data();
+        copiedInput.pictures[0].planes[1] = copied.data() + luma.size();
+        copiedInput.pictures[0].planes[2] = copied.data() + luma.size() + chroma.size() / 2;
 
         for (const MethodRow& row : kMethods) {
             engine.SetStereoType(row.method);
             engine.SetAnaglyphMethod(row.anaglyphMethod);
             rgba.view.StereoType = yuv.view.StereoType = row.method;
             rgba.view.AnaglyphMethod = yuv.view.AnaglyphMethod = row.anaglyphMethod;
-            Timing gl, fromRgba, fromYuv, upload, drawPixels, shm;
+            for (CpuComposeInput* input : {&convertedInput, &copiedInput}) {
+                input->view.StereoType = row.method;
+                input->view.AnaglyphMethod = row.anaglyphMethod;
+            }
+            Timing gl, fromRgba, fromYuv, convertThenRgba, copyThenYuv, upload, drawPixels, shm;
             const CpuFrame target = {frame.data(), kWidth, kWidth, kHeight};
             for (int round = 0; round < kRounds; ++round) {
                 gl.Run([&] {
@@ -302,6 +335,15 @@ int main() {
                 });
                 fromRgba.Run([&] { ComposeOnCpu(rgba, target, &PictureThreads::Shared()); });
                 fromYuv.Run([&] { ComposeOnCpu(yuv, target, &PictureThreads::Shared()); });
+                convertThenRgba.Run([&] {
+                    PlanesToRgba(movieFrame, converted.data(), w, &PictureThreads::Shared());
+                    ComposeOnCpu(convertedInput, target, &PictureThreads::Shared());
+                });
+                copyThenYuv.Run([&] {
+                    std::copy(luma.begin(), luma.end(), copied.begin());
+                    std::copy(chroma.begin(), chroma.end(), copied.begin() + long(luma.size()));
+                    ComposeOnCpu(copiedInput, target, &PictureThreads::Shared());
+                });
                 upload.Run([&] { glPresenter.Present(frame.data()); });
                 drawPixels.Run([&] { GLPresenter::Draw(frame.data()); });
                 const CpuFrame image = shmPresenter.Frame();
@@ -318,10 +360,13 @@ int main() {
             const double cpuQuad = Timing::Median(fromYuv.cpu) + Timing::Median(upload.cpu);
             const double cpuShm = Timing::Median(fromYuv.cpu) + Timing::Median(shm.cpu);
             std::printf(
-                "| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %13s | %9.2f | %9.2f |\n",
+                "| %-28s | %-9s | %13s | %13s | %13s | %13s | %13s | %13s | %13s | %13s | %9.2f | "
+                "%9.2f |\n",
                 cell.name, row.label, cellText(gl).c_str(), cellText(fromRgba).c_str(),
-                cellText(fromYuv).c_str(), cellText(upload).c_str(), cellText(drawPixels).c_str(),
-                cellText(shm).c_str(), cpuQuad / glCpu, cpuShm / glCpu);
+                cellText(fromYuv).c_str(), cellText(convertThenRgba).c_str(),
+                cellText(copyThenYuv).c_str(), cellText(upload).c_str(),
+                cellText(drawPixels).c_str(), cellText(shm).c_str(), cpuQuad / glCpu,
+                cpuShm / glCpu);
             std::fflush(stdout);
         }
     }

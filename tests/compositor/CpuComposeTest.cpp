@@ -2,7 +2,8 @@
 // offset, zoom, pan, screen-aligned pattern and a fade, the engine draws a frame in the GL
 // window, the same texels (read back from the engine's textures) are composed on the
 // processor, and the two frames agree within a level per channel at every pixel. A few pixels
-// are also worked out by hand, against the compositor alone.
+// are also worked out by hand, against the compositor alone, and a movie's planes sampled as
+// they are against the same planes converted whole first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/CpuCompose.h"
+#include "engine/PlanesToRgba.h"
 #include "protocol/PictureThreads.h"
 #include "testkit/MethodNames.h"
 #include "tests/compositor/CompositorFixtures.h"
@@ -223,6 +225,92 @@ TEST(CpuCompositor, AgreesWithTheGLPathWithinALevel) {
     EXPECT_GT(compared, 5 * minified);
 }
 
+// A movie's planes sampled as they are, texel for texel what the whole frame converted first
+// and then sampled gives: the same taps read the same converted values, so not a level apart,
+// over the table above, minified views included, and a picture of odd sides whose row spans
+// start at odd texels and end in half a chroma sample.
+TEST(CpuCompositor, SamplesPlanesAsTheirConvertedTexels) {
+    std::vector<Layout> layouts(std::begin(kLayouts), std::end(kLayouts));
+    layouts.push_back({ToInt(EnumFormat::HorizontallyCombined), 131, 47});
+    int seed = 0;
+    for (const Layout& layout : layouts) {
+        const unsigned width = unsigned(layout.width), height = unsigned(layout.height);
+        const unsigned chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+        // Noise in every plane, and strides wider than the rows, as decoders pad them.
+        const std::size_t strides[3] = {width + 3, chromaWidth + 5, chromaWidth + 1};
+        std::vector<std::uint8_t> planes[3] = {
+            std::vector<std::uint8_t>(strides[0] * height),
+            std::vector<std::uint8_t>(strides[1] * chromaHeight),
+            std::vector<std::uint8_t>(strides[2] * chromaHeight)};
+        for (auto& plane : planes)
+            for (std::size_t i = 0; i < plane.size(); ++i)
+                plane[i] = Noise(int(i), int(plane.size()), ++seed).r;
+        for (bool bt601 : {false, true}) {
+            MovieFrame frame;
+            frame.pixels = FramePixels::I420;
+            for (unsigned p = 0; p < 3; ++p) {
+                frame.planes[p] = planes[p].data();
+                frame.strides[p] = strides[p];
+            }
+            frame.width = width;
+            frame.height = height;
+            frame.bt601 = bt601;
+            std::vector<std::uint32_t> texels(std::size_t(width) * height);
+            PlanesToRgba(frame, texels.data(), width, nullptr);
+            CpuPicture converted, planar;
+            converted.planes[0] = reinterpret_cast<const std::uint8_t*>(texels.data());
+            converted.strides[0] = std::size_t(width) * 4;
+            planar.pixels = CpuPixels::I420;
+            for (unsigned p = 0; p < 3; ++p) {
+                planar.planes[p] = planes[p].data();
+                planar.strides[p] = strides[p];
+            }
+            planar.topRowFirst = true;
+            planar.matrix = bt601 ? YuvMatrix::Bt601 : YuvMatrix::Bt709;
+            for (CpuPicture* picture : {&converted, &planar}) {
+                picture->width = width;
+                picture->height = height;
+            }
+            for (std::int32_t method = 0; method < kStereoTypeCount; ++method) {
+                if (!CpuComposes(method)) continue;
+                for (const View& view : kViews) {
+                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " format " +
+                                 std::to_string(layout.format) + " / " + MethodName(method) +
+                                 " / " + view.name + (bt601 ? " / BT.601" : " / BT.709"));
+                    CpuComposeInput input;
+                    input.view.ViewportWidth = kWidth;
+                    input.view.ViewportHeight = kHeight;
+                    input.view.Format = layout.format;
+                    input.view.StereoType = method;
+                    input.view.Offset = view.offset;
+                    input.view.AnaglyphMethod = view.anaglyphMatrices ? 1 : 0;
+                    input.view.ScreenAligned = view.aligned;
+                    input.view.ScreenOriginKnown = true;
+                    input.view.ScreenX = 3;
+                    input.view.ScreenY = 6;
+                    input.zoom = view.zoom;
+                    input.panX = view.panX;
+                    input.panY = view.panY;
+                    input.fading = view.fade > 0.0f;
+                    input.alpha = 1.0f - view.fade;
+                    std::vector<std::uint32_t> frames[2];
+                    for (unsigned way = 0; way < 2; ++way) {
+                        for (unsigned slot = 0; slot < 2; ++slot) {
+                            input.extents[slot] = {width, height, width, height, width, height};
+                            input.pictures[slot] = way == 0 ? converted : planar;
+                        }
+                        // A fade goes over the frame before it: the same in both.
+                        frames[way].assign(std::size_t(kWidth) * kHeight, 0xFF336699u);
+                        ComposeOnCpu(input, {frames[way].data(), kWidth, kWidth, kHeight},
+                                     &PictureThreads::Shared());
+                    }
+                    EXPECT_TRUE(frames[0] == frames[1]);
+                }
+            }
+        }
+    }
+}
+
 // Hand-worked pixels, no GL: a 2 x 1 picture magnified into 4 x 1 (the filter halfway between
 // texels, the repeating texture wrapping at the edges), rows of two eyes, and a YUV picture.
 TEST(CpuCompositor, HandWorkedPixels) {
@@ -296,17 +384,18 @@ TEST(CpuCompositor, HandWorkedPixels) {
     EXPECT_EQ(rows[1] & 0xFFFFFFu, 0xFF0000u);  // bottom: red
     EXPECT_EQ(rows[0] & 0xFFFFFFu, 0x0000FFu);  // top: blue
 
-    // YUV, limited range: luma 235 with neutral chroma is white, 16 black; BT.601 and BT.709
-    // give (255, 0, 0)-ish red from the same planes differently.
+    // YUV, limited range, level for level as GStreamer's converter gives them (which floors
+    // each term, so its white and primaries stay a few levels below 255): luma 235 with neutral
+    // chroma is white, 16 black; BT.601 and BT.709 give red from different planes.
     struct YuvCase {
         std::uint8_t y, u, v;
         YuvMatrix matrix;
         std::uint32_t rgb;  // 0xRRGGBB
     };
     const YuvCase yuv[] = {
-        {235, 128, 128, YuvMatrix::Bt709, 0xFFFFFF}, {16, 128, 128, YuvMatrix::Bt601, 0x000000},
-        {81, 90, 240, YuvMatrix::Bt601, 0xFF0000},   {63, 102, 240, YuvMatrix::Bt709, 0xFF0000},
-        {145, 54, 34, YuvMatrix::Bt601, 0x00FF00},   {173, 42, 26, YuvMatrix::Bt709, 0x00FF00},
+        {235, 128, 128, YuvMatrix::Bt709, 0xFDFDFD}, {16, 128, 128, YuvMatrix::Bt601, 0x000000},
+        {81, 90, 240, YuvMatrix::Bt601, 0xFD0000},   {63, 102, 240, YuvMatrix::Bt709, 0xFE0000},
+        {145, 54, 34, YuvMatrix::Bt601, 0x00FA00},   {173, 42, 26, YuvMatrix::Bt709, 0x00FB00},
     };
     input.view.StereoType = ToInt(EnumStereoType::LeftOnly);
     input.view.ViewportWidth = 2;
@@ -329,8 +418,7 @@ TEST(CpuCompositor, HandWorkedPixels) {
             std::uint32_t px[4] = {};
             ComposeOnCpu(input, {px, 2, 2, 2});
             for (int channel = 0; channel < 3; ++channel)
-                EXPECT_NEAR(double((px[0] >> (8 * channel)) & 0xFF),
-                            double((c.rgb >> (8 * channel)) & 0xFF), 2.0)
+                EXPECT_EQ((px[0] >> (8 * channel)) & 0xFF, (c.rgb >> (8 * channel)) & 0xFF)
                     << int(c.y) << "," << int(c.u) << "," << int(c.v) << " channel " << channel;
         }
     }
