@@ -1,6 +1,6 @@
 // The engine's frames on the processor: with the processor compositor asked for and a
-// presenter installed, a frame with nothing over the eyes goes out through the presenter, with
-// the GL path's pixels within a level; the statistics panel, quad-buffer stereo and a missing
+// presenter installed, a frame goes out through the presenter, with the GL path's pixels within
+// a level, also with the statistics panel over the eyes; quad-buffer stereo and a missing
 // presenter keep the frame on the GL.
 #include <gtest/gtest.h>
 
@@ -51,15 +51,22 @@ std::vector<std::uint32_t> BackBuffer() {
     return words;
 }
 
+// The panel's frame rate, its second line (baseline 32 in the default 16-pixel cell), may
+// change between two frames on a slow run: with the panel shown its rows are left out.
+constexpr int kFrameRateTop = 18, kFrameRateBottom = 37;
+
 int PixelsOffByMoreThanALevel(const std::vector<std::uint32_t>& a,
-                              const std::vector<std::uint32_t>& b) {
+                              const std::vector<std::uint32_t>& b, bool panel = false) {
     int off = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const int row = int(i / kWidth);
+        if (panel && row >= kFrameRateTop && row < kFrameRateBottom) continue;
         for (int c = 0; c < 3; ++c)
             if (std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF)) > 1) {
                 ++off;
                 break;
             }
+    }
     return off;
 }
 
@@ -87,7 +94,12 @@ constexpr Case kCases[] = {
     {"row interleave", EnumStereoType::HorizontallyInterLeaved, false, true, true},
     {"column interleave", EnumStereoType::VerticallyInterLeaved, false, true, true},
     {"Sharp3D", EnumStereoType::Sharp3D, false, true, true},
-    {"statistics panel", EnumStereoType::LeftOnly, true, true, false},
+    {"statistics panel", EnumStereoType::LeftOnly, true, true, true},
+    {"panels in the eye colours", EnumStereoType::Anagryph, true, true, true},
+    {"a panel in each half", EnumStereoType::HorizontallySplitted, true, true, true},
+    {"panels on their rows", EnumStereoType::HorizontallyInterLeaved, true, true, true},
+    {"panels on their columns", EnumStereoType::Sharp3D, true, true, true},
+    {"panels on the checkerboard", EnumStereoType::Checkerboard, true, true, true},
     {"quad-buffer", EnumStereoType::QuadBuffer, false, true, false},
     {"no presenter", EnumStereoType::Anagryph, false, false, false},
 };
@@ -140,7 +152,7 @@ void ComposeEveryWay(bool ahead) {
         engine->SetCpuPresenter(nullptr);
         ASSERT_TRUE(engine->DrawFrame());
         EXPECT_FALSE(engine->PresentedOnCpu());
-        EXPECT_EQ(PixelsOffByMoreThanALevel(BackBuffer(), presenter.pixels), 0);
+        EXPECT_EQ(PixelsOffByMoreThanALevel(BackBuffer(), presenter.pixels, c.statistics), 0);
     }
     engine->SetCpuPresenter(nullptr);
     engine->ReleaseGL();
