@@ -85,6 +85,10 @@ struct Case {
     bool statistics;
     bool presenter;
     bool onCpu;  // expected
+    // Where the window is on the screen, for a pattern kept to the screen's rows and columns;
+    // -1 leaves it as it was. 0, 0 moves rows (the window's bottom row is the screen's odd
+    // row 149), 1, 1 the columns and the checkerboard.
+    int screenX = -1, screenY = -1;
 };
 
 constexpr Case kCases[] = {
@@ -102,6 +106,11 @@ constexpr Case kCases[] = {
     {"panels on the checkerboard", EnumStereoType::Checkerboard, true, true, true},
     {"quad-buffer", EnumStereoType::QuadBuffer, false, true, false},
     {"no presenter", EnumStereoType::Anagryph, false, false, false},
+    {"panels on rows moved to the screen's", EnumStereoType::HorizontallyInterLeaved, true, true,
+     true, 0, 0},
+    {"panels on columns moved to the screen's", EnumStereoType::Sharp3D, true, true, true, 1, 1},
+    {"panels on a checkerboard moved to the screen's", EnumStereoType::Checkerboard, true, true,
+     true, 1, 1},
 };
 
 void ComposeEveryWay(bool ahead);
@@ -124,7 +133,8 @@ void ComposeEveryWay(bool ahead) {
     engine->SetComposeOnlyChanges(true);
     testsupport::TempDir dir;
     const std::string left = Save(dir, "l.png", Smooth(80, 60, 0));
-    const std::string right = Save(dir, "r.png", Smooth(80, 60, 120));
+    // Of its own height, so that the two eyes' panels differ in their size line.
+    const std::string right = Save(dir, "r.png", Smooth(80, 50, 120));
     // Installed before the opens, as a front end does once its GL is up.
     MemoryPresenter presenter;
     engine->SetCpuPresenter(&presenter);
@@ -137,6 +147,10 @@ void ComposeEveryWay(bool ahead) {
         SCOPED_TRACE(c.name);
         engine->SetStereoType(ToInt(c.method));
         engine->SetStatistics(c.statistics);
+        if (c.screenX >= 0) {
+            engine->SetScreenAligned(true);
+            engine->SetScreenOrigin(c.screenX, c.screenY);
+        }
         engine->SetCpuPresenter(c.presenter ? &presenter : nullptr);
         const int before = presenter.presents;
         ASSERT_TRUE(engine->DrawFrame());
