@@ -65,7 +65,6 @@ void EngineOps::LoadArtwork() {
     // Decoded in the picture helper as every picture is: the image library is never loaded
     // into the player itself, which starts sooner without it and its forty-odd libraries.
     DecodedImage image;
-    state.artwork = {};
     if (!DecodeArtwork(type, bytes.data(), bytes.size(), kLargestTexture, image)) return;
     // The cells are addressed from the image's top-left corner, so the top row goes up first;
     // the helper's rows come bottom row first.
