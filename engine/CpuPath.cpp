@@ -1,7 +1,7 @@
 // Frames composed on the processor and presented through the front end's presenter: chosen
-// at InitGL, taken frame by frame where nothing but the eyes is drawn. The overlay (the
-// statistics panel, the play control) and quad-buffer stereo stay on the GL, so that they look
-// as they always have.
+// at InitGL, taken frame by frame for every method but quad-buffer stereo, which stays on the
+// GL. The statistics panel and the play control are drawn over such a frame on the processor
+// too (CpuOverlayPath), as the GL would draw them.
 #include "engine/CpuPath.h"
 
 #include <GL/gl.h>
@@ -15,7 +15,6 @@
 #include "engine/EngineOps.h"
 #include "engine/EngineParts.h"
 #include "engine/ImageDecoder.h"
-#include "engine/OverlayTiming.h"
 #include "engine/PlanesToRgba.h"
 #include "platform/Trace.h"
 #include "protocol/PictureThreads.h"
@@ -23,12 +22,11 @@
 namespace {
 
 // Why a frame goes the way it goes, as the trace tells it when it changes.
-enum class FrameWay : int { Cpu, NoPresenter, Method, Overlay, FadeFromGL, NoFrame };
+enum class FrameWay : int { Cpu, NoPresenter, Method, FadeFromGL, NoFrame };
 constexpr const char* kFrameWayTexts[] = {
     "compositor: frames on the processor",
     "compositor: frames on the GL (the front end presents no processor frames)",
     "compositor: frames on the GL (the method needs the GL)",
-    "compositor: frames on the GL (the overlay is shown)",
     "compositor: frames on the GL (a fade goes on over a GL frame)",
     "compositor: frames on the GL (no processor frame to be had)",
 };
@@ -74,16 +72,6 @@ void EngineOps::ChooseCompositorAtInit() {
             : "DUOVUE_COMPOSITOR asks for it";
     platform::Trace("compositor: %s, as %s (%s)", path.kind == CompositorKind::Cpu ? "cpu" : "gl",
                     why, renderer != nullptr ? renderer : "no renderer");
-}
-
-bool EngineOps::OverlayShown() {
-    const OverlayState& overlay = parts_->overlay;
-    const Playback& playback = parts_->playback;
-    if (overlay.Statistics) return true;
-    const bool control = overlay.PlayControl != EnumPlayControl::Hide &&
-                         (playback.HasMovie(0) || playback.HasMovie(1));
-    return control &&
-           overlay::DrawnControlAlpha(overlay.PlayControl, overlay.PlayControlAlpha) > 0.0f;
 }
 
 void EngineOps::KeepFrameForCpu(unsigned slot, const unsigned char* pixels) {
@@ -282,8 +270,6 @@ bool EngineOps::ComposeOnCpuPath(bool fading) {
         way = FrameWay::NoPresenter;
     else if (!CpuComposes(view.StereoType))
         way = FrameWay::Method;
-    else if (OverlayShown())
-        way = FrameWay::Overlay;
     else if (fading && !wasOnCpu)
         way = FrameWay::FadeFromGL;
     else if (frame =
@@ -340,6 +326,7 @@ bool EngineOps::ComposeOnCpuPath(bool fading) {
                              !(texels.filtered && texels.filteredGeneration == texels.generation);
     }
     const CpuComposed composed = ComposeOnCpu(input, frame, &PictureThreads::Shared());
+    DrawOverlayOnCpu(frame);
     // As on the GL, a still drawn smaller than its texels is first read linear, so that a
     // large photo's first frame does not wait on its filtering, and is drawn again filtered
     // on the first frame that changes nothing else.

@@ -14,6 +14,10 @@
 #include "engine/StereoEngine.h"
 #include "engine/TickNeed.h"
 
+struct CpuFrame;
+namespace overlay {
+struct StatisticsSnapshot;
+}
 struct FrameFingerprint;
 struct FrameGeometry;
 struct OnePassPlan;
@@ -74,8 +78,6 @@ class EngineOps {
 
     // CpuPath.cpp: frames composed on the processor
     void ChooseCompositorAtInit();
-    // Whether the statistics panel or the play control is drawn over the eyes.
-    bool OverlayShown();
     // A movie frame handed over for the slot, kept for the processor beside its upload.
     void KeepFrameForCpu(unsigned slot, const unsigned char* pixels);
     // A movie frame handed over as the decoder's planes: kept as planes or converted for the
@@ -92,12 +94,18 @@ class EngineOps {
     // Composes and presents the frame on the processor where it may go that way.
     bool ComposeOnCpuPath(bool fading);
 
+    // CpuOverlayPath.cpp: the overlay drawn into a frame composed on the processor
+    void DrawOverlayOnCpu(const CpuFrame& frame);
+
     // Overlay.cpp
     void LoadArtwork();
     void UpdateTiming(std::uint32_t now);
     void CountComposedFrame();
     void DrawOverlay();
     void DrawStatistics(int x, int y, unsigned slot);
+    // What a slot's panel shows this frame; the shown name goes into `shownName`.
+    void TakeStatisticsSnapshot(unsigned slot, overlay::StatisticsSnapshot& snapshot,
+                                char (&shownName)[kMaxPath]);
     void DrawPlayControl(int x, int y, int width, int height);
     void PrintLine(int x, int y, int line, const char* format, ...)
         __attribute__((format(printf, 5, 6)));

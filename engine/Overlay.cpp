@@ -50,6 +50,7 @@ void EmitQuad(int x0, int x1, int top, int bottom, const overlay::CellCoords& ce
 
 void EngineOps::LoadArtwork() {
     OverlayState& state = parts_->overlay;
+    state.artwork = {};
     // Read and checked as any PNG picture is, so that a broken or hostile gui.png (or a pipe
     // of that name) means no artwork rather than a hang. The library would choose PNG by the
     // name, and only the PNG decoder is let near the file.
@@ -72,6 +73,11 @@ void EngineOps::LoadArtwork() {
     for (unsigned y = 0; y < image.usedHeight; ++y)
         std::memcpy(topFirst.data() + rowBytes * y,
                     image.Pixels() + rowBytes * (image.usedHeight - 1 - y), rowBytes);
+    // The processor draws the control from the same texels.
+    state.artwork.texels.resize(std::size_t(image.usedWidth) * image.usedHeight);
+    std::memcpy(state.artwork.texels.data(), topFirst.data(), topFirst.size());
+    state.artwork.width = image.usedWidth;
+    state.artwork.height = image.usedHeight;
     state.ArtworkTexture.Generate();
     glBindTexture(GL_TEXTURE_2D, state.ArtworkTexture.get());
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -176,11 +182,24 @@ void EngineOps::DrawStatistics(int x, int y, unsigned slot) {
     }
     glListBase(kStatisticsListBase);
 
-    const SourceSlot& source = parts_->playback.slots[slot];
     overlay::StatisticsSnapshot snapshot;
+    char shownName[kMaxPath];
+    TakeStatisticsSnapshot(slot, snapshot, shownName);
+
+    // A left-out line moves the ones after it up.
+    char text[kMaxTextLine];
+    int line = 0;
+    for (int index = 0; index < overlay::kStatisticsLineCount; ++index)
+        if (overlay::FormatStatisticsLine(index, snapshot, text))
+            PrintLine(x, y, ++line, "%s", text);
+}
+
+void EngineOps::TakeStatisticsSnapshot(unsigned slot, overlay::StatisticsSnapshot& snapshot,
+                                       char (&shownName)[kMaxPath]) {
+    OverlayState& state = parts_->overlay;
+    const SourceSlot& source = parts_->playback.slots[slot];
     ShowSettingsInPanel(engine, snapshot);
     // The name's UTF-8 in the glyphs the lists hold.
-    char shownName[kMaxPath];
     platform::ToFontCharacters(source.fileName, shownName, sizeof shownName);
     snapshot.fileName = shownName;
     snapshot.framesPerSecond = state.FramesPerSecond;
@@ -197,13 +216,6 @@ void EngineOps::DrawStatistics(int x, int y, unsigned slot) {
     // A movie that stopped on an error says why where its numbers stopped moving.
     if (source.movie && source.movieFailure != SourceFailure::None)
         snapshot.failure = SourceFailureReason(source.movieFailure);
-
-    // A left-out line moves the ones after it up.
-    char text[kMaxTextLine];
-    int line = 0;
-    for (int index = 0; index < overlay::kStatisticsLineCount; ++index)
-        if (overlay::FormatStatisticsLine(index, snapshot, text))
-            PrintLine(x, y, ++line, "%s", text);
 }
 
 void EngineOps::DrawPlayControl(int x, int y, int w, int h) {

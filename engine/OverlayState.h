@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/CpuOverlay.h"
 #include "engine/FixedString.h"
 #include "engine/OverlayLayout.h"
 #include "engine/SettingRows.h"
@@ -37,6 +38,7 @@ struct OverlayState {
     float PlayControlAlpha = 0.0f;
 
     TextureId ArtworkTexture;
+    CpuArtwork artwork;  // the texture's texels, for the processor
     bool FontListsBuilt = false;
     // What the statistics and play-control lists hold, for drawing text without them.
     platform::FontGlyphs statisticsGlyphs, playControlGlyphs;

@@ -50,6 +50,13 @@ void FontGlyphs::Clear() {
     built_ = false;
 }
 
+FontGlyphs::Bitmap FontGlyphs::BitmapOf(unsigned char code) const {
+    if (code >= glyphs_.size()) return {};
+    const Glyph& g = glyphs_[code];
+    return {g.width,   g.height,  g.xOrigin,
+            g.yOrigin, g.advance, g.width > 0 && g.height > 0 ? rows_.data() + g.offset : nullptr};
+}
+
 void FontGlyphs::Draw(const char* text, std::size_t length) const {
     static const GLubyte nothing[1] = {0};
     PushGlyphUnpackState();

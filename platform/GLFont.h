@@ -35,6 +35,16 @@ class FontGlyphs {
     // gives the texture back there.
     void DrawCached(const char* text, std::size_t length) const;
 
+    // One glyph as its list draws it, for drawing without GL: `rows` bottom row first, packed
+    // tight, most significant bit leftmost, null for a glyph without pixels. Code 255, which
+    // has no list, has no pixels and no advance.
+    struct Bitmap {
+        int width = 0, height = 0;
+        float xOrigin = 0, yOrigin = 0, advance = 0;
+        const unsigned char* rows = nullptr;
+    };
+    Bitmap BitmapOf(unsigned char code) const;
+
   private:
     friend struct GlyphRecorder;
     friend bool RasteriseFont(const char*, int, FontGlyphs&);

@@ -10,6 +10,9 @@
 class MemoryPresenter : public CpuPresenter {
   public:
     CpuFrame Frame(unsigned width, unsigned height) override {
+        // As a presenter gives none that cannot have a frame (its shared memory gone, say):
+        // the engine then draws the frame on the GL.
+        if (refuses) return {};
         if (width != width_ || height != height_) pixels.assign(std::size_t(width) * height, 0);
         width_ = width;
         height_ = height;
@@ -20,6 +23,7 @@ class MemoryPresenter : public CpuPresenter {
     unsigned Height() const { return height_; }
     std::vector<std::uint32_t> pixels;
     int presents = 0;
+    bool refuses = false;
 
   private:
     unsigned width_ = 0, height_ = 0;

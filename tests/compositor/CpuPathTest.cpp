@@ -1,6 +1,6 @@
 // The engine's frames on the processor: with the processor compositor asked for and a
-// presenter installed, a frame with nothing over the eyes goes out through the presenter, with
-// the GL path's pixels within a level; the statistics panel, quad-buffer stereo and a missing
+// presenter installed, a frame goes out through the presenter, with the GL path's pixels within
+// a level, also with the statistics panel over the eyes; quad-buffer stereo and a missing
 // presenter keep the frame on the GL.
 #include <gtest/gtest.h>
 
@@ -35,15 +35,22 @@ std::vector<std::uint32_t> BackBuffer() {
     return words;
 }
 
+// The panel's frame rate, its second line (baseline 32 in the default 16-pixel cell), may
+// change between two frames on a slow run: with the panel shown its rows are left out.
+constexpr int kFrameRateTop = 18, kFrameRateBottom = 37;
+
 int PixelsOffByMoreThanALevel(const std::vector<std::uint32_t>& a,
-                              const std::vector<std::uint32_t>& b) {
+                              const std::vector<std::uint32_t>& b, bool panel = false) {
     int off = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const int row = int(i / kWidth);
+        if (panel && row >= kFrameRateTop && row < kFrameRateBottom) continue;
         for (int c = 0; c < 3; ++c)
             if (std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF)) > 1) {
                 ++off;
                 break;
             }
+    }
     return off;
 }
 
@@ -62,6 +69,10 @@ struct Case {
     bool statistics;
     bool presenter;
     bool onCpu;  // expected
+    // Where the window is on the screen, for a pattern kept to the screen's rows and columns;
+    // -1 leaves it as it was. 0, 0 moves rows (the window's bottom row is the screen's odd
+    // row 149), 1, 1 the columns and the checkerboard.
+    int screenX = -1, screenY = -1;
 };
 
 constexpr Case kCases[] = {
@@ -71,9 +82,19 @@ constexpr Case kCases[] = {
     {"row interleave", EnumStereoType::HorizontallyInterLeaved, false, true, true},
     {"column interleave", EnumStereoType::VerticallyInterLeaved, false, true, true},
     {"Sharp3D", EnumStereoType::Sharp3D, false, true, true},
-    {"statistics panel", EnumStereoType::LeftOnly, true, true, false},
+    {"statistics panel", EnumStereoType::LeftOnly, true, true, true},
+    {"panels in the eye colours", EnumStereoType::Anagryph, true, true, true},
+    {"a panel in each half", EnumStereoType::HorizontallySplitted, true, true, true},
+    {"panels on their rows", EnumStereoType::HorizontallyInterLeaved, true, true, true},
+    {"panels on their columns", EnumStereoType::Sharp3D, true, true, true},
+    {"panels on the checkerboard", EnumStereoType::Checkerboard, true, true, true},
     {"quad-buffer", EnumStereoType::QuadBuffer, false, true, false},
     {"no presenter", EnumStereoType::Anagryph, false, false, false},
+    {"panels on rows moved to the screen's", EnumStereoType::HorizontallyInterLeaved, true, true,
+     true, 0, 0},
+    {"panels on columns moved to the screen's", EnumStereoType::Sharp3D, true, true, true, 1, 1},
+    {"panels on a checkerboard moved to the screen's", EnumStereoType::Checkerboard, true, true,
+     true, 1, 1},
 };
 
 void ComposeEveryWay(bool ahead);
@@ -96,7 +117,8 @@ void ComposeEveryWay(bool ahead) {
     engine->SetComposeOnlyChanges(true);
     testsupport::TempDir dir;
     const std::string left = Save(dir, "l.png", Smooth(80, 60, 0));
-    const std::string right = Save(dir, "r.png", Smooth(80, 60, 120));
+    // Of its own height, so that the two eyes' panels differ in their size line.
+    const std::string right = Save(dir, "r.png", Smooth(80, 50, 120));
     // Installed before the opens, as a front end does once its GL is up.
     MemoryPresenter presenter;
     engine->SetCpuPresenter(&presenter);
@@ -109,6 +131,10 @@ void ComposeEveryWay(bool ahead) {
         SCOPED_TRACE(c.name);
         engine->SetStereoType(ToInt(c.method));
         engine->SetStatistics(c.statistics);
+        if (c.screenX >= 0) {
+            engine->SetScreenAligned(true);
+            engine->SetScreenOrigin(c.screenX, c.screenY);
+        }
         engine->SetCpuPresenter(c.presenter ? &presenter : nullptr);
         const int before = presenter.presents;
         ASSERT_TRUE(engine->DrawFrame());
@@ -124,7 +150,7 @@ void ComposeEveryWay(bool ahead) {
         engine->SetCpuPresenter(nullptr);
         ASSERT_TRUE(engine->DrawFrame());
         EXPECT_FALSE(engine->PresentedOnCpu());
-        EXPECT_EQ(PixelsOffByMoreThanALevel(BackBuffer(), presenter.pixels), 0);
+        EXPECT_EQ(PixelsOffByMoreThanALevel(BackBuffer(), presenter.pixels, c.statistics), 0);
     }
     engine->SetCpuPresenter(nullptr);
     engine->ReleaseGL();

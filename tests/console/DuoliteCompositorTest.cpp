@@ -1,19 +1,22 @@
 // Duolite's two compositors as a user sees them: the same picture, still or movie, shown once
 // with DUOVUE_COMPOSITOR=gl and once with =cpu, comes out of the window within a level per
 // channel (a movie reaching the processor as the decoder's planes, in either matrix, and the
-// GL as RGBA); and the statistics panel keeps a frame on the GL.
+// GL as RGBA), with the statistics panel or the play control drawn over it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "testkit/GLTestWindow.h"
 #include "testkit/ShownPictures.h"
 
 namespace {
 
+using testsupport::Crop;
 using testsupport::Differences;
 using testsupport::Gradient;
 using testsupport::Picture;
@@ -45,7 +48,6 @@ Shown RunDuolite(const TempDir& dir, const std::string& arguments, const std::st
 }
 
 constexpr char kProcessorFrames[] = "compositor: frames on the processor";
-constexpr char kOverlayOnGL[] = "compositor: frames on the GL (the overlay is shown)";
 constexpr char kPlanarFrames[] = "Video frames go to the sink as the decoder's I420 planes";
 constexpr char kRgbaFrames[] = "Video frames go to the sink as RGBA";
 
@@ -63,11 +65,12 @@ class DuoliteCompositors : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(testsupport::EnsureDisplay()); }
 
-    // Both compositors on the same sources and keys: the pictures, and that the processor
-    // did compose (or, with `onGL`, that the overlay kept the frame on the GL); with `planar`,
-    // that the processor took the movie's planes and the GL its RGBA frames.
-    void Compare(const std::string& arguments, const Method& method, bool onGL = false,
-                 const std::string& moreKeys = "", bool planar = false) {
+    // Both compositors on the same sources and keys: the pictures, and that the processor did
+    // compose; with `planar`, that the processor took the movie's planes and the GL its RGBA
+    // frames. Rows from `skip.first` up to `skip.second` are left out of the comparison.
+    void Compare(const std::string& arguments, const Method& method,
+                 const std::string& moreKeys = "", bool planar = false,
+                 std::pair<int, int> skip = {0, 0}) {
         SCOPED_TRACE(method.name);
         const Shown gl = RunDuolite(dir, arguments, "gl", method.keys + moreKeys);
         const Shown cpu = RunDuolite(dir, arguments, "cpu", method.keys + moreKeys);
@@ -80,15 +83,24 @@ class DuoliteCompositors : public ::testing::Test {
         EXPECT_NE(cpu.err.find("compositor: cpu, as DUOVUE_COMPOSITOR asks for it"),
                   std::string::npos)
             << cpu.err;
-        EXPECT_NE(cpu.err.find(onGL ? kOverlayOnGL : kProcessorFrames), std::string::npos)
-            << cpu.err;
+        EXPECT_NE(cpu.err.find(kProcessorFrames), std::string::npos) << cpu.err;
+        EXPECT_EQ(cpu.err.find("compositor: frames on the GL"), std::string::npos) << cpu.err;
         if (planar) {
             EXPECT_NE(cpu.err.find(kPlanarFrames), std::string::npos) << cpu.err;
             EXPECT_NE(gl.err.find(kRgbaFrames), std::string::npos) << gl.err;
             EXPECT_EQ(gl.err.find(kPlanarFrames), std::string::npos) << gl.err;
         }
         ASSERT_GT(gl.shot.width, 0);
-        EXPECT_EQ(Differences(gl.shot, cpu.shot), "");
+        ASSERT_EQ(gl.shot.width, cpu.shot.width);
+        ASSERT_EQ(gl.shot.height, cpu.shot.height);
+        const int width = gl.shot.width, height = gl.shot.height;
+        const int below = std::min(skip.second, height);
+        EXPECT_EQ(Differences(Crop(gl.shot, 0, 0, width, skip.first),
+                              Crop(cpu.shot, 0, 0, width, skip.first)),
+                  "");
+        EXPECT_EQ(Differences(Crop(gl.shot, 0, below, width, height - below),
+                              Crop(cpu.shot, 0, below, width, height - below)),
+                  "");
     }
     TempDir dir;
 };
@@ -109,14 +121,40 @@ TEST_F(DuoliteCompositors, AMovieFrameLooksTheSameOnEither) {
         if (!testsupport::MakeBarsMovie(movie, 256, 96, colorimetry))
             GTEST_SKIP() << "cannot make the movie here";
         // 'f' steps from separated pictures to side by side.
-        for (const Method& method : kMethods) Compare("'" + movie + "'", method, false, "f", true);
+        for (const Method& method : kMethods) Compare("'" + movie + "'", method, "f", true);
     }
 }
 
-TEST_F(DuoliteCompositors, TheStatisticsPanelKeepsTheFrameOnTheGL) {
+// The panel's second line, the frame rate, counts the frames each run happened to compose:
+// its rows (baseline 32 in the default 16-pixel cell, glyphs above and below it) are left out.
+constexpr std::pair<int, int> kFrameRateRows = {18, 37};
+
+TEST_F(DuoliteCompositors, TheStatisticsPanelLooksTheSameOnEither) {
     const std::string left = dir.File("left.png");
     ASSERT_TRUE(testsupport::SavePicture(Gradient(320, 240, 0), left));
-    Compare("'" + left + "'", kMethods[0], true, "s");
+    for (const Method& method : kMethods)
+        Compare("'" + left + "'", method, "s", false, kFrameRateRows);
+    // A stopped movie's panel: position, duration and state stay put.
+    const std::string movie = dir.File("bars.mkv");
+    if (!testsupport::MakeBarsMovie(movie, 320, 240, ""))
+        GTEST_SKIP() << "cannot make the movie here";
+    for (const Method& method : kMethods)
+        Compare("'" + movie + "'", method, "xs", false, kFrameRateRows);
+}
+
+TEST_F(DuoliteCompositors, ThePlayControlLooksTheSameOnEither) {
+    const std::string movie = dir.File("bars.mkv");
+    if (!testsupport::MakeBarsMovie(movie, 512, 96, ""))
+        GTEST_SKIP() << "cannot make the movie here";
+    // Side by side ('f'), stopped ('x': the knob and the time stay at the start) and the
+    // control shown for good ('p' twice: Hide, Auto, Show); also with the panel over it.
+    for (const char* keys : {"fxpp", "fxpps"}) {
+        SCOPED_TRACE(keys);
+        for (const Method& method : kMethods)
+            Compare("'" + movie + "'", method, keys, false,
+                    std::string(keys).find('s') != std::string::npos ? kFrameRateRows
+                                                                     : std::pair<int, int>{0, 0});
+    }
 }
 
 }  // namespace

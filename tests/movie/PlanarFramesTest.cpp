@@ -1,7 +1,8 @@
 // A movie on the processor compositor comes as the decoder's planes: the processor shows each
-// frame without the GL's texture, and the GL, drawing while the statistics panel is shown,
-// gets the frame it draws into its texture; turned on and off around paused seeks, either way
-// shows the frame asked for. Real pipelines, a real GL context, pixels read back.
+// frame without the GL's texture, with the statistics panel over it or not, and the GL,
+// drawing while the presenter has no frame to give, gets the frame it draws into its texture;
+// turned on and off around paused seeks, either way shows the frame asked for. Real pipelines, a
+// real GL context, pixels read back.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -51,12 +52,18 @@ bool DrawUntil(StereoEngine& engine, testsupport::GLTestWindow& window,
 struct Step {
     const char* what;
     bool statistics;
+    bool onGL;  // the presenter gives no frame
     int frame;  // paused on
 };
 constexpr Step kSteps[] = {
-    {"on the processor", false, 31},        {"the panel shown over the same frame", true, 31},
-    {"a seek under the panel", true, 57},   {"the panel gone again", false, 57},
-    {"a seek on the processor", false, 12}, {"the panel over that frame", true, 12},
+    {"on the processor", false, false, 31},
+    {"the panel shown over the same frame", true, false, 31},
+    {"the same frame on the GL", true, true, 31},
+    {"a seek on the GL", true, true, 57},
+    {"back on the processor", false, false, 57},
+    {"a seek on the processor", false, false, 12},
+    {"the GL on that frame", false, true, 12},
+    {"a seek under the panel", true, false, 40},
 };
 
 TEST(PlanarFrames, EitherCompositorShowsTheFrameAskedForAsThePanelComesAndGoes) {
@@ -82,8 +89,9 @@ TEST(PlanarFrames, EitherCompositorShowsTheFrameAskedForAsThePanelComesAndGoes) 
     for (const Step& step : kSteps) {
         SCOPED_TRACE(step.what);
         engine.SetStatistics(step.statistics);
+        presenter.refuses = step.onGL;
         engine.SetPosition((step.frame + 0.5) / kFramesPerSecond);
-        const bool onCpu = !step.statistics;
+        const bool onCpu = !step.onGL;
         EXPECT_TRUE(DrawUntil(engine, window,
                               [&] {
                                   return engine.PresentedOnCpu() == onCpu &&
