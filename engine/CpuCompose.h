@@ -33,6 +33,11 @@ struct CpuPicture {
     std::size_t strides[3] = {0, 0, 0};  // bytes a row, per plane
     unsigned width = 0, height = 0;
     bool topRowFirst = false;
+    // YUV: the planes cover `coveredWidth` x `coveredHeight` texels from the texture's corner
+    // (0: all of it), and the rest of the texture is `fill` (an RGBA word), as a movie frame
+    // sits in a texture larger than itself.
+    unsigned coveredWidth = 0, coveredHeight = 0;
+    std::uint32_t fill = 0;
     // Read through one linear tap each way even where minified, as the GL reads a still
     // picture before its smaller levels are made: the first frame of a large photo.
     bool linearOnly = false;

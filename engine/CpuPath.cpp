@@ -126,11 +126,11 @@ void EngineOps::TakePlanarFrame(unsigned slot, const MovieFrame& frame) {
     // The texture gets the frame only if the GL comes to draw it.
     path.uploadOwed[slot] = true;
     CpuPath::Planes& planes = path.planes[slot];
-    // Kept as planes where the processor is likely to draw the frame and no fill around it is
-    // read with it; converted whole at once where the GL asks for it.
+    // Kept as planes where the processor is likely to draw the frame (sampled with the
+    // texture's fill around them); converted whole at once where the GL asks for it.
     if (path.kind == CompositorKind::Cpu && path.presenter != nullptr &&
-        CpuComposes(parts_->view.StereoType) && !OverlayShown() &&
-        frame.width == source.textureWidth && frame.height == source.textureHeight) {
+        CpuComposes(parts_->view.StereoType) && frame.width == source.usedWidth &&
+        frame.height == source.usedHeight) {
         CopyPlanes(frame, planes);
         planes.generation = source.texelsGeneration;
         planes.valid = true;
@@ -173,7 +173,8 @@ const CpuPath::Planes* EngineOps::CpuPlanesOf(unsigned slot) {
     const CpuPath::Planes& planes = parts_->cpuPath.planes[slot];
     const SourceSlot& source = parts_->playback.slots[slot];
     if (!planes.valid || planes.generation != source.texelsGeneration ||
-        planes.frame.width != source.textureWidth || planes.frame.height != source.textureHeight)
+        planes.frame.width != source.usedWidth || planes.frame.height != source.usedHeight ||
+        planes.frame.width > source.textureWidth || planes.frame.height > source.textureHeight)
         return nullptr;
     return &planes;
 }
@@ -310,8 +311,12 @@ bool EngineOps::ComposeOnCpuPath(bool fading) {
                 picture.planes[p] = f.planes[p];
                 picture.strides[p] = f.strides[p];
             }
-            picture.width = f.width;
-            picture.height = f.height;
+            // The texture's size, as the GL samples it: its fill lies beyond the frame.
+            picture.width = source.textureWidth;
+            picture.height = source.textureHeight;
+            picture.coveredWidth = f.width;
+            picture.coveredHeight = f.height;
+            picture.fill = source.fillColour;
             picture.topRowFirst = true;
             picture.matrix = f.bt601 ? YuvMatrix::Bt601 : YuvMatrix::Bt709;
             continue;

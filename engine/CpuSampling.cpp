@@ -148,9 +148,10 @@ void RowSource::Reset(const CpuPicture& picture, unsigned begin, unsigned end) {
 
 const std::uint32_t* RowSource::Row(unsigned textureRow) {
     const CpuPicture& p = *picture_;
-    const unsigned row = p.topRowFirst ? p.height - 1 - textureRow : textureRow;
-    if (p.pixels == CpuPixels::Rgba)
+    if (p.pixels == CpuPixels::Rgba) {
+        const unsigned row = p.topRowFirst ? p.height - 1 - textureRow : textureRow;
         return reinterpret_cast<const std::uint32_t*>(p.planes[0] + p.strides[0] * row);
+    }
     Kept* oldest = &kept_[0];
     for (Kept& kept : kept_) {
         if (kept.row == textureRow) {
@@ -162,6 +163,16 @@ const std::uint32_t* RowSource::Row(unsigned textureRow) {
     oldest->row = textureRow;
     oldest->used = ++clock_;
     oldest->texels.resize(p.width);
+    std::uint32_t* out = oldest->texels.data();
+    // Beyond what the planes cover the texture holds its fill, above the frame and to its right.
+    const unsigned coveredWidth = p.coveredWidth != 0 ? std::min(p.coveredWidth, p.width) : p.width;
+    const unsigned coveredHeight =
+        p.coveredHeight != 0 ? std::min(p.coveredHeight, p.height) : p.height;
+    if (textureRow >= coveredHeight) {
+        std::fill(out, out + p.width, p.fill);
+        return out;
+    }
+    const unsigned row = p.topRowFirst ? coveredHeight - 1 - textureRow : textureRow;
     const std::uint8_t* luma = p.planes[0] + p.strides[0] * row;
     const std::uint8_t *u = p.planes[1] + p.strides[1] * (row / 2), *v = u + 1;
     unsigned step = 2;
@@ -169,11 +180,17 @@ const std::uint32_t* RowSource::Row(unsigned textureRow) {
         v = p.planes[2] + p.strides[2] * (row / 2);
         step = 1;
     }
-    std::uint32_t* out = oldest->texels.data();
-    YuvRowToRgba(luma, u, v, step, begin_, end_, p.matrix, out);
+    const unsigned end = std::min(end_, coveredWidth);
+    if (begin_ < end) YuvRowToRgba(luma, u, v, step, begin_, end, p.matrix, out);
+    if (end_ > coveredWidth) std::fill(out + std::max(begin_, coveredWidth), out + end_, p.fill);
     // The wrap reads the first and the last texel at the picture's edges.
     if (begin_ > 0) YuvRowToRgba(luma, u, v, step, 0, 1, p.matrix, out);
-    if (end_ < p.width) YuvRowToRgba(luma, u, v, step, p.width - 1, p.width, p.matrix, out);
+    if (end_ < p.width) {
+        if (coveredWidth == p.width)
+            YuvRowToRgba(luma, u, v, step, p.width - 1, p.width, p.matrix, out);
+        else
+            out[p.width - 1] = p.fill;
+    }
     return out;
 }
 

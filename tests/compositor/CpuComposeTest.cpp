@@ -228,7 +228,8 @@ TEST(CpuCompositor, AgreesWithTheGLPathWithinALevel) {
 // A movie's planes sampled as they are, texel for texel what the whole frame converted first
 // and then sampled gives: the same taps read the same converted values, so not a level apart,
 // over the table above, minified views included, and a picture of odd sides whose row spans
-// start at odd texels and end in half a chroma sample.
+// start at odd texels and end in half a chroma sample; in a texture of the frame's own size and
+// in a larger one whose fill lies beyond the frame, as a movie's texture has.
 TEST(CpuCompositor, SamplesPlanesAsTheirConvertedTexels) {
     std::vector<Layout> layouts(std::begin(kLayouts), std::end(kLayouts));
     layouts.push_back({ToInt(EnumFormat::HorizontallyCombined), 131, 47});
@@ -245,69 +246,79 @@ TEST(CpuCompositor, SamplesPlanesAsTheirConvertedTexels) {
         for (auto& plane : planes)
             for (std::size_t i = 0; i < plane.size(); ++i)
                 plane[i] = Noise(int(i), int(plane.size()), ++seed).r;
-        for (bool bt601 : {false, true}) {
-            MovieFrame frame;
-            frame.pixels = FramePixels::I420;
-            for (unsigned p = 0; p < 3; ++p) {
-                frame.planes[p] = planes[p].data();
-                frame.strides[p] = strides[p];
-            }
-            frame.width = width;
-            frame.height = height;
-            frame.bt601 = bt601;
-            std::vector<std::uint32_t> texels(std::size_t(width) * height);
-            PlanesToRgba(frame, texels.data(), width, nullptr);
-            CpuPicture converted, planar;
-            converted.planes[0] = reinterpret_cast<const std::uint8_t*>(texels.data());
-            converted.strides[0] = std::size_t(width) * 4;
-            planar.pixels = CpuPixels::I420;
-            for (unsigned p = 0; p < 3; ++p) {
-                planar.planes[p] = planes[p].data();
-                planar.strides[p] = strides[p];
-            }
-            planar.topRowFirst = true;
-            planar.matrix = bt601 ? YuvMatrix::Bt601 : YuvMatrix::Bt709;
-            for (CpuPicture* picture : {&converted, &planar}) {
-                picture->width = width;
-                picture->height = height;
-            }
-            for (std::int32_t method = 0; method < kStereoTypeCount; ++method) {
-                if (!CpuComposes(method)) continue;
-                for (const View& view : kViews) {
-                    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) + " format " +
-                                 std::to_string(layout.format) + " / " + MethodName(method) +
-                                 " / " + view.name + (bt601 ? " / BT.601" : " / BT.709"));
-                    CpuComposeInput input;
-                    input.view.ViewportWidth = kWidth;
-                    input.view.ViewportHeight = kHeight;
-                    input.view.Format = layout.format;
-                    input.view.StereoType = method;
-                    input.view.Offset = view.offset;
-                    input.view.AnaglyphMethod = view.anaglyphMatrices ? 1 : 0;
-                    input.view.ScreenAligned = view.aligned;
-                    input.view.ScreenOriginKnown = true;
-                    input.view.ScreenX = 3;
-                    input.view.ScreenY = 6;
-                    input.zoom = view.zoom;
-                    input.panX = view.panX;
-                    input.panY = view.panY;
-                    input.fading = view.fade > 0.0f;
-                    input.alpha = 1.0f - view.fade;
-                    std::vector<std::uint32_t> frames[2];
-                    for (unsigned way = 0; way < 2; ++way) {
-                        for (unsigned slot = 0; slot < 2; ++slot) {
-                            input.extents[slot] = {width, height, width, height, width, height};
-                            input.pictures[slot] = way == 0 ? converted : planar;
+        for (const unsigned fillTexels : {0u, 7u})
+            for (bool bt601 : {false, true}) {
+                const unsigned textureWidth = width + fillTexels,
+                               textureHeight = height + (fillTexels != 0 ? 3 : 0);
+                constexpr std::uint32_t kFill = 0xFF204080u;
+                MovieFrame frame;
+                frame.pixels = FramePixels::I420;
+                for (unsigned p = 0; p < 3; ++p) {
+                    frame.planes[p] = planes[p].data();
+                    frame.strides[p] = strides[p];
+                }
+                frame.width = width;
+                frame.height = height;
+                frame.bt601 = bt601;
+                std::vector<std::uint32_t> texels(std::size_t(textureWidth) * textureHeight, kFill);
+                PlanesToRgba(frame, texels.data(), textureWidth, nullptr);
+                CpuPicture converted, planar;
+                converted.planes[0] = reinterpret_cast<const std::uint8_t*>(texels.data());
+                converted.strides[0] = std::size_t(textureWidth) * 4;
+                planar.pixels = CpuPixels::I420;
+                for (unsigned p = 0; p < 3; ++p) {
+                    planar.planes[p] = planes[p].data();
+                    planar.strides[p] = strides[p];
+                }
+                planar.topRowFirst = true;
+                planar.matrix = bt601 ? YuvMatrix::Bt601 : YuvMatrix::Bt709;
+                planar.coveredWidth = width;
+                planar.coveredHeight = height;
+                planar.fill = kFill;
+                for (CpuPicture* picture : {&converted, &planar}) {
+                    picture->width = textureWidth;
+                    picture->height = textureHeight;
+                }
+                for (std::int32_t method = 0; method < kStereoTypeCount; ++method) {
+                    if (!CpuComposes(method)) continue;
+                    for (const View& view : kViews) {
+                        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height) +
+                                     " format " + std::to_string(layout.format) + " / " +
+                                     MethodName(method) + " / " + view.name +
+                                     (bt601 ? " / BT.601" : " / BT.709") + " / fill " +
+                                     std::to_string(fillTexels));
+                        CpuComposeInput input;
+                        input.view.ViewportWidth = kWidth;
+                        input.view.ViewportHeight = kHeight;
+                        input.view.Format = layout.format;
+                        input.view.StereoType = method;
+                        input.view.Offset = view.offset;
+                        input.view.AnaglyphMethod = view.anaglyphMatrices ? 1 : 0;
+                        input.view.ScreenAligned = view.aligned;
+                        input.view.ScreenOriginKnown = true;
+                        input.view.ScreenX = 3;
+                        input.view.ScreenY = 6;
+                        input.zoom = view.zoom;
+                        input.panX = view.panX;
+                        input.panY = view.panY;
+                        input.fading = view.fade > 0.0f;
+                        input.alpha = 1.0f - view.fade;
+                        std::vector<std::uint32_t> frames[2];
+                        for (unsigned way = 0; way < 2; ++way) {
+                            for (unsigned slot = 0; slot < 2; ++slot) {
+                                input.extents[slot] = {width,  height,       width,
+                                                       height, textureWidth, textureHeight};
+                                input.pictures[slot] = way == 0 ? converted : planar;
+                            }
+                            // A fade goes over the frame before it: the same in both.
+                            frames[way].assign(std::size_t(kWidth) * kHeight, 0xFF336699u);
+                            ComposeOnCpu(input, {frames[way].data(), kWidth, kWidth, kHeight},
+                                         &PictureThreads::Shared());
                         }
-                        // A fade goes over the frame before it: the same in both.
-                        frames[way].assign(std::size_t(kWidth) * kHeight, 0xFF336699u);
-                        ComposeOnCpu(input, {frames[way].data(), kWidth, kWidth, kHeight},
-                                     &PictureThreads::Shared());
+                        EXPECT_TRUE(frames[0] == frames[1]);
                     }
-                    EXPECT_TRUE(frames[0] == frames[1]);
                 }
             }
-        }
     }
 }
 
