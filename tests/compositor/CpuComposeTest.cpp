@@ -137,6 +137,28 @@ constexpr View kViews[] = {
     {"least-squares anaglyph", 0.0f, 1, 0, 0, false, 0, true},
 };
 
+// The compositor's input for one case of the table, in a window of kWidth x kHeight whose
+// place on the screen is known.
+CpuComposeInput InputFor(const Layout& layout, std::int32_t method, const View& view) {
+    CpuComposeInput input;
+    input.view.ViewportWidth = kWidth;
+    input.view.ViewportHeight = kHeight;
+    input.view.Format = layout.format;
+    input.view.StereoType = method;
+    input.view.Offset = view.offset;
+    input.view.AnaglyphMethod = view.anaglyphMatrices ? 1 : 0;
+    input.view.ScreenAligned = view.aligned;
+    input.view.ScreenOriginKnown = true;
+    input.view.ScreenX = 3;
+    input.view.ScreenY = 6;
+    input.zoom = view.zoom;
+    input.panX = view.panX;
+    input.panY = view.panY;
+    input.fading = view.fade > 0.0f;
+    input.alpha = 1.0f - view.fade;
+    return input;
+}
+
 TEST(CpuCompositor, AgreesWithTheGLPathWithinALevel) {
     auto* window = WindowOfSize(kWidth, kHeight);
     if (window == nullptr) GTEST_SKIP() << "no GL window";
@@ -185,24 +207,9 @@ TEST(CpuCompositor, AgreesWithTheGLPathWithinALevel) {
                     }
                     const std::vector<std::uint32_t> gl = ReadWindow(kWidth, kHeight);
 
-                    CpuComposeInput input;
-                    input.view.ViewportWidth = kWidth;
-                    input.view.ViewportHeight = kHeight;
-                    input.view.Format = layout.format;
-                    input.view.StereoType = method;
+                    CpuComposeInput input = InputFor(layout, method, view);
                     input.view.Swap = swap;
-                    input.view.Offset = view.offset;
                     input.view.BaseColor = {0.2f, 0.2f, 0.2f};
-                    input.view.AnaglyphMethod = view.anaglyphMatrices ? 1 : 0;
-                    input.view.ScreenAligned = view.aligned;
-                    input.view.ScreenOriginKnown = true;
-                    input.view.ScreenX = 3;
-                    input.view.ScreenY = 6;
-                    input.zoom = view.zoom;
-                    input.panX = view.panX;
-                    input.panY = view.panY;
-                    input.fading = view.fade > 0.0f;
-                    input.alpha = 1.0f - view.fade;
                     for (unsigned slot = 0; slot < 2; ++slot) {
                         input.extents[slot] = slots[slot].extent;
                         input.pictures[slot] = slots[slot].picture;
@@ -287,22 +294,7 @@ TEST(CpuCompositor, SamplesPlanesAsTheirConvertedTexels) {
                                      MethodName(method) + " / " + view.name +
                                      (bt601 ? " / BT.601" : " / BT.709") + " / fill " +
                                      std::to_string(fillTexels));
-                        CpuComposeInput input;
-                        input.view.ViewportWidth = kWidth;
-                        input.view.ViewportHeight = kHeight;
-                        input.view.Format = layout.format;
-                        input.view.StereoType = method;
-                        input.view.Offset = view.offset;
-                        input.view.AnaglyphMethod = view.anaglyphMatrices ? 1 : 0;
-                        input.view.ScreenAligned = view.aligned;
-                        input.view.ScreenOriginKnown = true;
-                        input.view.ScreenX = 3;
-                        input.view.ScreenY = 6;
-                        input.zoom = view.zoom;
-                        input.panX = view.panX;
-                        input.panY = view.panY;
-                        input.fading = view.fade > 0.0f;
-                        input.alpha = 1.0f - view.fade;
+                        CpuComposeInput input = InputFor(layout, method, view);
                         std::vector<std::uint32_t> frames[2];
                         for (unsigned way = 0; way < 2; ++way) {
                             for (unsigned slot = 0; slot < 2; ++slot) {
