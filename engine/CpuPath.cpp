@@ -199,7 +199,8 @@ void EngineOps::UploadOwedFrames() {
                         GL_UNSIGNED_BYTE, pixels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        if (slot == 0) MixFrameEyes(pixels, texels.width, texels.height);
+        // A still's eyes are mixed from its texture when the GL draws them.
+        if (slot == 0 && source.movie) MixFrameEyes(pixels, texels.width, texels.height);
     }
 }
 
@@ -207,7 +208,7 @@ void EngineOps::UploadOwedFrames() {
 // copy read back from the texture would first be cleared, then read, which for a large
 // picture costs tens of milliseconds before its first frame. The texture holds the picture's
 // rows and the fill to their right and above them.
-void EngineOps::KeepStillForCpu(unsigned slot, const DecodedImage& image) {
+bool EngineOps::KeepStillForCpu(unsigned slot, const DecodedImage& image) {
     CpuPath& path = parts_->cpuPath;
     const SourceSlot& source = parts_->playback.slots[slot];
     const unsigned char* pixels = image.Pixels();
@@ -216,7 +217,7 @@ void EngineOps::KeepStillForCpu(unsigned slot, const DecodedImage& image) {
         !source.texture.Exists() || image.usedWidth != source.usedWidth ||
         image.usedHeight != source.usedHeight || source.usedWidth > source.textureWidth ||
         source.usedHeight > source.textureHeight)
-        return;
+        return false;
     CpuPath::Texels& texels = path.slots[slot];
     texels.valid = false;
     std::vector<std::uint32_t>& words = texels.words;
@@ -236,6 +237,7 @@ void EngineOps::KeepStillForCpu(unsigned slot, const DecodedImage& image) {
     texels.height = source.textureHeight;
     texels.generation = source.texelsGeneration;
     texels.valid = true;
+    return true;
 }
 
 // The texels of a slot for the processor: the copy, read back from the texture once after

@@ -89,7 +89,8 @@ class EngineOps {
     void UploadOwedFrames();
     // A still just uploaded whole into the slot's texture, kept for the processor as the
     // texture holds it, in place of a copy read back from the texture.
-    void KeepStillForCpu(unsigned slot, const DecodedImage& image);
+    // False where no frame goes to the processor, and nothing was kept.
+    bool KeepStillForCpu(unsigned slot, const DecodedImage& image);
     const CpuPath::Texels& CpuTexelsOf(unsigned slot);
     // Composes and presents the frame on the processor where it may go that way.
     bool ComposeOnCpuPath(bool fading);

@@ -290,8 +290,12 @@ bool EngineOps::LoadImageSource(unsigned index, const char* path) {
                         DecodeFailureText(failedAhead));
     } else if (ahead) {
         upload.Begin(*ahead);
-        upload.Rows(*ahead, 0, ahead->usedHeight);
-        KeepStillForCpu(index, *ahead);
+        // Where frames go to the processor the texture gets the picture only once the GL comes
+        // to draw it: a large photo's upload would otherwise come before its first frame.
+        if (KeepStillForCpu(index, *ahead))
+            parts_->cpuPath.uploadOwed[index] = true;
+        else
+            upload.Rows(*ahead, 0, ahead->usedHeight);
         shown = true;
     } else if (!ReadImageFile(path, bytes, headerMayBe, kImageHeaderBytes)) {
         platform::Trace(
