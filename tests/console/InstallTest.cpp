@@ -280,6 +280,17 @@ TEST_F(Install, TheInstalledDuovueFindsItsArtworkAndIconInTheDataFolder) {
                 break;
             usleep(50000);
         }
+        // The first change may be the control's first steps of fading in, when it barely shows
+        // and its artwork makes no difference yet: the shot is the view once it holds still.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            usleep(50000);
+            const Picture next = duovue->Screenshot(window);
+            const bool still =
+                next.width == seen.shot.width && next.height == seen.shot.height &&
+                BandDifference(next, seen.shot, 0, 0, next.width, next.height, kViewBand) == 0;
+            seen.shot = next;
+            if (still) break;
+        }
         seen.registeredIcon = ReadBytes(user.Data() + "/icons/hicolor/48x48/apps/duovue.png");
         return seen;
     };
